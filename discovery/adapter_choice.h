@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discovery/profile.h"
+
+namespace quillmere {
+
+// The logic of "Choose Adapter for Discovery"; the dialog only shows it.
+struct AdapterRow {
+    std::string text;     // dotted quad
+    std::uint32_t value;  // host byte order
+};
+
+struct AdapterChoice {
+    std::vector<AdapterRow> rows;
+    int selectedRow = -1;  // -1: the list is empty
+};
+
+// Dialog start: one row per local address, in order; the row to select is the
+// last one equal to the saved "LastAdapter", else row 0.
+AdapterChoice startAdapterChoice(Profile& profile);
+
+// OK: with a row selected, makes it the discovery adapter and saves it as
+// "LastAdapter"; with none (-1), changes nothing. Cancel calls nothing.
+void acceptAdapterChoice(Profile& profile, const AdapterChoice& choice, int selectedRow);
+
+} // namespace quillmere

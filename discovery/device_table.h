@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <list>
+#include <memory>
+
+#include "protocol/device_record.h"
+
+namespace quillmere {
+
+// The devices found so far: at most one record per MAC, in the order each MAC
+// was first stored. The table owns its records and deletes a replaced one at
+// once, so nobody keeps a pointer to a record past a release of tableLock().
+class DeviceTable {
+public:
+    // Stores a copy of `record`, replacing the record with the same MAC in its
+    // place. The copy is made before the table lock is taken.
+    void addOrReplace(const DeviceRecord& record);
+
+    // Deletes every record, then (after releasing the lock) signals the wake
+    // event so that the worker runs a new discovery cycle.
+    void clearAndRediscover();
+
+    // Readable without the table lock.
+    std::size_t count() const { return count_.load(); }
+
+    // Visits the records first to last under the table lock (taken here; the
+    // lock is recursive, so a caller may already hold it).
+    template <typename Visit>
+    void forEachRecord(Visit&& visit) const;
+
+private:
+    std::list<std::unique_ptr<DeviceRecord>> records_;
+    std::atomic<std::size_t> count_{0};
+};
+
+// The process-wide table; never destroyed.
+DeviceTable& deviceTable();
+
+} // namespace quillmere
+
+#include "protocol/channel.h"
+
+template <typename Visit>
+void quillmere::DeviceTable::forEachRecord(Visit&& visit) const
+{
+    std::lock_guard lock(tableLock());
+    for (const auto& record : records_)
+        visit(static_cast<const DeviceRecord&>(*record));
+}

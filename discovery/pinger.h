@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quillmere {
+
+// Whether a device accepts TCP connections on port 80.
+class Pinger {
+public:
+    // `address` in network byte order. Tries until timing().probeLimit has
+    // passed, bound to discoveryAdapter() when one is set.
+    static bool rawPing(std::uint32_t address);
+};
+
+} // namespace quillmere

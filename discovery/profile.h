@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace quillmere {
+
+inline constexpr char SettingsSection[] = "General";
+inline constexpr char LastAdapterEntry[] = "LastAdapter";
+inline constexpr char DefaultPasswordEntry[] = "DefaultPassword";
+
+// The per-user settings store; the desktop program backs it with its own.
+class Profile {
+public:
+    virtual ~Profile() = default;
+    virtual unsigned int readInt(const std::string& section, const std::string& entry, unsigned int fallback) = 0;
+    virtual void writeInt(const std::string& section, const std::string& entry, unsigned int value) = 0;
+    virtual std::string readString(const std::string& section, const std::string& entry,
+                                   const std::string& fallback) = 0;
+};
+
+} // namespace quillmere

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "discovery/worker_host.h"
+#include "platform/socket.h"
+#include "platform/sync.h"
+
+namespace quillmere {
+
+// The run lock: held by the user-interface thread from start to stop; the
+// worker keeps running while it cannot take it.
+platform::Mutex& runLock();
+
+// Auto-reset, initially signalled; each signal starts one discovery cycle.
+platform::Event& wakeEvent();
+
+// User-interface thread. Takes the run lock and starts the worker thread,
+// which talks to `host` (it must outlive the process's last cycle).
+bool startDiscoveryWorker(WorkerHost& host);
+
+// User-interface thread. Releases the run lock and forgets the worker without
+// waiting for it.
+bool stopDiscoveryWorker();
+
+// The worker's set-up of the protocol socket: starts the socket library,
+// creates the socket, sets its multicast TTL, runs the host's adapter choice
+// when the host has more than one address, and binds to discoveryAdapter()
+// when one is set. 0 on success; on a fatal failure the host has shown its
+// box and been asked to end the process, and the exit code is returned.
+int setUpProtocolSocket(WorkerHost& host);
+
+// The worker thread's body: socket set-up, adapter choice, then one cycle per
+// wake-up until the run lock can be taken. Returns 0 when it leaves normally,
+// or the fatal exit code it asked the host to end the process with.
+int discoveryThreadMain(WorkerHost& host);
+
+// One discovery cycle over `socket`, holding the table lock throughout.
+void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host);
+
+} // namespace quillmere

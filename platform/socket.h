@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quillmere::platform {
+
+// IPv4 addresses given to these calls are in network byte order, ports in
+// host byte order.
+
+// The socket library needs no start-up on this platform; this still goes
+// through the test seam so that the start-up failure paths can be exercised.
+// 0 on success, otherwise the library's error code.
+int startSocketLibrary();
+
+// The error of the last failed call on this thread (errno, or the code the
+// test seam injected).
+int lastSocketError();
+
+// An owned socket descriptor, closed when the object goes.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int descriptor) : descriptor_(descriptor) {}
+    ~Socket();
+    Socket(Socket&& other) noexcept;
+    Socket& operator=(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // The descriptor as socket creation returned it: -1 when creation failed.
+    int descriptor() const { return descriptor_; }
+    bool valid() const { return descriptor_ >= 0; }
+    void close();
+
+private:
+    int descriptor_ = -1;
+};
+
+// Creation; the result is invalid (descriptor -1) on failure.
+Socket createUdpSocket();
+Socket createTcpSocket();
+
+// Each returns 0 on success and -1 on failure (see lastSocketError).
+int setMulticastTtl(Socket& socket, int ttl);
+int setMulticastInterface(Socket& socket, std::uint32_t address);
+// An option devices never see: how much the kernel queues for us.
+int setReceiveBufferSize(Socket& socket, int bytes);
+int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
+
+// One datagram; returns the bytes sent or -1.
+long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port);
+
+// One datagram into `into` (the rest of a longer one is lost); returns the
+// bytes received or -1. `senderAddress`, when given, receives the sender's address.
+long receive(Socket& socket, std::span<std::uint8_t> into, std::uint32_t* senderAddress = nullptr);
+
+// Waits until the socket can be read: >0 readable, 0 time-out, <0 failure
+// (-1, see lastSocketError). An interrupting signal does not end the wait.
+int waitReadable(Socket& socket, std::chrono::milliseconds timeout);
+int waitWritable(Socket& socket, std::chrono::milliseconds timeout);
+
+// A TCP connection attempt bounded by `timeout`: 0 when connected, -1 when
+// refused, unreachable or out of time.
+int connectTo(Socket& socket, std::uint32_t address, std::uint16_t port, std::chrono::milliseconds timeout);
+
+// Dotted-quad text <-> network-order address. parseDottedQuad accepts only
+// four decimal fields of 0 to 255 and returns false for anything else.
+bool parseDottedQuad(const char* text, std::uint32_t& address);
+// Writes at most 16 bytes including the NUL; returns `buffer`.
+char* formatDottedQuad(std::uint32_t address, char* buffer);
+
+} // namespace quillmere::platform

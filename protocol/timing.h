@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+
+namespace quillmere {
+
+// The engine's time limits. Tests shorten them; the program keeps these values.
+struct Timing {
+    // A discovery cycle ends after this long without a datagram.
+    std::chrono::milliseconds quietWait{1000};
+    // How long an exchange waits for its reply.
+    std::chrono::milliseconds replyWait{10000};
+    // The reachability probe gives up once this much has passed.
+    std::chrono::milliseconds probeLimit{30000};
+    // The probe's pause after a refused connection attempt.
+    std::chrono::milliseconds probeRetryPause{250};
+    // How long the probe waits for a connected socket to become writable.
+    std::chrono::milliseconds probeWritableWait{2000};
+    // After a changed address: the pause before probing it.
+    std::chrono::milliseconds settleAfterChange{2000};
+    // Refresh: the pause between showing "Searching..." and emptying the table.
+    std::chrono::milliseconds refreshPause{200};
+};
+
+// Process-wide; set before the worker starts.
+Timing& timing();
+
+} // namespace quillmere

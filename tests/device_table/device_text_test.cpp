@@ -1,0 +1,71 @@
+#include "discovery/device_text.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "protocol/message.h"
+
+namespace quillmere {
+namespace {
+
+DeviceRecord withProduct(int code, const char* text)
+{
+    DeviceRecord record{};
+    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
+    record.productCode = static_cast<std::int8_t>(code);
+    std::strncpy(record.productText, text, TextFieldSize - 1);
+    return record;
+}
+
+std::string nameOf(const DeviceRecord& record)
+{
+    const char* name = productName(record);
+    return name ? name : "<none>";
+}
+
+TEST(MacText, IsSixUpperCaseHexPairsJoinedByColons)
+{
+    struct Case {
+        MacAddress mac;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}, "00:0A:1B:FF:80:7F"},
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "00:00:00:00:00:00"},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "FF:FF:FF:FF:FF:FF"},
+    };
+    for (const auto& c : cases) {
+        char buffer[MacTextSize];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_STREQ(macText(c.mac, buffer), c.text);
+        EXPECT_EQ(buffer, macText(c.mac, buffer)) << "returns the caller's buffer";
+    }
+}
+
+TEST(ProductName, DeviceTextWinsThenTheRowOfTheCode)
+{
+    EXPECT_EQ(nameOf(withProduct(5, "Custom box")), "Custom box");
+    EXPECT_EQ(nameOf(withProduct(0, "")), "Unknown");
+    EXPECT_EQ(nameOf(withProduct(-56, "")), "Unknown");
+    EXPECT_EQ(nameOf(withProduct(8, "")), nameOf(withProduct(12, "")));
+    EXPECT_EQ(nameOf(withProduct(9, "")), nameOf(withProduct(13, "")));
+    for (int code = 1; code <= 16; ++code) {
+        const auto name = nameOf(withProduct(code, ""));
+        EXPECT_NE(name, "Unknown") << code;
+        EXPECT_EQ(name.find('\n'), std::string::npos) << code;
+    }
+    EXPECT_NE(nameOf(withProduct(8, "")), nameOf(withProduct(9, "")));
+}
+
+TEST(ProductName, NoneForARecordWithoutTheMarker)
+{
+    auto record = withProduct(3, "text");
+    record.marker[3] = 'X';
+    EXPECT_EQ(productName(record), nullptr);
+    EXPECT_EQ(productName(DeviceRecord{}), nullptr);
+}
+
+} // namespace
+} // namespace quillmere
