@@ -1,1 +1,196 @@
-// to be written
+#include "discovery/worker.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "discovery/device_table.h"
+#include "discovery/local_adapters.h"
+#include "protocol/channel.h"
+#include "protocol/decode.h"
+#include "protocol/message.h"
+#include "protocol/timing.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr int MulticastTtl = 64;
+
+constexpr int ExitStartUpFailed = -1;
+constexpr int ExitSocketFailed = -2;
+constexpr int ExitBindFailed = -4;
+constexpr int ExitMulticastInterfaceFailed = -5;
+
+constexpr char ErrorCaption[] = "Error";
+
+// Whether startDiscoveryWorker got a thread going; only the UI thread touches it.
+bool workerStarted = false;
+
+template <typename... Values>
+std::string format(const char* pattern, Values... values)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+int endProcess(WorkerHost& host, int code, const std::string& text)
+{
+    host.showMessageBox(ErrorCaption, text);
+    host.exitProcess(code);
+    return code;
+}
+
+std::uint32_t discoveryGroupAddress()
+{
+    static const std::uint32_t address = [] {
+        std::uint32_t parsed = 0;
+        platform::parseDottedQuad(DiscoveryGroup, parsed);
+        return parsed;
+    }();
+    return address;
+}
+
+} // namespace
+
+platform::Mutex& runLock()
+{
+    static auto* lock = new platform::Mutex;
+    return *lock;
+}
+
+platform::Event& wakeEvent()
+{
+    static auto* event = new platform::Event(true);
+    return *event;
+}
+
+bool startDiscoveryWorker(WorkerHost& host)
+{
+    runLock().lock();
+    try {
+        std::thread(discoveryThreadMain, std::ref(host)).detach();
+        workerStarted = true;
+    } catch (const std::system_error&) {
+        // No discovery will ever run; stopping then does nothing.
+        workerStarted = false;
+    }
+    return true;
+}
+
+bool stopDiscoveryWorker()
+{
+    if (!workerStarted)
+        return true;
+    runLock().unlock();
+    workerStarted = false;
+    return true;
+}
+
+int setUpProtocolSocket(WorkerHost& host)
+{
+    if (const int error = platform::startSocketLibrary(); error != 0)
+        return endProcess(host, ExitStartUpFailed,
+                          format("Network Initialization Failed \n\nWinsock DLL error code: %d", error));
+
+    // The socket is shared with the exchanges, so it is touched only under the
+    // table lock; the lock is never held across the host's dialogs, which the
+    // user-interface thread may need to show while it waits for that lock.
+    {
+        std::lock_guard lock(tableLock());
+        platform::Socket& socket = protocolSocket();
+        socket = platform::createUdpSocket();
+        if (socket.valid())
+            platform::setMulticastTtl(socket, MulticastTtl);
+    }
+    if (const int descriptor = protocolSocket().descriptor(); descriptor < 0)
+        return endProcess(host, ExitSocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));
+
+    if (localAddressCount() > 1)
+        host.runAdapterChoice();
+
+    const auto adapter = discoveryAdapter();
+    if (!adapter)
+        return 0;
+
+    int bindError = 0;
+    int interfaceError = 0;
+    {
+        std::lock_guard lock(tableLock());
+        platform::Socket& socket = protocolSocket();
+        if (platform::bindTo(socket, *adapter, 0) != 0)
+            bindError = platform::lastSocketError();
+        else if (platform::setMulticastInterface(socket, *adapter) != 0)
+            interfaceError = platform::lastSocketError();
+    }
+    if (bindError != 0) {
+        host.showMessageBox(ErrorCaption, format("Network Failure.\n(Binding socket failed! Error: %d)", bindError));
+        {
+            std::lock_guard lock(tableLock());
+            protocolSocket().close();
+        }
+        host.exitProcess(ExitBindFailed);
+        return ExitBindFailed;
+    }
+    if (interfaceError != 0)
+        return endProcess(host, ExitMulticastInterfaceFailed,
+                          format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", interfaceError));
+    return 0;
+}
+
+int discoveryThreadMain(WorkerHost& host)
+{
+    wakeEvent();
+    if (const int code = setUpProtocolSocket(host); code != 0)
+        return code;
+
+    for (;;) {
+        if (runLock().try_lock()) {
+            runLock().unlock();
+            break;
+        }
+        wakeEvent().wait();
+        runDiscoveryCycle(protocolSocket(), host);
+        host.postFinishedDiscovery();
+    }
+    return 0;
+}
+
+void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
+{
+    std::unique_lock lock(tableLock());
+    MessageBuffer& buffer = messageBuffer();
+
+    const std::size_t requestSize = buildDiscoveryRequest(buffer);
+    platform::sendTo(socket, std::span(buffer).first(requestSize), discoveryGroupAddress(), DiscoveryPort);
+
+    for (;;) {
+        const int ready = platform::waitReadable(socket, timing().quietWait);
+        if (ready == 0)
+            break;
+        if (ready < 0) {
+            // Released before the box: the user-interface thread that shows it
+            // may itself be waiting for the table lock.
+            lock.unlock();
+            host.showMessageBox("", format("Network Problem \n\nSelect error code: %d", ready));
+            return;
+        }
+
+        const long received = platform::receive(socket, buffer);
+        if (received < 0)
+            continue;
+        // A fresh record for every datagram, so that nothing of an earlier
+        // reply can stick to a later one.
+        DeviceRecord record{};
+        decodeMessage(std::span(buffer).first(static_cast<std::size_t>(received)), record, nullptr);
+        if (record.messageType == DiscoveryReply) {
+            deviceTable().addOrReplace(record);
+            host.postUpdateDiscovery();
+        }
+    }
+}
+
+} // namespace quillmere

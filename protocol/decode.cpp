@@ -1,1 +1,226 @@
-// to be written
+#include "protocol/decode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "protocol/span_reader.h"
+
+namespace quillmere {
+namespace {
+
+// Tag byte, length byte and four value bytes, whatever the length byte says.
+constexpr std::size_t AddressFieldValueSize = 5;
+
+constexpr std::uint8_t NoAuxCode = 0xFF;
+constexpr std::uint8_t NoResultFlag = 0xFE;
+constexpr std::int8_t HighestProductCode = 16;
+constexpr std::uint8_t HighestAuxCode = 127;
+constexpr std::string_view NoName = "(none)";
+
+// The fields of one reply as read, before they are judged by the message type.
+// Texts are views into the message, already cut at their first NUL, so that no
+// copy is needed until one goes into a record.
+struct ReplyFields {
+    std::optional<MacAddress> mac;
+    std::uint32_t ipAddress = 0;
+    std::uint32_t subnetMask = 0;
+    std::uint32_t gateway = 0;
+    std::optional<std::span<const std::uint8_t>> name;
+    std::optional<std::span<const std::uint8_t>> auxText;
+    std::optional<std::span<const std::uint8_t>> productText;
+    std::optional<std::span<const std::uint8_t>> deviceMessage;
+    std::uint8_t productCode = 0;
+    std::uint8_t auxCode = NoAuxCode;
+    std::uint8_t resultFlag = NoResultFlag;
+    // False when reading stopped early: an unknown tag, or a field or the
+    // declared payload running past the bytes there are.
+    bool complete = true;
+};
+
+bool isReply(std::uint16_t type)
+{
+    return type == DiscoveryReply || type == NetConfigReply || type == RebootReply;
+}
+
+std::span<const std::uint8_t> upToFirstNul(std::span<const std::uint8_t> value)
+{
+    auto nul = std::find(value.begin(), value.end(), std::uint8_t{0});
+    return value.first(static_cast<std::size_t>(nul - value.begin()));
+}
+
+// Reads a length byte and that many value bytes; none when they run past the end.
+std::optional<std::span<const std::uint8_t>> readLengthPrefixed(SpanReader& reader)
+{
+    auto length = reader.readU8();
+    if (!length)
+        return std::nullopt;
+    return reader.read(*length);
+}
+
+// Reads the field that `tag` starts into `fields`; false when reading must stop.
+bool readField(std::uint8_t tag, SpanReader& reader, ReplyFields& fields)
+{
+    if (tag == TagIpAddress || tag == TagSubnetMask || tag == TagGateway) {
+        auto value = reader.read(AddressFieldValueSize);
+        if (!value)
+            return false;
+        std::uint32_t address;
+        std::memcpy(&address, value->data() + 1, sizeof address);
+        (tag == TagIpAddress ? fields.ipAddress : tag == TagSubnetMask ? fields.subnetMask : fields.gateway) = address;
+        return true;
+    }
+
+    auto value = readLengthPrefixed(reader);
+    if (!value)
+        return false;
+    switch (tag) {
+    case TagMac: {
+        // A MAC of another length than six gives at most six bytes, the rest zero.
+        MacAddress mac{};
+        std::copy_n(value->begin(), std::min(value->size(), mac.size()), mac.begin());
+        fields.mac = mac;
+        return true;
+    }
+    case TagName:
+        fields.name = upToFirstNul(*value);
+        return true;
+    case TagAuxText:
+        fields.auxText = upToFirstNul(*value);
+        return true;
+    case TagProductText:
+        fields.productText = upToFirstNul(*value);
+        return true;
+    case TagDeviceMessage:
+        fields.deviceMessage = upToFirstNul(*value);
+        return true;
+    case TagIgnoredText:
+        return true;
+    case TagProductCode:
+    case TagAuxCode:
+    case TagResultFlag:
+        // A one-byte field takes its first value byte; an empty one carries none
+        // and changes nothing.
+        if (!value->empty())
+            (tag == TagProductCode ? fields.productCode : tag == TagAuxCode ? fields.auxCode : fields.resultFlag) =
+                value->front();
+        return true;
+    default:
+        return false;
+    }
+}
+
+ReplyFields readReplyFields(std::span<const std::uint8_t> payload, std::size_t declaredLength)
+{
+    ReplyFields fields;
+    SpanReader reader(payload);
+    while (!reader.empty()) {
+        auto tag = *reader.readU8();
+        if (tag != TagPad && !readField(tag, reader, fields)) {
+            fields.complete = false;
+            return fields;
+        }
+    }
+    // The datagram ended before the payload its header announced.
+    if (declaredLength > payload.size())
+        fields.complete = false;
+    return fields;
+}
+
+// The payload of a reply as far as it was received; none for anything else.
+struct Reply {
+    std::uint16_t type;
+    ReplyFields fields;
+};
+
+std::optional<Reply> readReply(std::span<const std::uint8_t> message)
+{
+    auto looked = message.first(std::min(message.size(), MessageBufferSize));
+    auto header = readHeader(looked);
+    if (!header || !isReply(header->type))
+        return std::nullopt;
+    auto payload = looked.subspan(HeaderSize);
+    payload = payload.first(std::min<std::size_t>(payload.size(), header->length));
+    return Reply{header->type, readReplyFields(payload, header->length)};
+}
+
+// Copies a text into a record's field: at most TextFieldSize - 1 characters,
+// the rest of the field NUL.
+void storeText(char (&field)[TextFieldSize], std::span<const std::uint8_t> text)
+{
+    std::memset(field, 0, TextFieldSize);
+    std::memcpy(field, text.data(), std::min(text.size(), TextFieldSize - 1));
+}
+
+void fillRecord(DeviceRecord& record, const ReplyFields& fields)
+{
+    std::copy(Magic.begin(), Magic.end(), record.marker.begin());
+    record.messageType = DiscoveryReply;
+    record.mac = fields.mac.value_or(MacAddress{});
+
+    auto productCode = static_cast<std::int8_t>(fields.productCode);
+    record.productCode = productCode > HighestProductCode ? std::int8_t{0} : productCode;
+    record.auxCode = fields.auxCode <= HighestAuxCode ? fields.auxCode : std::uint8_t{0};
+
+    record.ipAddress = fields.ipAddress;
+    record.subnetMask = fields.subnetMask;
+    record.gateway = fields.gateway;
+
+    const std::span noName(reinterpret_cast<const std::uint8_t*>(NoName.data()), NoName.size());
+    storeText(record.name, fields.name.value_or(noName));
+    storeText(record.auxText, fields.auxText.value_or(std::span<const std::uint8_t>{}));
+    storeText(record.productText, fields.productText.value_or(std::span<const std::uint8_t>{}));
+}
+
+ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* deviceMessage)
+{
+    switch (static_cast<std::int8_t>(fields.resultFlag)) {
+    case 0:
+        return ResultOk;
+    case -1:
+        if (fields.deviceMessage && deviceMessage) {
+            // At most 255 characters were read, so the text and its NUL always fit.
+            deviceMessage->fill('\0');
+            std::copy(fields.deviceMessage->begin(), fields.deviceMessage->end(), deviceMessage->begin());
+        }
+        return ResultRefused;
+    default:
+        return ResultBadReply;
+    }
+}
+
+} // namespace
+
+ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record,
+                             DeviceMessage* deviceMessage)
+{
+    auto reply = readReply(message);
+    if (!reply)
+        return ResultBadReply;
+
+    if (reply->type == DiscoveryReply) {
+        fillRecord(record, reply->fields);
+        return reply->fields.complete ? ResultOk : ResultBadReply;
+    }
+    // The result flag read before any stop decides a configuration reply.
+    record.messageType = static_cast<std::uint8_t>(reply->type);
+    return resultOfConfigReply(reply->fields, deviceMessage);
+}
+
+std::optional<std::uint16_t> messageType(std::span<const std::uint8_t> message)
+{
+    auto header = readHeader(message);
+    if (!header)
+        return std::nullopt;
+    return header->type;
+}
+
+std::optional<MacAddress> replyMac(std::span<const std::uint8_t> message)
+{
+    auto reply = readReply(message);
+    if (!reply)
+        return std::nullopt;
+    return reply->fields.mac;
+}
+
+} // namespace quillmere

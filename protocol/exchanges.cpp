@@ -1,1 +1,98 @@
-// to be written
+#include "protocol/exchanges.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "protocol/channel.h"
+#include "protocol/decode.h"
+#include "protocol/device_record.h"
+#include "protocol/timing.h"
+
+namespace quillmere {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint32_t discoveryGroupAddress()
+{
+    static const std::uint32_t address = [] {
+        std::uint32_t parsed = 0;
+        platform::parseDottedQuad(DiscoveryGroup, parsed);
+        return parsed;
+    }();
+    return address;
+}
+
+// Sends the request of `size` bytes that lies in the message buffer and waits
+// for the reply of `replyType` to it. Anything else that arrives meanwhile (a
+// DiscoveryReply that came in after a cycle, a late reply to an earlier
+// exchange, another device's reply) is passed over within the same limit,
+// counted from the send.
+ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
+                        DeviceMessage* deviceMessage)
+{
+    MessageBuffer& buffer = messageBuffer();
+    // A request that does not leave shows up as no reply after the wait.
+    platform::sendTo(socket, std::span(buffer).first(size), discoveryGroupAddress(), DiscoveryPort);
+    const auto deadline = Clock::now() + timing().replyWait;
+
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const int ready = platform::waitReadable(socket, std::max(left, std::chrono::milliseconds(0)));
+        if (ready < 0)
+            return ResultNetworkFailure;
+        if (ready == 0)
+            return ResultNoReply;
+
+        const long received = platform::receive(socket, buffer);
+        if (received < 0)
+            return ResultNetworkFailure;
+        const auto reply = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(received));
+        if (messageType(reply) != replyType)
+            continue;
+        if (const auto replyFrom = replyMac(reply); replyFrom && *replyFrom != mac)
+            continue;
+
+        DeviceRecord scratch{};
+        return decodeMessage(reply, scratch, deviceMessage);
+    }
+}
+
+} // namespace
+
+ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
+                                std::string_view defaultPassword, DeviceMessage* deviceMessage,
+                                bool rebootAfterwards)
+{
+    std::lock_guard lock(tableLock());
+    const std::string_view used = password ? std::string_view(*password) : defaultPassword;
+    platform::Socket& socket = protocolSocket();
+    if (!socket.valid())
+        return ResultNetworkFailure;
+
+    // Refuses a password longer than MaxPasswordLength: nothing is sent.
+    const std::size_t size = buildNetConfigRequest(messageBuffer(), settings, used);
+    if (size == 0)
+        return ResultNetworkFailure;
+
+    const ExchangeResult result = exchange(socket, size, NetConfigReply, settings.mac, deviceMessage);
+    if (result != ResultOk || !rebootAfterwards)
+        return result;
+    return rebootDevice(socket, settings.mac, used, deviceMessage);
+}
+
+ExchangeResult rebootDevice(platform::Socket& socket, const MacAddress& mac, std::string_view password,
+                            DeviceMessage* deviceMessage)
+{
+    std::lock_guard lock(tableLock());
+    if (!socket.valid())
+        return ResultNetworkFailure;
+    const std::size_t size = buildRebootRequest(messageBuffer(), mac, password);
+    if (size == 0)
+        return ResultNetworkFailure;
+    return exchange(socket, size, RebootReply, mac, deviceMessage);
+}
+
+} // namespace quillmere

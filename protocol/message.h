@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -60,6 +61,13 @@ enum Tag : std::uint8_t {
     TagGateway = 11,
     TagProductText = 13,
 };
+
+// Writes the header of a message of `type` with `length` payload bytes.
+void writeHeader(std::span<std::uint8_t, HeaderSize> out, std::uint16_t type, std::uint16_t length);
+
+// Reads the header at the start of `message`; none when fewer than HeaderSize
+// bytes are given or the first four are not the magic.
+std::optional<MessageHeader> readHeader(std::span<const std::uint8_t> message);
 
 // The all-devices MAC a DiscoveryRequest carries.
 inline constexpr MacAddress AllDevices = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

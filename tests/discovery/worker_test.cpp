@@ -1,0 +1,349 @@
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include "discovery/device_table.h"
+#include "discovery/local_adapters.h"
+#include "discovery/worker.h"
+#include "platform/socket.h"
+#include "platform/socket_seam.h"
+#include "protocol/channel.h"
+#include "tests/discovery/engine_fixture.h"
+#include "tools/devsim/simulator.h"
+
+namespace quillmere::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using devsim::SimDevice;
+using devsim::Simulator;
+using devsim::SimulatorOptions;
+
+SimDevice device(int index, const char* ip)
+{
+    SimDevice sim;
+    sim.mac = macOf(index);
+    sim.ipAddress = address(ip);
+    sim.subnetMask = address("255.0.0.0");
+    sim.gateway = address("127.0.0.1");
+    sim.name = "Device " + std::to_string(index);
+    sim.productCode = index;
+    return sim;
+}
+
+SimulatorOptions quietSimulator()
+{
+    SimulatorOptions options;
+    options.http = false;
+    return options;
+}
+
+std::vector<DeviceRecord> tableRecords()
+{
+    std::vector<DeviceRecord> records;
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { records.push_back(record); });
+    return records;
+}
+
+std::vector<std::string> tableNames()
+{
+    std::vector<std::string> names;
+    for (const DeviceRecord& record : tableRecords())
+        names.emplace_back(record.name);
+    return names;
+}
+
+sockaddr_in protocolSocketName()
+{
+    sockaddr_in name{};
+    socklen_t size = sizeof name;
+    std::lock_guard lock(tableLock());
+    EXPECT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
+    return name;
+}
+
+template <typename Value>
+Value protocolSocketOption(int name)
+{
+    Value value{};
+    socklen_t size = sizeof value;
+    std::lock_guard lock(tableLock());
+    EXPECT_EQ(getsockopt(protocolSocket().descriptor(), IPPROTO_IP, name, &value, &size), 0);
+    return value;
+}
+
+class Worker : public EngineTest {};
+
+TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
+{
+    Simulator simulator({}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    openProtocolSocket();
+    RecordingHost host;
+
+    const auto start = Clock::now();
+    runDiscoveryCycle(protocolSocket(), host);
+    const auto lasted = Clock::now() - start;
+
+    EXPECT_GE(lasted, timing().quietWait);
+    EXPECT_LT(lasted, timing().quietWait + 100ms);
+    simulator.waitForRequests(DiscoveryRequest, 1, 1000);
+    const std::vector<std::uint8_t> request = {'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>{request});
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(deviceTable().count(), 0u);
+}
+
+TEST_F(Worker, TheWorkerPostsOnlyFinishedDiscoveryWhenNoDeviceAnswers)
+{
+    Simulator simulator({}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    RecordingHost host;
+    WorkerRun worker(host);
+
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
+    std::this_thread::sleep_for(2 * timing().quietWait);
+    EXPECT_EQ(host.kinds(), std::vector<HostCall::Kind>{HostCall::Finished});
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
+    EXPECT_EQ(worker.finish(), 0);
+}
+
+TEST_F(Worker, EveryDeviceThatAnswersIsStoredAndAnnounced)
+{
+    std::vector<SimDevice> devices;
+    for (int index = 1; index <= 5; ++index)
+        devices.push_back(device(index, ("127.0.5." + std::to_string(10 + index)).c_str()));
+    devices[2].productText = "Bench unit";
+    Simulator simulator(devices, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    RecordingHost host;
+    WorkerRun worker(host);
+
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
+    std::vector<HostCall::Kind> expected(5, HostCall::Update);
+    expected.push_back(HostCall::Finished);
+    EXPECT_EQ(host.kinds(), expected);
+
+    const auto records = tableRecords();
+    ASSERT_EQ(records.size(), 5u);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const SimDevice& sent = devices[i];
+        const DeviceRecord& stored = records[i];
+        EXPECT_EQ(stored.mac, sent.mac);
+        EXPECT_EQ(stored.ipAddress, sent.ipAddress);
+        EXPECT_EQ(stored.subnetMask, sent.subnetMask);
+        EXPECT_EQ(stored.gateway, sent.gateway);
+        EXPECT_EQ(std::string(stored.name), *sent.name);
+        EXPECT_EQ(std::string(stored.productText), sent.productText);
+        EXPECT_EQ(stored.productCode, sent.productCode);
+        EXPECT_EQ(stored.messageType, DiscoveryReply);
+    }
+}
+
+TEST_F(Worker, ADeviceThatAnswersTwiceIsStoredOnceWithItsLatestReply)
+{
+    SimDevice twice = device(1, "127.0.5.11");
+    twice.answerTwice = true;
+    SimDevice first = device(2, "127.0.5.12");
+    first.name = "first reply";
+    SimDevice second = first;
+    second.name = "second reply";
+    second.ipAddress = address("127.0.5.13");
+    Simulator simulator({twice, first, second}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    RecordingHost host;
+    WorkerRun worker(host);
+
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
+    EXPECT_EQ(host.count(HostCall::Update), 4u);
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"Device 1", "second reply"}));
+    EXPECT_EQ(tableRecords().at(1).ipAddress, address("127.0.5.13"));
+}
+
+// Datagrams sent at intervals shorter than the quiet wait: every one of them,
+// stored or not, keeps the cycle going.
+TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait)
+{
+    timing().quietWait = 300ms;
+    const auto pace = timing().quietWait / 2;
+    openProtocolSocket();
+    RecordingHost host;
+    std::thread cycle([&] { runDiscoveryCycle(protocolSocket(), host); });
+
+    // The cycle's socket got its port from the request it sent to the group.
+    Simulator listener({}, quietSimulator());
+    ASSERT_TRUE(listener.start()) << listener.error();
+    std::this_thread::sleep_for(20ms);
+    const sockaddr_in cycleSocket = protocolSocketName();
+    ASSERT_NE(cycleSocket.sin_port, 0);
+
+    const MacAddress early = macOf(7);
+    const std::vector<std::vector<std::uint8_t>> datagrams = {
+        message(DiscoveryReply, macField(macOf(1)) + field(TagName, {'o', 'n', 'e'})),
+        message(DiscoveryReply, macField(macOf(2)) + field(TagName, {'f', 'a', 'k', 'e'}), "TARX"),
+        message(NetConfigReply, macField(macOf(1)) + field(TagResultFlag, {0})),
+        message(RebootReply, macField(macOf(1)) + field(TagResultFlag, {0})),
+        // Decoding stops at tag 12; what came before it is kept.
+        message(DiscoveryReply, macField(early) + field(TagIpAddress, {127, 0, 5, 77}) + field(12, {1}) +
+                                    field(TagName, {'l', 'o', 's', 't'})),
+    };
+    platform::Socket sender = platform::createUdpSocket();
+    const auto start = Clock::now();
+    for (const auto& datagram : datagrams) {
+        std::this_thread::sleep_for(pace);
+        ASSERT_GT(platform::sendTo(sender, datagram, address("127.0.0.1"), ntohs(cycleSocket.sin_port)), 0);
+    }
+    cycle.join();
+    const auto lasted = Clock::now() - start;
+
+    EXPECT_GE(lasted, static_cast<long>(datagrams.size()) * pace + timing().quietWait);
+    EXPECT_EQ(host.kinds(), std::vector<HostCall::Kind>(2, HostCall::Update));
+    const auto records = tableRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(std::string(records[0].name), "one");
+    EXPECT_EQ(records[1].mac, early);
+    EXPECT_EQ(records[1].ipAddress, address("127.0.5.77"));
+    EXPECT_EQ(std::string(records[1].name), "(none)");
+}
+
+TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycle)
+{
+    SimDevice slow = device(1, "127.0.5.11");
+    slow.replyDelayMs = 100;
+    Simulator simulator({slow}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    RecordingHost host;
+    WorkerRun worker(host);
+
+    simulator.waitForRequests(DiscoveryRequest, 1, 2000);
+    ASSERT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
+    const auto start = Clock::now();
+    deviceTable().clearAndRediscover();
+    const auto blocked = Clock::now() - start;
+    // A second wake-up before the worker looks again starts no further cycle.
+    wakeEvent().set();
+
+    EXPECT_GE(blocked, std::chrono::milliseconds(slow.replyDelayMs));
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 3s));
+    std::this_thread::sleep_for(3 * timing().quietWait);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2u);
+    EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::Update, HostCall::Finished, HostCall::Update,
+                                                         HostCall::Finished}));
+    EXPECT_EQ(deviceTable().count(), 1u);
+}
+
+TEST_F(Worker, AFailedWaitEndsTheCycleAndReleasesTheTableLockBeforeItsBox)
+{
+    platform::Socket broken;
+    RecordingHost host;
+    runDiscoveryCycle(broken, host);
+
+    const auto calls = host.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
+    EXPECT_EQ(calls[0].caption, "");
+    EXPECT_EQ(calls[0].text, "Network Problem \n\nSelect error code: -1");
+    EXPECT_TRUE(calls[0].tableLockFree);
+}
+
+TEST_F(Worker, SetUpWithoutAnAdapterLeavesTheSocketUnboundAndAsksForNoChoice)
+{
+    // The loopback namespace has no address but loopback's.
+    ASSERT_EQ(localAddressCount(), 0);
+    RecordingHost host;
+    ASSERT_EQ(setUpProtocolSocket(host), 0);
+
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(protocolSocketOption<int>(IP_MULTICAST_TTL), 64);
+    EXPECT_EQ(protocolSocketOption<in_addr>(IP_MULTICAST_IF).s_addr, 0u);
+    EXPECT_EQ(protocolSocketName().sin_port, 0);
+}
+
+TEST_F(Worker, SetUpWithAnAdapterBindsToItAndSendsTheGroupThroughIt)
+{
+    setDiscoveryAdapter(hostOrder("127.0.0.1"));
+    RecordingHost host;
+    ASSERT_EQ(setUpProtocolSocket(host), 0);
+
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(protocolSocketName().sin_addr.s_addr, address("127.0.0.1"));
+    EXPECT_EQ(protocolSocketOption<in_addr>(IP_MULTICAST_IF).s_addr, address("127.0.0.1"));
+}
+
+struct FatalCase {
+    const char* what;
+    bool injected;                       // through the socket layer's seam, else a real failure
+    platform::seam::Call call;
+    int error;
+    const char* adapter;                 // nullptr: none chosen
+    int exitCode;
+    const char* text;
+    bool socketOpenAtExit;
+};
+
+class WorkerSetUpFailure : public Worker, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(WorkerSetUpFailure, ShowsItsBoxThenEndsTheProcessBeforeAnyCycle)
+{
+    const FatalCase& c = GetParam();
+    Simulator simulator({device(1, "127.0.5.11")}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    if (c.adapter)
+        setDiscoveryAdapter(hostOrder(c.adapter));
+    if (c.injected)
+        platform::seam::failCall(c.call, c.error);
+
+    RecordingHost host;
+    EXPECT_EQ(discoveryThreadMain(host), c.exitCode);
+
+    const auto calls = host.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
+    EXPECT_EQ(calls[0].caption, "Error");
+    EXPECT_EQ(calls[0].text, c.text);
+    EXPECT_EQ(calls[1].kind, HostCall::Exit);
+    EXPECT_EQ(calls[1].exitCode, c.exitCode);
+    EXPECT_EQ(calls[1].socketOpen, c.socketOpenAtExit);
+    std::this_thread::sleep_for(timing().quietWait);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 0u);
+}
+
+using platform::seam::Call;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerSetUpFailure,
+    ::testing::Values(
+        FatalCase{"StartUp", true, Call::StartUp, 10091, nullptr, -1,
+                  "Network Initialization Failed \n\nWinsock DLL error code: 10091", false},
+        FatalCase{"Socket", true, Call::CreateSocket, EMFILE, nullptr, -2, "Network Problem \n\nSocket error code: -1",
+                  false},
+        FatalCase{"InjectedBind", true, Call::Bind, EADDRINUSE, "127.0.0.1", -4,
+                  "Network Failure.\n(Binding socket failed! Error: 98)", false},
+        FatalCase{"AdapterGone", false, Call::Bind, 0, "10.77.0.1", -4,
+                  "Network Failure.\n(Binding socket failed! Error: 99)", false},
+        FatalCase{"MulticastInterface", true, Call::SetOption, ENOPROTOOPT, "127.0.0.1", -5,
+                  "Network Problem \n(setsockopt-if failure:  Error code: 92)\n", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The box of a bind failure comes while the socket is still open; it is closed
+// between the box and the exit.
+TEST_F(Worker, ABindFailureClosesTheSocketOnlyAfterItsBox)
+{
+    setDiscoveryAdapter(hostOrder("10.77.0.1"));
+    RecordingHost host;
+    EXPECT_EQ(setUpProtocolSocket(host), -4);
+    const auto calls = host.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].socketOpen);
+    EXPECT_FALSE(calls[1].socketOpen);
+}
+
+} // namespace
+} // namespace quillmere::test

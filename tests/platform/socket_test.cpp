@@ -1,0 +1,243 @@
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/socket.h"
+#include "tests/support/isolation.h"
+
+namespace quillmere::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Set up by tests/netns/run-isolated: refuses at once, and never answers.
+constexpr char RefusingAddress[] = "127.0.0.1";
+constexpr char SilentAddress[] = "10.98.0.5";
+
+std::uint32_t address(const char* text)
+{
+    std::uint32_t value = 0;
+    EXPECT_TRUE(parseDottedQuad(text, value)) << text;
+    return value;
+}
+
+std::span<const std::uint8_t> bytesOf(const char* text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
+}
+
+Socket boundUdp(const char* local, std::uint16_t port)
+{
+    Socket socket = createUdpSocket();
+    EXPECT_TRUE(socket.valid());
+    EXPECT_EQ(bindTo(socket, address(local), port), 0) << lastSocketError();
+    return socket;
+}
+
+class NetworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::requireIsolatedNetwork(); }
+};
+
+using UdpSocket = NetworkTest;
+
+TEST_F(UdpSocket, SendsAndReceivesOneDatagramWithItsSender)
+{
+    Socket receiver = boundUdp("127.0.0.1", 40001);
+    Socket sender = boundUdp("127.0.7.7", 0);
+    ASSERT_EQ(sendTo(sender, bytesOf("hello"), address("127.0.0.1"), 40001), 5);
+
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+    std::array<std::uint8_t, 64> buffer{};
+    std::uint32_t from = 0;
+    ASSERT_EQ(receive(receiver, buffer, &from), 5);
+    EXPECT_EQ(std::memcmp(buffer.data(), "hello", 5), 0);
+    EXPECT_EQ(from, address("127.0.7.7"));
+}
+
+TEST_F(UdpSocket, AShortBufferKeepsTheStartAndLosesTheRestOfThatDatagramOnly)
+{
+    Socket receiver = boundUdp("127.0.0.1", 40002);
+    Socket sender = createUdpSocket();
+    ASSERT_EQ(sendTo(sender, bytesOf("0123456789"), address("127.0.0.1"), 40002), 10);
+    ASSERT_EQ(sendTo(sender, bytesOf("next"), address("127.0.0.1"), 40002), 4);
+
+    std::array<std::uint8_t, 4> small{};
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+    EXPECT_EQ(receive(receiver, small), 4);
+    EXPECT_EQ(std::memcmp(small.data(), "0123", 4), 0);
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+    EXPECT_EQ(receive(receiver, small), 4);
+    EXPECT_EQ(std::memcmp(small.data(), "next", 4), 0);
+}
+
+TEST_F(UdpSocket, MulticastLeavesThroughTheChosenInterfaceWithTheTtlSet)
+{
+    Socket member = boundUdp("0.0.0.0", 40003);
+    ip_mreqn join{};
+    join.imr_multiaddr.s_addr = address("224.0.5.128");
+    join.imr_address.s_addr = address("127.0.0.1");
+    ASSERT_EQ(setsockopt(member.descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join), 0);
+
+    Socket sender = createUdpSocket();
+    ASSERT_EQ(setMulticastTtl(sender, 64), 0);
+    ASSERT_EQ(setMulticastInterface(sender, address("127.0.0.1")), 0);
+    int ttl = 0;
+    socklen_t size = sizeof ttl;
+    ASSERT_EQ(getsockopt(sender.descriptor(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, &size), 0);
+    EXPECT_EQ(ttl, 64);
+    ASSERT_EQ(sendTo(sender, bytesOf("group"), address("224.0.5.128"), 40003), 5);
+
+    ASSERT_GT(waitReadable(member, 1s), 0);
+    std::array<std::uint8_t, 16> buffer{};
+    EXPECT_EQ(receive(member, buffer), 5);
+}
+
+TEST_F(UdpSocket, ReceiveBufferGrowsToWhatWasAsked)
+{
+    Socket socket = createUdpSocket();
+    constexpr int wanted = 8 << 20;
+    ASSERT_EQ(setReceiveBufferSize(socket, wanted), 0);
+    int granted = 0;
+    socklen_t size = sizeof granted;
+    ASSERT_EQ(getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &granted, &size), 0);
+    // Past net.core.rmem_max only with privilege, which the test runs have.
+    if (geteuid() == 0) {
+        EXPECT_GE(granted, wanted);
+    }
+}
+
+using Waits = NetworkTest;
+
+TEST_F(Waits, ReadableReportsADatagramAtOnceAndTimesOutOtherwise)
+{
+    Socket receiver = boundUdp("127.0.0.1", 40004);
+    auto start = Clock::now();
+    EXPECT_EQ(waitReadable(receiver, 150ms), 0);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, 150ms);
+    EXPECT_LT(waited, 1s);
+
+    Socket sender = createUdpSocket();
+    ASSERT_EQ(sendTo(sender, bytesOf("x"), address("127.0.0.1"), 40004), 1);
+    start = Clock::now();
+    EXPECT_GT(waitReadable(receiver, 5s), 0);
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(waitReadable(receiver, 0ms), 1) << "still readable until received";
+}
+
+extern "C" void ignoreSignal(int) {}
+
+TEST_F(Waits, ASignalDoesNotEndTheWaitEarly)
+{
+    struct sigaction action{};
+    action.sa_handler = ignoreSignal;  // no SA_RESTART: poll() sees EINTR
+    struct sigaction previous{};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+
+    Socket receiver = boundUdp("127.0.0.1", 40005);
+    const pthread_t waiter = pthread_self();
+    std::thread interrupter([waiter] {
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(40ms);
+            pthread_kill(waiter, SIGUSR1);
+        }
+    });
+    const auto start = Clock::now();
+    const int result = waitReadable(receiver, 400ms);
+    const auto waited = Clock::now() - start;
+    interrupter.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(waited, 400ms);
+    EXPECT_LT(waited, 1s) << "each retry gets only the time left";
+}
+
+bool blocking(const Socket& socket)
+{
+    return (fcntl(socket.descriptor(), F_GETFL) & O_NONBLOCK) == 0;
+}
+
+class Listener {
+public:
+    Listener(const char* local, std::uint16_t port) : socket_(createTcpSocket())
+    {
+        const int on = 1;
+        setsockopt(socket_.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        EXPECT_EQ(bindTo(socket_, address(local), port), 0) << lastSocketError();
+        EXPECT_EQ(listen(socket_.descriptor(), 8), 0);
+    }
+
+private:
+    Socket socket_;
+};
+
+using Connect = NetworkTest;
+
+TEST_F(Connect, ToAListenerSucceedsAndLeavesTheSocketBlockingAndWritable)
+{
+    Listener listener("127.0.5.10", 8080);
+    Socket socket = createTcpSocket();
+    ASSERT_EQ(connectTo(socket, address("127.0.5.10"), 8080, 2s), 0) << lastSocketError();
+    EXPECT_TRUE(blocking(socket));
+    EXPECT_GT(waitWritable(socket, 2s), 0);
+}
+
+TEST_F(Connect, ARefusedAttemptFailsAtOnce)
+{
+    Socket socket = createTcpSocket();
+    const auto start = Clock::now();
+    EXPECT_EQ(connectTo(socket, address(RefusingAddress), 8081, 5s), -1);
+    EXPECT_EQ(lastSocketError(), ECONNREFUSED);
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_TRUE(blocking(socket));
+}
+
+TEST_F(Connect, AnAddressThatNeverAnswersEndsAtTheTimeOut)
+{
+    Socket socket = createTcpSocket();
+    const auto start = Clock::now();
+    EXPECT_EQ(connectTo(socket, address(SilentAddress), 80, 300ms), -1);
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(lastSocketError(), ETIMEDOUT);
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 2s);
+    EXPECT_TRUE(blocking(socket));
+}
+
+TEST_F(Connect, AnUnreachableNetworkFails)
+{
+    Socket socket = createTcpSocket();
+    EXPECT_EQ(connectTo(socket, address("192.0.2.1"), 80, 1s), -1);
+    EXPECT_EQ(lastSocketError(), ENETUNREACH);
+}
+
+TEST_F(Connect, FromABoundLocalAddress)
+{
+    Listener listener("127.0.5.11", 8082);
+    Socket socket = createTcpSocket();
+    ASSERT_EQ(bindTo(socket, address("127.0.9.9"), 0), 0);
+    ASSERT_EQ(connectTo(socket, address("127.0.5.11"), 8082, 2s), 0);
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    ASSERT_EQ(getsockname(socket.descriptor(), reinterpret_cast<sockaddr*>(&local), &size), 0);
+    EXPECT_EQ(local.sin_addr.s_addr, address("127.0.9.9"));
+}
+
+} // namespace
+} // namespace quillmere::platform

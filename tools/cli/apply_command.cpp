@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/configure_device.h"
+#include "tools/cli/default_password.h"
+#include "tools/cli/device_view.h"
+#include "tools/cli/engine_session.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/messages.h"
+#include "tools/cli/plan.h"
+#include "tools/cli/plan_check.h"
+#include "tools/cli/text_decoding.h"
+
+namespace quillmere::cli {
+
+namespace {
+
+std::string settingsText(const PlanLine& line)
+{
+    return addressString(line.ipAddress) + " mask " + addressString(line.subnetMask) + " gateway " +
+           addressString(line.gateway);
+}
+
+std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
+{
+    std::vector<const PlanProblem*> found;
+    for (const PlanProblem& problem : problems)
+        if (problem.line == line)
+            found.push_back(&problem);
+    return found;
+}
+
+int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
+           const std::vector<PlanProblem>& problems)
+{
+    for (const PlanLine& line : plan) {
+        std::cout << "line " << line.line << ": " << macString(line.mac);
+        if (const DeviceRecord* device = findDevice(devices, line.mac)) {
+            const bool reboot = device->ipAddress != 0;
+            std::cout << " (" << escapeControls(decodeDeviceField(device->name, TextFieldSize)) << ", now "
+                      << addressString(device->ipAddress) << ") would get " << settingsText(line)
+                      << (reboot ? ", then restart" : "");
+        } else {
+            std::cout << " would get " << settingsText(line);
+        }
+        std::cout << "\n";
+        for (const PlanProblem* problem : problemsOf(problems, line.line))
+            std::cout << "  warning: " << path << ":" << line.line << ": " << problem->message << "\n";
+    }
+    std::cout << "Dry run: " << plan.size() << " line" << (plan.size() == 1 ? "" : "s") << ", " << problems.size()
+              << " problem" << (problems.size() == 1 ? "" : "s") << "; nothing was sent." << std::endl;
+    return problems.empty() ? ExitOk : ExitFailed;
+}
+
+int realRun(const std::string& path, const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
+            const std::vector<PlanProblem>& problems, const ApplyOptions& options, const std::string& defaultPassword)
+{
+    for (const PlanProblem& problem : problems)
+        if (problem.kind != PlanProblem::NotFound)
+            std::cerr << "warning: " << path << ":" << problem.line << ": " << problem.message << std::endl;
+
+    PasswordKeeper passwords(options.network.passwordStdin ? PasswordSource::StandardInput : PasswordSource::Terminal);
+    std::map<std::string, int> tally;  // outcome -> lines, for the summary
+    std::size_t succeeded = 0;
+    for (const PlanLine& line : plan) {
+        std::cout << "line " << line.line << ": " << macString(line.mac) << " -> " << addressString(line.ipAddress)
+                  << ": " << std::flush;
+        const auto lineProblems = problemsOf(problems, line.line);
+        const auto skip = std::find_if(lineProblems.begin(), lineProblems.end(),
+                                       [](const PlanProblem* p) { return p->skipsLine(); });
+        const DeviceRecord* device = findDevice(devices, line.mac);
+        if (skip != lineProblems.end()) {
+            std::cout << "skipped: " << (*skip)->message << std::endl;
+            ++tally["skipped"];
+            continue;
+        }
+        if (!device) {
+            std::cout << "not found" << std::endl;
+            ++tally["not found"];
+            continue;
+        }
+        const NetConfigSettings settings{line.ipAddress, line.subnetMask, line.gateway, line.mac};
+        const ConfigureOutcome outcome = configureDevice(settings, device->ipAddress != 0, defaultPassword, passwords);
+        ++tally[resultText(outcome.result)];
+        if (outcome.result != ResultOk) {
+            std::cout << resultText(outcome.result) << " (error code " << static_cast<int>(outcome.result) << ")";
+            if (!outcome.deviceMessage.empty())
+                std::cout << "; message from device: " << escapeControls(outcome.deviceMessage);
+            if (outcome.password)
+                std::cout << "; " << outcome.password->problem;
+            std::cout << std::endl;
+            continue;
+        }
+        ++succeeded;
+        std::cout << "ok";
+        if (!options.noProbe)
+            std::cout << (deviceAnswersAfterChange(line.ipAddress) ? ", the device answers"
+                                                                    : ", but the device is not responding");
+        std::cout << std::endl;
+    }
+
+    std::cout << "Summary: " << succeeded << " of " << plan.size() << " lines done";
+    for (const auto& [outcome, count] : tally)
+        if (outcome != resultText(ResultOk))
+            std::cout << ", " << count << " " << outcome;
+    std::cout << "." << std::endl;
+    return succeeded == plan.size() ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
+CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "apply", "Give many devices their addresses from a plan: one line MAC,ADDRESS,MASK,GATEWAY per "
+                 "device; a header line, blank lines and lines starting with # are allowed. One discovery "
+                 "first, then device by device as set-ip does, with one line of outcome each and a summary. "
+                 "A password entered once is used for the rest of the run. Exit status 0 only when every line "
+                 "succeeded; 2 when the plan does not parse (nothing is sent).");
+    command->add_option("PLAN", options.planPath, "The plan, a CSV file")->required();
+    command->add_flag("--dry-run", options.dryRun,
+                      "Show what would be sent and warn about problems (devices not found, repeated MACs or "
+                      "addresses, addresses already in use, gateways outside the subnet) without sending anything "
+                      "but the discovery; exit status 1 when there is a problem");
+    command->add_flag("--no-probe", options.noProbe, "Do not wait for each device to answer at its new address");
+    addAdapterOption(*command, options.network);
+    addConfigurationOptions(*command, options.network);
+    addQuietWaitOption(*command, options.network);
+    addProbeLimitOption(*command, options.network);
+    return command;
+}
+
+int runApply(const ApplyOptions& options)
+{
+    std::ifstream file(options.planPath, std::ios::binary);
+    if (!file) {
+        reportError("cannot read the plan " + options.planPath + ": " + std::strerror(errno));
+        return ExitUsage;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    const Plan plan = parsePlan(content.str());
+    if (!plan.errors.empty()) {
+        for (const PlanError& error : plan.errors)
+            std::cerr << options.planPath << ":" << error.line << ":" << error.column << ": " << error.message
+                      << std::endl;
+        reportError("the plan does not parse; nothing was sent");
+        return ExitUsage;
+    }
+    if (plan.lines.empty()) {
+        reportError("the plan " + options.planPath + " lists no devices");
+        return ExitUsage;
+    }
+    std::string problem;
+    const auto defaultPassword = loadDefaultPassword(options.network.defaultPasswordFile, problem);
+    if (!defaultPassword) {
+        reportError(problem + "; nothing was sent");
+        return ExitUsage;
+    }
+
+    applyTiming(options.network);
+    CliHost host;
+    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+        return ExitNetworkSetUp;
+    const std::vector<DeviceRecord> devices = discoverDevices(host);
+    const std::vector<PlanProblem> problems = checkPlan(plan.lines, devices);
+    return options.dryRun ? dryRun(options.planPath, plan.lines, devices, problems)
+                          : realRun(options.planPath, plan.lines, devices, problems, options, *defaultPassword);
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,110 @@
+#include "tools/cli/common_options.h"
+
+#include <chrono>
+
+#include <arpa/inet.h>
+
+#include "protocol/timing.h"
+#include "tools/cli/input_parsing.h"
+
+namespace quillmere::cli {
+
+namespace {
+
+std::string withColumn(const std::string& text, const InputError& error)
+{
+    return describeInputError("", text, error).substr(1);
+}
+
+} // namespace
+
+CLI::Validator macValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError error;
+            return parseMac(text, error) ? std::string() : withColumn(text, error);
+        },
+        "MAC", "MAC address");
+}
+
+CLI::Validator addressValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError error;
+            return parseAddress(text, error) ? std::string() : withColumn(text, error);
+        },
+        "ADDRESS", "IPv4 address");
+}
+
+void addAdapterOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_option("--adapter", options.adapter,
+                       "Local IPv4 address of the adapter that faces the devices; without it the system chooses")
+        ->check(addressValidator())
+        ->type_name("ADDRESS");
+}
+
+void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_option("--quiet-wait", options.quietWaitMs,
+                       "Discovery ends after this many milliseconds without a reply (default 1000); "
+                       "raise it on large or slow networks")
+        ->check(CLI::Range(50, 60000))
+        ->type_name("MS");
+}
+
+void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_option("--probe-limit", options.probeLimitMs,
+                       "Keep trying to reach port 80 for this many milliseconds (default 30000)")
+        ->check(CLI::Range(0, 600000))
+        ->type_name("MS");
+}
+
+void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
+{
+    command.add_flag("--password-stdin", options.passwordStdin,
+                     "When the device refuses the default password, read its password from one line of "
+                     "standard input instead of asking on the terminal");
+    command.add_option("--default-password-file", options.defaultPasswordFile,
+                       "Try the password on the first line of FILE first, instead of the desktop program's "
+                       "DefaultPassword setting")
+        ->check(CLI::ExistingFile)
+        ->type_name("FILE");
+    command.add_option("--reply-wait", options.replyWaitMs,
+                       "Wait this many milliseconds for each reply of a device (default 10000)")
+        ->check(CLI::Range(50, 120000))
+        ->type_name("MS");
+}
+
+void applyTiming(const NetworkOptions& options)
+{
+    using std::chrono::milliseconds;
+    if (options.quietWaitMs > 0)
+        timing().quietWait = milliseconds(options.quietWaitMs);
+    if (options.replyWaitMs > 0)
+        timing().replyWait = milliseconds(options.replyWaitMs);
+    if (options.probeLimitMs >= 0)
+        timing().probeLimit = milliseconds(options.probeLimitMs);
+}
+
+std::uint32_t adapterHostOrder(const NetworkOptions& options)
+{
+    return options.adapter.empty() ? 0 : ntohl(addressFrom(options.adapter));
+}
+
+MacAddress macFrom(const std::string& text)
+{
+    InputError error;
+    return parseMac(text, error).value_or(MacAddress{});
+}
+
+std::uint32_t addressFrom(const std::string& text)
+{
+    InputError error;
+    return parseAddress(text, error).value_or(0);
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "protocol/device_record.h"
+
+namespace quillmere::cli {
+
+// The options that several commands share.
+struct NetworkOptions {
+    std::string adapter;  // dotted quad; empty: the system chooses the interface
+    int quietWaitMs = 0;  // 0 (-1 for the probe limit): the engine's own value
+    int replyWaitMs = 0;
+    int probeLimitMs = -1;
+    std::string defaultPasswordFile;
+    bool passwordStdin = false;
+};
+
+// Validators whose messages name the column where the text went wrong.
+CLI::Validator macValidator();
+CLI::Validator addressValidator();
+
+void addAdapterOption(CLI::App& command, NetworkOptions& options);
+void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
+void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
+// The password options and the reply wait, for the commands that configure devices.
+void addConfigurationOptions(CLI::App& command, NetworkOptions& options);
+
+// Puts the waits that were given into the engine's timing().
+void applyTiming(const NetworkOptions& options);
+
+// The chosen adapter in host byte order (0: none); call only after validation.
+std::uint32_t adapterHostOrder(const NetworkOptions& options);
+
+// Already validated text to a value.
+MacAddress macFrom(const std::string& text);
+std::uint32_t addressFrom(const std::string& text);
+
+} // namespace quillmere::cli

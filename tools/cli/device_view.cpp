@@ -1,0 +1,57 @@
+#include "tools/cli/device_view.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include <arpa/inet.h>
+
+#include "discovery/device_text.h"
+#include "platform/socket.h"
+#include "tools/cli/text_decoding.h"
+
+namespace quillmere::cli {
+
+std::string macString(const MacAddress& mac)
+{
+    char buffer[MacTextSize];
+    return macText(mac, buffer);
+}
+
+std::string addressString(std::uint32_t address)
+{
+    char buffer[16];
+    return platform::formatDottedQuad(address, buffer);
+}
+
+std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const DeviceRecord& a, const DeviceRecord& b) {
+        return std::tuple(ntohl(a.ipAddress), a.mac) < std::tuple(ntohl(b.ipAddress), b.mac);
+    });
+    return records;
+}
+
+DeviceView makeDeviceView(const DeviceRecord& record)
+{
+    DeviceView view;
+    view.ip = addressString(record.ipAddress);
+    view.mac = macString(record.mac);
+    view.name = decodeDeviceField(record.name, TextFieldSize);
+    const char* product = productName(record);
+    view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();
+    view.productCode = static_cast<std::uint8_t>(record.productCode);
+    view.auxCode = record.auxCode;
+    view.auxText = decodeDeviceField(record.auxText, TextFieldSize);
+    view.productText = decodeDeviceField(record.productText, TextFieldSize);
+    view.subnetMask = addressString(record.subnetMask);
+    view.gateway = addressString(record.gateway);
+    return view;
+}
+
+const DeviceRecord* findDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac)
+{
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return d.mac == mac; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+} // namespace quillmere::cli

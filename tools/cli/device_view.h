@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/device_record.h"
+
+namespace quillmere::cli {
+
+// A discovered device as the command line shows it: texts decoded to UTF-8
+// (not yet escaped for a terminal), addresses as dotted quads.
+struct DeviceView {
+    std::string ip;
+    std::string mac;
+    std::string name;
+    std::string product;
+    int productCode = 0;  // the byte the device sent (0..255), 0 where the engine stores 0
+    int auxCode = 0;
+    std::string auxText;
+    std::string productText;
+    std::string subnetMask;
+    std::string gateway;
+};
+
+std::string macString(const MacAddress& mac);
+// `address` in network byte order.
+std::string addressString(std::uint32_t address);
+
+// Sorted as the device list sorts by default: by address, numerically, then by MAC.
+std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records);
+
+DeviceView makeDeviceView(const DeviceRecord& record);
+
+// The device with that MAC, or null.
+const DeviceRecord* findDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac);
+
+} // namespace quillmere::cli

@@ -1,0 +1,36 @@
+#include <iostream>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/engine_session.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/listing_output.h"
+
+namespace quillmere::cli {
+
+CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "discover", "List the devices that answer one discovery, sorted by IP address. "
+                    "No device answering is not an error: the list is empty and the exit status 0.");
+    command->add_flag("--json", options.json,
+                      "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
+                      "auxText, productText, subnetMask and gateway");
+    addAdapterOption(*command, options.network);
+    addQuietWaitOption(*command, options.network);
+    return command;
+}
+
+int runDiscover(const DiscoverOptions& options)
+{
+    applyTiming(options.network);
+    CliHost host;
+    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+        return ExitNetworkSetUp;
+    std::vector<DeviceView> views;
+    for (const DeviceRecord& record : discoverDevices(host))
+        views.push_back(makeDeviceView(record));
+    std::cout << (options.json ? formatDeviceJson(views) : formatDeviceTable(views)) << std::flush;
+    return ExitOk;
+}
+
+} // namespace quillmere::cli

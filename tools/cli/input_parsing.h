@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/device_record.h"
+
+namespace quillmere::cli {
+
+// Where a text stopped making sense: `column` counts from 1 within the text.
+struct InputError {
+    std::size_t column = 0;
+    std::string reason;
+};
+
+// Six pairs of hexadecimal digits joined by ':' or by '-' (either case), as
+// the device list shows them.
+std::optional<MacAddress> parseMac(std::string_view text, InputError& error);
+
+// A dotted quad of four decimal fields 0 to 255, into network byte order.
+// A leading zero is refused: some tools read "010" as octal.
+std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& error);
+
+// "MAC "zz" column 1: expected a hexadecimal digit", for messages.
+std::string describeInputError(std::string_view what, std::string_view text, const InputError& error);
+
+} // namespace quillmere::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/cli/device_view.h"
+
+namespace quillmere::cli {
+
+// The columns "IP Address", "MAC Address", "Name", "Product", aligned, with
+// device texts escaped for a terminal; "No devices found." for none.
+std::string formatDeviceTable(const std::vector<DeviceView>& devices);
+
+// One JSON array of objects; texts as they are (JSON escapes them itself).
+std::string formatDeviceJson(const std::vector<DeviceView>& devices);
+
+} // namespace quillmere::cli

@@ -1,0 +1,69 @@
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/messages.h"
+
+using namespace quillmere::cli;
+
+namespace {
+
+// "see quillmere-cli set-ip --help" for the command the user was typing.
+std::string helpHint(const CLI::App& app)
+{
+    for (const CLI::App* command : app.get_subcommands())
+        return std::string(" (see ") + ProgramName + " " + command->get_name() + " --help)";
+    return std::string(" (see ") + ProgramName + " --help)";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app("Finds Tarq network devices on the local network, gives them their first IPv4 address, subnet "
+                 "mask and gateway, and opens their web page. Every command runs the same discovery as the "
+                 "desktop program: one request, then replies until one second of quiet.",
+                 ProgramName);
+    app.set_version_flag("--version", std::string(ProgramName) + " " + QUILLMERE_VERSION);
+    app.require_subcommand(1);
+    app.footer("Exit status 2: wrong arguments or bad input (nothing was sent); 6: the network could not be set "
+               "up. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
+
+    DiscoverOptions discover;
+    SetIpOptions setIp;
+    ApplyOptions apply;
+    ProbeOptions probe;
+    OpenOptions open;
+    CLI::App* discoverCommand = addDiscoverCommand(app, discover);
+    CLI::App* setIpCommand = addSetIpCommand(app, setIp);
+    CLI::App* applyCommand = addApplyCommand(app, apply);
+    CLI::App* probeCommand = addProbeCommand(app, probe);
+    CLI::App* openCommand = addOpenCommand(app, open);
+
+    if (argc < 2) {
+        reportError("a command is required: discover, set-ip, apply, probe or open" + helpHint(app));
+        return ExitUsage;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+            return app.exit(error);  // --help, --version
+        reportError(error.what() + helpHint(app));
+        return ExitUsage;
+    }
+
+    if (discoverCommand->parsed())
+        return runDiscover(discover);
+    if (setIpCommand->parsed())
+        return runSetIp(setIp);
+    if (applyCommand->parsed())
+        return runApply(apply);
+    if (probeCommand->parsed())
+        return runProbe(probe);
+    if (openCommand->parsed())
+        return runOpen(open);
+    return ExitUsage;
+}

@@ -1,0 +1,93 @@
+#include <iostream>
+
+#include "discovery/local_adapters.h"
+#include "discovery/pinger.h"
+#include "tools/cli/browser.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/device_view.h"
+#include "tools/cli/engine_session.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/input_parsing.h"
+#include "tools/cli/messages.h"
+
+namespace quillmere::cli {
+
+namespace {
+
+CLI::Validator targetValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError macError, addressError;
+            if (parseMac(text, macError) || parseAddress(text, addressError))
+                return std::string();
+            // Name the reading that got further: that is most likely the one meant.
+            return macError.column > addressError.column
+                       ? describeInputError("MAC", text, macError)
+                       : describeInputError("address", text, addressError);
+        },
+        "MAC|ADDRESS", "MAC or IPv4 address");
+}
+
+} // namespace
+
+CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "open", "Open a device's web page in the default browser, once it answers on port 80. Given a MAC, "
+                "one discovery finds the device's address first. Exit status 0 when opened, 1 when the device "
+                "does not answer or has no address yet, 5 when no device has that MAC.");
+    command->add_option("TARGET", options.target, "The device's MAC address or IPv4 address")
+        ->required()
+        ->check(targetValidator());
+    command->add_flag("--print", options.print, "Only print the page's address instead of starting the browser");
+    addAdapterOption(*command, options.network);
+    addQuietWaitOption(*command, options.network);
+    addProbeLimitOption(*command, options.network);
+    return command;
+}
+
+int runOpen(const OpenOptions& options)
+{
+    applyTiming(options.network);
+    InputError error;
+    std::uint32_t address = 0;
+    if (const auto mac = parseMac(options.target, error)) {
+        CliHost host;
+        if (!openProtocolSocket(adapterHostOrder(options.network), host))
+            return ExitNetworkSetUp;
+        const std::vector<DeviceRecord> devices = discoverDevices(host);
+        const DeviceRecord* device = findDevice(devices, *mac);
+        if (!device) {
+            reportError("no device with the MAC address " + macString(*mac) + " answered the discovery");
+            return ExitNotFound;
+        }
+        if (device->ipAddress == 0) {
+            reportError(macString(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
+                        macString(*mac) + " ADDRESS MASK GATEWAY");
+            return ExitFailed;
+        }
+        address = device->ipAddress;
+    } else {
+        setDiscoveryAdapter(adapterHostOrder(options.network));
+        address = addressFrom(options.target);
+    }
+
+    const std::string url = "http://" + addressString(address);
+    if (!Pinger::rawPing(address)) {
+        std::cout << NotResponding << std::endl;
+        return ExitFailed;
+    }
+    if (options.print) {
+        std::cout << url << std::endl;
+        return ExitOk;
+    }
+    std::string problem;
+    if (!openInBrowser(url, problem)) {
+        reportError("a browser could not be started (" + problem + "); open " + url + " yourself");
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/device_record.h"
+
+namespace quillmere::cli {
+
+// One line of a batch plan: which device gets which settings (network byte order).
+struct PlanLine {
+    int line = 0;  // in the file, from 1
+    MacAddress mac{};
+    std::uint32_t ipAddress = 0;
+    std::uint32_t subnetMask = 0;
+    std::uint32_t gateway = 0;
+};
+
+struct PlanError {
+    int line = 0;
+    std::size_t column = 0;  // from 1
+    std::string message;
+};
+
+struct Plan {
+    std::vector<PlanLine> lines;
+    std::vector<PlanError> errors;  // every line that does not parse, not just the first
+};
+
+// Lines of MAC,ADDRESS,MASK,GATEWAY. Blank lines, lines starting with '#' and a
+// header line (first field starting with "mac", in any case) are skipped;
+// spaces around fields and Windows line ends are allowed.
+Plan parsePlan(std::string_view text);
+
+} // namespace quillmere::cli

@@ -1,0 +1,39 @@
+#include <iostream>
+
+#include "discovery/local_adapters.h"
+#include "discovery/pinger.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/device_view.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/messages.h"
+
+namespace quillmere::cli {
+
+CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "probe", "Check that a device accepts TCP connections on port 80, trying for up to 30 seconds. "
+                 "Exit status 0 when it answers, 1 when not.");
+    command->add_option("ADDRESS", options.address, "The device's IPv4 address")
+        ->required()
+        ->check(addressValidator());
+    addAdapterOption(*command, options.network);
+    addProbeLimitOption(*command, options.network);
+    return command;
+}
+
+int runProbe(const ProbeOptions& options)
+{
+    applyTiming(options.network);
+    // The probe binds to the discovery adapter itself; no protocol socket is needed.
+    setDiscoveryAdapter(adapterHostOrder(options.network));
+    const std::uint32_t address = addressFrom(options.address);
+    if (!Pinger::rawPing(address)) {
+        std::cout << NotResponding << std::endl;
+        return ExitFailed;
+    }
+    std::cout << addressString(address) << " answers on port 80." << std::endl;
+    return ExitOk;
+}
+
+} // namespace quillmere::cli

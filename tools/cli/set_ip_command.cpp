@@ -1,0 +1,105 @@
+#include <iostream>
+
+#include "tools/cli/commands.h"
+#include "tools/cli/configure_device.h"
+#include "tools/cli/default_password.h"
+#include "tools/cli/device_view.h"
+#include "tools/cli/engine_session.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/messages.h"
+#include "tools/cli/text_decoding.h"
+
+namespace quillmere::cli {
+
+namespace {
+
+std::string failureText(const std::string& mac, ExchangeResult result)
+{
+    std::string text = "failed to set the IP address of " + mac + ": " + resultText(result) + " (error code " +
+                       std::to_string(static_cast<int>(result)) + ")";
+    if (result == ResultNoReply || result == ResultBadReply)
+        text += "; the device may not support remote IP setting: upgrade its firmware and try again";
+    return text;
+}
+
+} // namespace
+
+CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
+{
+    CLI::App* command = app.add_subcommand(
+        "set-ip", "Give the device with this MAC a new IPv4 address, subnet mask and gateway. The default "
+                  "password is tried first; if the device refuses it, its password is asked for on the terminal "
+                  "(never on the command line). Exit status: 0 done, 1 no reply, 2 network failure or bad "
+                  "arguments, 3 bad reply, 4 refused, 5 no such device.");
+    command->add_option("MAC", options.mac, "The device's MAC address, e.g. 00:0A:1B:FF:80:7F")
+        ->required()
+        ->check(macValidator());
+    command->add_option("ADDRESS", options.address, "The new IPv4 address")->required()->check(addressValidator());
+    command->add_option("MASK", options.mask, "The new subnet mask")->required()->check(addressValidator());
+    command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
+        ->required()
+        ->check(addressValidator());
+    auto* reboot = command->add_flag("--reboot", options.reboot,
+                                     "Restart the device after the change (default: only if it had an address)");
+    auto* noReboot = command->add_flag("--no-reboot", options.noReboot, "Do not restart the device after the change");
+    reboot->excludes(noReboot);
+    command->add_flag("--no-probe", options.noProbe,
+                      "Do not wait for the device to answer at its new address afterwards");
+    addAdapterOption(*command, options.network);
+    addConfigurationOptions(*command, options.network);
+    addQuietWaitOption(*command, options.network);
+    addProbeLimitOption(*command, options.network);
+    return command;
+}
+
+int runSetIp(const SetIpOptions& options)
+{
+    std::string problem;
+    const auto defaultPassword = loadDefaultPassword(options.network.defaultPasswordFile, problem);
+    if (!defaultPassword) {
+        reportError(problem + "; nothing was sent");
+        return ExitUsage;
+    }
+    applyTiming(options.network);
+    CliHost host;
+    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+        return ExitNetworkSetUp;
+
+    const MacAddress mac = macFrom(options.mac);
+    const std::vector<DeviceRecord> devices = discoverDevices(host);
+    const DeviceRecord* device = findDevice(devices, mac);
+    if (!device) {
+        reportError("no device with the MAC address " + macString(mac) + " answered the discovery");
+        return ExitNotFound;
+    }
+    const NetConfigSettings settings{addressFrom(options.address), addressFrom(options.mask),
+                                     addressFrom(options.gateway), mac};
+    const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
+
+    PasswordKeeper passwords(options.network.passwordStdin ? PasswordSource::StandardInput : PasswordSource::Terminal);
+    const ConfigureOutcome outcome = configureDevice(settings, rebootAfterwards, *defaultPassword, passwords);
+    if (outcome.result != ResultOk) {
+        reportError(failureText(macString(mac), outcome.result));
+        if (!outcome.deviceMessage.empty())
+            std::cerr << "Message from device: " << escapeControls(outcome.deviceMessage) << std::endl;
+        if (outcome.password) {
+            reportError(outcome.password->problem);
+            if (outcome.password->status == PasswordEntry::TooLong)
+                return ExitUsage;
+        }
+        return outcome.result;
+    }
+
+    std::cout << macString(mac) << ": IP address " << addressString(settings.ipAddress) << ", subnet mask "
+              << addressString(settings.subnetMask) << ", gateway " << addressString(settings.gateway) << " set"
+              << (rebootAfterwards ? "; the device restarts" : "") << "." << std::endl;
+    if (!options.noProbe) {
+        if (deviceAnswersAfterChange(settings.ipAddress))
+            std::cout << "The device answers at http://" << addressString(settings.ipAddress) << std::endl;
+        else
+            std::cout << NotResponding << std::endl;
+    }
+    return ExitOk;
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillmere::cli {
+
+// A device text as UTF-8: kept as it is when it is valid UTF-8, otherwise
+// read as Latin-1, byte for byte, as the desktop program shows it.
+std::string decodeDeviceText(std::string_view bytes);
+
+// The text of a NUL-terminated field of `size` bytes (never read past it).
+std::string decodeDeviceField(const char* field, std::size_t size);
+
+// For a terminal: control characters become \xHH, so a device's name can
+// neither break the columns nor send escape sequences to the terminal.
+std::string escapeControls(std::string_view utf8);
+
+// The number of characters (code points) of a UTF-8 text, for column widths.
+std::size_t displayLength(std::string_view utf8);
+
+} // namespace quillmere::cli

@@ -1,0 +1,422 @@
+#include "tools/devsim/simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <queue>
+#include <thread>
+
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/socket.h"
+#include "tools/devsim/reply_encoder.h"
+#include "tools/devsim/request_parser.h"
+#include "tools/devsim/text_format.h"
+#include "tools/devsim/web_page.h"
+
+namespace quillmere::devsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t FlagOk = 0x00;
+constexpr std::uint8_t FlagRefused = 0xFF;
+// Room for any datagram, so that an oversized one is logged at its real size.
+constexpr std::size_t ReceiveRoom = 65536;
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
+
+// A reply held back by a device's replyDelayMs.
+struct DelayedSend {
+    Clock::time_point due;
+    std::uint64_t order;  // keeps a device's datagrams in the order they were made
+    std::vector<std::uint8_t> bytes;
+    sockaddr_in to;
+    bool operator>(const DelayedSend& other) const
+    {
+        return due != other.due ? due > other.due : order > other.order;
+    }
+};
+
+} // namespace
+
+struct Simulator::State {
+    SimulatorOptions options;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable requestsChanged;
+    std::vector<SimDevice> devices;               // under mutex; written only by the loop thread
+    std::vector<Clock::time_point> silentUntil;   // rebooting devices; under mutex
+    std::vector<std::string> log;
+    std::vector<std::vector<std::uint8_t>> requests;
+    std::string error;
+
+    // Only the loop thread touches these once it runs.
+    std::vector<std::vector<std::uint8_t>> discoveryReplies;  // built in advance, one per device
+    std::priority_queue<DelayedSend, std::vector<DelayedSend>, std::greater<>> delayed;
+    std::uint64_t sendOrder = 0;
+    std::vector<std::uint8_t> receiveBuffer = std::vector<std::uint8_t>(ReceiveRoom);
+
+    platform::Socket socket;
+    int wakeDescriptor = -1;
+    std::thread loop;
+    std::unique_ptr<WebServer> web;
+    bool started = false;
+
+    bool openSocket();
+    bool openWeb();
+    void run();
+    void handle(std::span<const std::uint8_t> datagram, const sockaddr_in& from);
+    void answerDiscovery(const ParsedRequest& request, const sockaddr_in& from);
+    void answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
+    void answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
+    void send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
+    void sendDue(Clock::time_point now);
+    void record(std::span<const std::uint8_t> datagram, std::string line);
+    bool rebooting(std::size_t device, Clock::time_point now) const { return now < silentUntil[device]; }
+    PageAnswer page(std::uint32_t localAddress) const;
+};
+
+Simulator::Simulator(std::vector<SimDevice> devices, SimulatorOptions options) : state_(std::make_unique<State>())
+{
+    state_->options = std::move(options);
+    state_->devices = std::move(devices);
+    state_->silentUntil.assign(state_->devices.size(), Clock::time_point{});
+    for (const SimDevice& device : state_->devices)
+        state_->discoveryReplies.push_back(encodeDiscoveryReply(device));
+}
+
+Simulator::~Simulator()
+{
+    stop();
+}
+
+bool Simulator::State::openSocket()
+{
+    const unsigned link = if_nametoindex(options.multicastInterface.c_str());
+    if (link == 0) {
+        error = "no link named \"" + options.multicastInterface + "\" to hear the discovery group on";
+        return false;
+    }
+    socket = platform::createUdpSocket();
+    if (!socket.valid()) {
+        error = "cannot make a UDP socket: " + errorText(platform::lastSocketError());
+        return false;
+    }
+    const int on = 1;
+    const int off = 0;
+    setsockopt(socket.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (platform::bindTo(socket, htonl(INADDR_ANY), DiscoveryPort) != 0) {
+        error = "cannot listen on UDP port " + std::to_string(DiscoveryPort) + ": " +
+                errorText(platform::lastSocketError());
+        return false;
+    }
+    // Hear the group only on our own link, as a device behind one adapter does.
+    setsockopt(socket.descriptor(), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
+    ip_mreqn join{};
+    platform::parseDottedQuad(DiscoveryGroup, join.imr_multiaddr.s_addr);
+    join.imr_ifindex = static_cast<int>(link);
+    if (setsockopt(socket.descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+        error = std::string("cannot join ") + DiscoveryGroup + " on " + options.multicastInterface + ": " +
+                errorText(errno);
+        return false;
+    }
+    platform::setReceiveBufferSize(socket, 1 << 20);
+    wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeDescriptor < 0) {
+        error = "cannot make an event descriptor: " + errorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::State::openWeb()
+{
+    if (!options.http)
+        return true;
+    web = std::make_unique<WebServer>([this](std::uint32_t localAddress) { return page(localAddress); });
+    std::string why;
+    if (!web->start(options.httpPort, why)) {
+        error = why;
+        web.reset();
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::start()
+{
+    State& s = *state_;
+    if (s.started)
+        return true;
+    s.error.clear();
+    if (!s.openSocket() || !s.openWeb()) {
+        s.socket.close();
+        if (s.wakeDescriptor >= 0)
+            ::close(s.wakeDescriptor);
+        s.wakeDescriptor = -1;
+        return false;
+    }
+    s.started = true;
+    s.loop = std::thread([&s] { s.run(); });
+    return true;
+}
+
+void Simulator::stop()
+{
+    State& s = *state_;
+    if (!s.started)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(s.wakeDescriptor, &one, sizeof one);
+    s.loop.join();
+    if (s.web)
+        s.web->stop();
+    s.web.reset();
+    s.socket.close();
+    ::close(s.wakeDescriptor);
+    s.wakeDescriptor = -1;
+    s.started = false;
+}
+
+void Simulator::State::run()
+{
+    for (;;) {
+        int timeout = -1;
+        if (!delayed.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(delayed.top().due - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        pollfd watched[2] = {{socket.descriptor(), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+        if (::poll(watched, 2, timeout) < 0 && errno != EINTR)
+            return;
+        if (watched[1].revents)
+            return;
+        if (watched[0].revents) {
+            // Take everything queued at once, so that a burst of requests is
+            // answered without a poll per datagram.
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t fromSize = sizeof from;
+                const ssize_t size = ::recvfrom(socket.descriptor(), receiveBuffer.data(), receiveBuffer.size(),
+                                                MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                                                &fromSize);
+                if (size < 0)
+                    break;
+                const auto kept = std::min(static_cast<std::size_t>(size), receiveBuffer.size());
+                handle({receiveBuffer.data(), kept}, from);
+            }
+        }
+        sendDue(Clock::now());
+    }
+}
+
+void Simulator::State::handle(std::span<const std::uint8_t> datagram, const sockaddr_in& from)
+{
+    const std::string sender = dottedQuad(from.sin_addr.s_addr) + ":" + std::to_string(ntohs(from.sin_port));
+    auto parsed = parseRequest(datagram);
+    if (auto* why = std::get_if<std::string>(&parsed)) {
+        record(datagram, "Ignored " + std::to_string(datagram.size()) + " bytes from " + sender + ": " + *why);
+        return;
+    }
+    const ParsedRequest& request = std::get<ParsedRequest>(parsed);
+    std::string line;
+    switch (request.type) {
+    case DiscoveryRequest:
+        record(datagram, "DiscoveryRequest from " + sender);
+        answerDiscovery(request, from);
+        return;
+    case NetConfigRequest:
+        answerNetConfig(request, from, line);
+        break;
+    default:
+        answerReboot(request, from, line);
+        break;
+    }
+    record(datagram, line);
+}
+
+void Simulator::State::record(std::span<const std::uint8_t> datagram, std::string line)
+{
+    {
+        std::lock_guard lock(mutex);
+        requests.emplace_back(datagram.begin(), datagram.end());
+        log.push_back(line);
+    }
+    requestsChanged.notify_all();
+    if (options.logSink)
+        options.logSink(line);
+}
+
+void Simulator::State::answerDiscovery(const ParsedRequest& request, const sockaddr_in& from)
+{
+    const auto now = Clock::now();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const SimDevice& device = devices[i];
+        if (device.silent || rebooting(i, now) || (request.mac != AllDevices && request.mac != device.mac))
+            continue;
+        send(i, discoveryReplies[i], from, now);
+        if (device.answerTwice)
+            send(i, discoveryReplies[i], from, now);
+        for (const auto& extra : device.extraDatagrams)
+            send(i, extra, from, now);
+    }
+}
+
+void Simulator::State::answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line)
+{
+    line = "NetConfigRequest for " + macText(request.mac) + " ip=" + dottedQuad(request.ipAddress) +
+           " mask=" + dottedQuad(request.subnetMask) + " gateway=" + dottedQuad(request.gateway);
+    const auto now = Clock::now();
+    bool found = false;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i].mac != request.mac)
+            continue;
+        found = true;
+        if (devices[i].silent || rebooting(i, now)) {
+            line += devices[i].silent ? " (silent, not answered)" : " (rebooting, not answered)";
+            continue;
+        }
+        const bool accepted = request.password == devices[i].password;
+        line += accepted ? " password=accepted" : " password=refused";
+        if (accepted) {
+            std::lock_guard lock(mutex);
+            devices[i].ipAddress = request.ipAddress;
+            devices[i].subnetMask = request.subnetMask;
+            devices[i].gateway = request.gateway;
+            discoveryReplies[i] = encodeDiscoveryReply(devices[i]);
+        }
+        const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
+        send(i, encodeResultReply(NetConfigReply, devices[i].mac, flag,
+                                  flag == FlagRefused ? devices[i].refusalMessage : std::string()),
+             from, now);
+    }
+    if (!found)
+        line += " (no such device)";
+}
+
+void Simulator::State::answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line)
+{
+    line = "RebootRequest for " + macText(request.mac);
+    const auto now = Clock::now();
+    bool found = false;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i].mac != request.mac)
+            continue;
+        found = true;
+        if (devices[i].silent || rebooting(i, now)) {
+            line += devices[i].silent ? " (silent, not answered)" : " (rebooting, not answered)";
+            continue;
+        }
+        const bool accepted = request.password == devices[i].password;
+        line += accepted ? " password=accepted" : " password=refused";
+        const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
+        send(i, encodeResultReply(RebootReply, devices[i].mac, flag,
+                                  flag == FlagRefused ? devices[i].refusalMessage : std::string()),
+             from, now);
+        if (accepted) {
+            // Down from the request on, and for the set time after its reply.
+            std::lock_guard lock(mutex);
+            silentUntil[i] = now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
+                             std::chrono::milliseconds(options.rebootSilenceMs);
+        }
+    }
+    if (!found)
+        line += " (no such device)";
+}
+
+void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to,
+                            Clock::time_point now)
+{
+    // All of a device's datagrams share its delay, so the queue keeps their order.
+    const int delay = devices[device].replyDelayMs;
+    if (delay > 0) {
+        delayed.push({now + std::chrono::milliseconds(delay), sendOrder++, {bytes.begin(), bytes.end()}, to});
+        return;
+    }
+    ::sendto(socket.descriptor(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void Simulator::State::sendDue(Clock::time_point now)
+{
+    while (!delayed.empty() && delayed.top().due <= now) {
+        const DelayedSend& next = delayed.top();
+        ::sendto(socket.descriptor(), next.bytes.data(), next.bytes.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&next.to), sizeof next.to);
+        delayed.pop();
+    }
+}
+
+PageAnswer Simulator::State::page(std::uint32_t localAddress) const
+{
+    const auto now = Clock::now();
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i].ipAddress == localAddress && localAddress != 0 && !rebooting(i, now))
+            return {200, devicePage(devices[i])};
+    }
+    return {};
+}
+
+std::string Simulator::error() const
+{
+    return state_->error;
+}
+
+std::vector<SimDevice> Simulator::devices() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->devices;
+}
+
+std::vector<std::string> Simulator::log() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->log;
+}
+
+std::vector<std::vector<std::uint8_t>> Simulator::requests() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+namespace {
+
+bool hasType(const std::vector<std::uint8_t>& datagram, std::uint16_t type)
+{
+    return datagram.size() >= HeaderSize && std::equal(Magic.begin(), Magic.end(), datagram.begin()) &&
+           (datagram[4] << 8 | datagram[5]) == type;
+}
+
+} // namespace
+
+std::size_t Simulator::requestCount(std::uint16_t type) const
+{
+    std::lock_guard lock(state_->mutex);
+    return static_cast<std::size_t>(std::count_if(state_->requests.begin(), state_->requests.end(),
+                                                  [type](const auto& datagram) { return hasType(datagram, type); }));
+}
+
+void Simulator::waitForRequests(std::uint16_t type, std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(state_->mutex);
+    state_->requestsChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return static_cast<std::size_t>(std::count_if(state_->requests.begin(), state_->requests.end(),
+                                                      [type](const auto& d) { return hasType(d, type); })) >= count;
+    });
+}
+
+} // namespace quillmere::devsim

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/message.h"
+
+namespace quillmere::devsim {
+
+// One simulated device: what it answers with, and how it misbehaves for tests.
+struct SimDevice {
+    MacAddress mac{};
+    std::uint32_t ipAddress = 0, subnetMask = 0, gateway = 0;   // network byte order
+    std::optional<std::string> name = "Tarq device";            // nullopt: the reply carries no TagName
+    int productCode = 1;                                          // sent as one byte (0..255)
+    std::string productText;                                      // empty: no TagProductText
+    int auxCode = 0;
+    std::string auxText;                                          // empty: no TagAuxText
+    std::string password = "qhzt";
+    std::string refusalMessage = "Invalid password";             // empty: refusal without TagDeviceMessage
+    // knobs for tests
+    bool silent = false;                  // answers nothing at all
+    bool answerTwice = false;             // every DiscoveryReply is sent twice
+    int replyDelayMs = 0;                 // every reply is sent this late
+    std::optional<std::uint8_t> resultFlag;  // forces this TagResultFlag on NetConfig/Reboot replies
+    std::vector<std::vector<std::uint8_t>> extraDatagrams;  // sent raw after its DiscoveryReply
+};
+
+struct SimulatorOptions {
+    bool http = true;                 // serve a small page on port `httpPort` of every device address
+    std::uint16_t httpPort = 80;
+    int rebootSilenceMs = 3000;       // after a RebootReply the device is silent this long (also its web page)
+    // The link on which the devices hear the discovery group. Behind an adapter
+    // of the --adapters test network this is that adapter's peer (qa1, qb1).
+    std::string multicastInterface = "lo";
+    // Called with each log line as it is made, on the simulator's thread.
+    std::function<void(const std::string&)> logSink;
+};
+
+class Simulator {
+public:
+    explicit Simulator(std::vector<SimDevice> devices, SimulatorOptions options = {});
+    ~Simulator();                      // stops
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    bool start();                      // false (with a reason in error()) when it cannot listen
+    void stop();
+    std::string error() const;
+    std::vector<SimDevice> devices() const;           // current state: NetConfig applied
+    std::vector<std::string> log() const;             // one line per request received
+    std::vector<std::vector<std::uint8_t>> requests() const;  // the raw request datagrams, in order
+    std::size_t requestCount(std::uint16_t type) const;
+    void waitForRequests(std::uint16_t type, std::size_t count, int timeoutMs) const;  // for tests
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace quillmere::devsim

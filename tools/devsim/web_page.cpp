@@ -1,0 +1,105 @@
+#include "tools/devsim/web_page.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <httplib.h>
+
+#include "platform/socket.h"
+#include "tools/devsim/text_format.h"
+
+namespace quillmere::devsim {
+
+std::string escapeHtml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string devicePage(const SimDevice& device)
+{
+    const std::string name = escapeHtml(device.name.value_or("Tarq device"));
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name +
+                       "</title></head>\n<body>\n<h1>" + name + "</h1>\n<table>\n";
+    const auto row = [&page](const char* label, const std::string& value) {
+        page += std::string("<tr><th>") + label + "</th><td>" + value + "</td></tr>\n";
+    };
+    row("MAC address", macText(device.mac));
+    row("IP address", dottedQuad(device.ipAddress));
+    row("Subnet mask", dottedQuad(device.subnetMask));
+    row("Gateway", dottedQuad(device.gateway));
+    row("Product", device.productText.empty() ? std::to_string(device.productCode)
+                                              : escapeHtml(device.productText));
+    if (!device.auxText.empty())
+        row("Details", escapeHtml(device.auxText));
+    page += "</table>\n</body></html>\n";
+    return page;
+}
+
+struct WebServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> ended{false};
+};
+
+WebServer::WebServer(Lookup lookup) : impl_(std::make_unique<Impl>())
+{
+    impl_->server.Get(".*", [lookup = std::move(lookup)](const httplib::Request& request, httplib::Response& response) {
+        std::uint32_t local = 0;
+        PageAnswer answer;
+        if (platform::parseDottedQuad(request.local_addr.c_str(), local))
+            answer = lookup(local);
+        response.status = answer.status;
+        if (answer.status == 200)
+            response.set_content(answer.body, "text/html; charset=utf-8");
+        else
+            response.set_content("No device at this address.\n", "text/plain");
+    });
+}
+
+WebServer::~WebServer()
+{
+    stop();
+}
+
+bool WebServer::start(std::uint16_t port, std::string& error)
+{
+    errno = 0;
+    if (!impl_->server.bind_to_port("0.0.0.0", port)) {
+        error = "cannot listen on TCP port " + std::to_string(port) +
+                (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    }
+    impl_->thread = std::thread([this] {
+        impl_->server.listen_after_bind();
+        impl_->ended = true;
+    });
+    // stop() only reaches a server that is already running.
+    while (!impl_->server.is_running() && !impl_->ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void WebServer::stop()
+{
+    if (!impl_->thread.joinable())
+        return;
+    impl_->server.stop();
+    impl_->thread.join();
+}
+
+} // namespace quillmere::devsim

@@ -1,0 +1,72 @@
+#pragma once
+
+// The program's own texts, each in one place. Those with %s or %d are filled
+// with QString::arg in the order given by the comment.
+
+namespace quillmere::texts {
+
+inline constexpr char ProductName[] = "Quillmere";
+inline constexpr char Version[] = "1.1.3.0";
+
+inline constexpr char SocketsFailed[] = "Windows sockets initialization failed.";
+inline constexpr char MainTitle[] = "Quillmere";
+inline constexpr char Introduction[] =
+    "An IP address must be assigned to make your device available on the network. Select a device and press Set IP "
+    "Address to set its address. \n\nFor devices that have IP addresses already configured, press Configure to "
+    "configure other properties.  ";
+inline constexpr char Searching[] = "Searching...";
+inline constexpr char NothingFound[] = "No devices found.";
+inline constexpr const char* ColumnHeadings[4] = {"IP Address", "MAC Address", "Name", "Product"};
+inline constexpr int ColumnWidths[4] = {150, 130, 150, 201};
+
+inline constexpr char ConfigureButton[] = "&Configure...";
+inline constexpr char RefreshButton[] = "&Refresh";
+inline constexpr char HelpButton[] = "Help...";
+inline constexpr char SetIpButton[] = "Set IP Address...";
+
+// %1: the product name
+inline constexpr char AboutSummary[] =
+    "The %1 program allows you to locate and configure your Tarq device. Most importantly it allows you to "
+    "assign the initial IP address to make it available for use on the network.\n\nFor more information about "
+    "your device, its manual and its firmware, please contact Tarq or the dealer who supplied it.";
+inline constexpr char AboutCaption[] = "About %1";   // %1: the product name
+inline constexpr char VersionLine[] = "Version %1";  // %1: the version
+inline constexpr char Copyright[] = "Copyright (C) 2026 Tarq. All rights reserved.";
+
+inline constexpr char NotResponding[] = "The device is not responding.";
+// %1: the URL
+inline constexpr char NoBrowser[] =
+    "Configuring the properties requires a browser such as Internet Explorer or Netscape, but a browser could not "
+    "be found. If you do have a browser you can enter the following address yourself to configure the device: %1.";
+inline constexpr char SetIpCaption[] = "Set %1 IP Address";  // %1: the product name
+// %1: the error code
+inline constexpr char SetIpFailed[] =
+    "Failed to set IP address.\n\nThe device may not support remote ip setting.  Upgrade firmware and try "
+    "again.\n\nError code: %1";
+// %1: the error code, %2: the device's message
+inline constexpr char SetIpRefused[] = "Failed to set IP address. Error code: %1\nMessage from device: %2";
+
+inline constexpr char SetIpIntroduction[] =
+    "Assign an IP address, subnet mask, and gateway to your Tarq device. Contact your network administrator if "
+    "you do not know this information.";
+inline constexpr char NetworkSettings[] = "Network settings";
+inline constexpr char ProductLabel[] = "Product: ";
+inline constexpr char MacLabel[] = "MAC Address:";
+inline constexpr char IpLabel[] = "IP Address:";
+inline constexpr char MaskLabel[] = "Subnet Mask:";
+inline constexpr char GatewayLabel[] = "Default Gateway:";
+
+inline constexpr char PasswordCaption[] = "Enter Password";
+inline constexpr char PasswordPrompt[] = "Enter the password for the device";
+
+inline constexpr char AdapterCaption[] = "Choose Adapter for Discovery";
+inline constexpr char AdapterIntroduction[] =
+    "Multiple network adapters have been found on your system. Choose the IP address of the adapter you would "
+    "like to use for discovering Tarq devices. If you don't select an address one will be chosen automatically.";
+
+inline constexpr char Ok[] = "OK";
+inline constexpr char Cancel[] = "Cancel";
+
+inline constexpr char UrlFormat[] = "http://%1";  // %1: the dotted quad
+
+} // namespace quillmere::texts

@@ -1,0 +1,115 @@
+#include "ui/device_list_model.h"
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+
+#include "protocol/channel.h"
+#include "ui/app_texts.h"
+#include "ui/device_qstring.h"
+#include "ui/pictures.h"
+
+namespace quillmere {
+
+DeviceListModel::DeviceListModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      images_{picture(Picture::Device), picture(Picture::Exclamation), picture(Picture::Binoculars),
+              picture(Picture::Exclamation)}
+{
+}
+
+int DeviceListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int DeviceListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant DeviceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const DeviceRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return deviceText(row.text(index.column()).c_str());
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(images_[row.image()]) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= 4)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(texts::ColumnHeadings[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void DeviceListModel::showStatus(StatusRow status)
+{
+    beginResetModel();
+    rows_.assign(1, statusRow(status));
+    endResetModel();
+}
+
+void DeviceListModel::rebuild(int column)
+{
+    // The walk and the sort run under one hold of the table lock, so the
+    // rows are one consistent picture of the table.
+    std::lock_guard lock(tableLock());
+    auto rows = rowsFromTable();
+    sortRows(rows, column);
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void DeviceListModel::sortBy(int column)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::size_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    {
+        std::lock_guard lock(tableLock());
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return compareRows(rows_[a], rows_[b], column) < 0;
+        });
+    }
+    std::vector<int> newPlace(order.size());
+    std::vector<DeviceRow> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        newPlace[order[place]] = static_cast<int>(place);
+        sorted.push_back(rows_[order[place]]);
+    }
+    rows_ = std::move(sorted);
+    // The selection stays on the row that moved, as a list view keeps it.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& index : before)
+        after.append(this->index(newPlace[static_cast<std::size_t>(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+DeviceListModel::State DeviceListModel::state() const
+{
+    if (rows_.empty())
+        return State::Empty;
+    if (!rows_.front().record)
+        return rows_.front().status == StatusRow::Searching ? State::Searching : State::NothingFound;
+    return State::Devices;
+}
+
+} // namespace quillmere

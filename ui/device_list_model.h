@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include "ui/device_rows.h"
+
+namespace quillmere {
+
+// The four-column device list. Rows are copies, so a row never reaches a
+// record that the device table has since replaced or deleted.
+class DeviceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class State { Searching, Devices, NothingFound, Empty };
+
+    explicit DeviceListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void showStatus(StatusRow status);
+    // Replaces all rows with those of the device table, sorted by `column`.
+    void rebuild(int column);
+    // Sorts the rows in place.
+    void sortBy(int column);
+
+    State state() const;
+    const std::vector<DeviceRow>& rows() const { return rows_; }
+
+private:
+    std::vector<DeviceRow> rows_;
+    QIcon images_[4];
+};
+
+} // namespace quillmere

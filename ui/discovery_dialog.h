@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+#include <QIcon>
+
+#include "protocol/device_record.h"
+#include "ui/platform_qt/url_opener.h"
+
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace quillmere {
+
+class DeviceListModel;
+class Profile;
+
+// The main window: the device list with its status rows, kept in step with
+// the device table by the worker's two messages, and the device actions.
+class DiscoveryDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DiscoveryDialog(Profile& profile, QWidget* parent = nullptr);
+    ~DiscoveryDialog() override;
+
+    // The device of the selected row as the table holds it now, or none.
+    void updateCurrentDevice();
+    // Selects row 0 when no row is selected.
+    void ensureRowSelected();
+    const DeviceRecord* currentDevice() const { return currentDevice_.get(); }
+
+    // Configure: makes sure the device has an address, probes it and opens
+    // its web page.
+    void configureDevice();
+
+    void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+
+    DeviceListModel& model() const { return *model_; }
+    QTreeView& deviceList() const { return *deviceList_; }
+    int sortColumn() const { return sortColumn_; }
+
+    // OK and Cancel (Escape, the close box) both end the program.
+    void accept() override;
+    void reject() override;
+
+signals:
+    // The window has been closed; the program ends.
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void rebuildDeviceList();
+    void onFinishedDiscovery();
+    void onRefresh();
+    void onColumnClick(int column);
+    void onItemChanged();
+    void onSetIpAddress();
+    void onHelp();
+    void showSearchingRow();
+    void showStatusRow(bool searching);
+    int selectedRow() const;
+    void selectRow(int row);
+    void layOut();
+    void closeWindow();
+
+    QPushButton* setIpButton_;
+    QPushButton* configureButton_;
+    QPushButton* refreshButton_;
+    QPushButton* helpButton_;
+    QTreeView* deviceList_;
+    QLabel* picture_;
+    QLabel* introduction_;
+    DeviceListModel* model_;
+    QIcon appIcon_;
+    int sortColumn_ = 0;
+    std::unique_ptr<DeviceRecord> currentDevice_;
+    Profile& profile_;
+    UrlOpener urlOpener_ = openInBrowser;
+    bool trackItemChanges_ = false;
+    bool closed_ = false;
+};
+
+} // namespace quillmere

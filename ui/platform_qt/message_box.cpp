@@ -1,0 +1,23 @@
+#include "ui/platform_qt/message_box.h"
+
+#include <QMessageBox>
+
+#include "ui/app_texts.h"
+#include "ui/platform_qt/wait_cursor.h"
+
+namespace quillmere {
+
+void showMessage(QWidget* owner, const QString& caption, const QString& text)
+{
+    WaitCursorPause pause;
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void showProgramMessage(QWidget* owner, const QString& text)
+{
+    showMessage(owner, QString::fromLatin1(texts::ProductName), text);
+}
+
+} // namespace quillmere

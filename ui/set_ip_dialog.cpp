@@ -1,0 +1,167 @@
+#include "ui/set_ip_dialog.h"
+
+#include <thread>
+
+#include <arpa/inet.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "discovery/device_table.h"
+#include "discovery/device_text.h"
+#include "discovery/pinger.h"
+#include "platform/socket.h"
+#include "protocol/exchanges.h"
+#include "protocol/timing.h"
+#include "ui/app_texts.h"
+#include "ui/device_qstring.h"
+#include "ui/dialog_units.h"
+#include "ui/ip_address_edit.h"
+#include "ui/password_dialog.h"
+#include "ui/platform_qt/message_box.h"
+#include "ui/platform_qt/settings_profile.h"
+#include "ui/platform_qt/wait_cursor.h"
+
+namespace quillmere {
+
+namespace {
+
+QLabel* staticText(QWidget* parent, const QString& text, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// The four fields written as a dotted quad and parsed back, as the address
+// travels: network byte order.
+std::uint32_t readControl(const IpAddressEdit& control)
+{
+    const auto fields = control.fields();
+    const QByteArray text =
+        QStringLiteral("%1.%2.%3.%4").arg(fields[0]).arg(fields[1]).arg(fields[2]).arg(fields[3]).toLatin1();
+    std::uint32_t address = 0;
+    platform::parseDottedQuad(text.constData(), address);
+    return address;
+}
+
+} // namespace
+
+SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile)
+    : QDialog(parent), targetDevice_(device), profile_(profile)
+{
+    setObjectName(QStringLiteral("setIpDialog"));
+    const DialogUnits units(*this);
+
+    units.place(*staticText(this, QString::fromLatin1(texts::MacLabel)), 7, 49, 46, 8);
+    units.place(*new QGroupBox(QString::fromLatin1(texts::NetworkSettings), this), 7, 65, 224, 79);
+    units.place(*staticText(this, QString::fromLatin1(texts::IpLabel)), 22, 83, 83, 8);
+    address_ = new IpAddressEdit(this);
+    address_->setObjectName(QStringLiteral("address"));
+    units.place(*address_, 118, 80, 100, 13);
+    units.place(*staticText(this, QString::fromLatin1(texts::MaskLabel)), 22, 104, 83, 8);
+    subnetMask_ = new IpAddressEdit(this);
+    subnetMask_->setObjectName(QStringLiteral("subnetMask"));
+    units.place(*subnetMask_, 118, 101, 100, 13);
+    units.place(*staticText(this, QString::fromLatin1(texts::GatewayLabel)), 22, 125, 83, 8);
+    gateway_ = new IpAddressEdit(this);
+    gateway_->setObjectName(QStringLiteral("gateway"));
+    units.place(*gateway_, 118, 123, 100, 12);
+
+    auto* ok = new QPushButton(QString::fromLatin1(texts::Ok), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    units.place(*ok, 67, 151, 50, 14);
+    auto* cancel = new QPushButton(QString::fromLatin1(texts::Cancel), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    units.place(*cancel, 121, 151, 50, 14);
+
+    // Start: everything shown comes from the dialog's own copy of the device.
+    hadNoAddress_ = targetDevice_.ipAddress == 0;
+    const QString product = deviceText(productName(targetDevice_));
+    setWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product));
+    char mac[MacTextSize];
+    units.place(*staticText(this, QString::fromLatin1(texts::ProductLabel)), 7, 39, 34, 8);
+    units.place(*staticText(this, product, QStringLiteral("product")), 118, 39, 112, 8);
+    units.place(*staticText(this, QString::fromLatin1(macText(targetDevice_.mac, mac)), QStringLiteral("mac")), 118,
+                49, 112, 8);
+    QLabel* introduction = staticText(this, QString::fromLatin1(texts::SetIpIntroduction));
+    introduction->setWordWrap(true);
+    units.place(*introduction, 7, 7, 224, 24);
+
+    address_->setAddress(ntohl(targetDevice_.ipAddress));
+    subnetMask_->setAddress(ntohl(targetDevice_.subnetMask));
+    gateway_->setAddress(ntohl(targetDevice_.gateway));
+
+    connect(ok, &QPushButton::clicked, this, &SetIpDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(units.size(238, 172));
+    address_->setFocus();
+}
+
+ExchangeResult SetIpDialog::applySettings()
+{
+    NetConfigSettings settings{};
+    settings.mac = targetDevice_.mac;
+    DeviceMessage deviceMessage{};
+
+    targetDevice_.ipAddress = settings.ipAddress = newAddress_ = readControl(*address_);
+    targetDevice_.subnetMask = settings.subnetMask = readControl(*subnetMask_);
+    targetDevice_.gateway = settings.gateway = readControl(*gateway_);
+    const bool rebootAfterwards = !hadNoAddress_;
+    const std::string defaultPassword = defaultDevicePassword(profile_);
+
+    ExchangeResult result =
+        setNetworkConfig(settings, std::nullopt, defaultPassword, &deviceMessage, rebootAfterwards);
+    if (result == ResultOk)
+        return result;
+
+    applySucceeded_ = false;
+    if (result != ResultRefused) {
+        showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
+        return result;
+    }
+
+    PasswordDialog passwordDialog(this);
+    int answer = 0;
+    {
+        // Normal pointer while the user types; the wait cursor is back for the retry.
+        WaitCursorPause pause;
+        answer = passwordDialog.exec();
+    }
+    if (answer != QDialog::Accepted)
+        return result;
+    deviceMessage.fill('\0');
+    result = setNetworkConfig(settings, passwordDialog.password(), defaultPassword, &deviceMessage,
+                              rebootAfterwards);
+    if (result == ResultOk) {
+        applySucceeded_ = true;
+    } else if (result == ResultRefused) {
+        deviceMessage.back() = '\0';
+        showProgramMessage(this, QString::fromLatin1(texts::SetIpRefused)
+                                     .arg(QString::number(static_cast<int>(result)), deviceText(deviceMessage.data())));
+    } else {
+        showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
+    }
+    return result;
+}
+
+void SetIpDialog::accept()
+{
+    {
+        WaitCursor wait;
+        if (applySettings() == ResultOk) {
+            std::this_thread::sleep_for(timing().settleAfterChange);
+            if (Pinger::rawPing(newAddress_))
+                deviceTable().clearAndRediscover();
+            else
+                showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
+        }
+    }
+    QDialog::accept();
+}
+
+} // namespace quillmere
