@@ -19,6 +19,11 @@ namespace {
 
 constexpr int MulticastTtl = 64;
 
+// Every device answers a DiscoveryRequest at once; the kernel's default
+// buffer holds only a few hundred such replies and drops the rest. The kernel
+// grants at most what its net.core.rmem_max allows.
+constexpr int ReceiveBufferBytes = 4 << 20;
+
 constexpr int ExitStartUpFailed = -1;
 constexpr int ExitSocketFailed = -2;
 constexpr int ExitBindFailed = -4;
@@ -103,8 +108,10 @@ int setUpProtocolSocket(WorkerHost& host)
         std::lock_guard lock(tableLock());
         platform::Socket& socket = protocolSocket();
         socket = platform::createUdpSocket();
-        if (socket.valid())
+        if (socket.valid()) {
             platform::setMulticastTtl(socket, MulticastTtl);
+            platform::setReceiveBufferSize(socket, ReceiveBufferBytes);
+        }
     }
     if (const int descriptor = protocolSocket().descriptor(); descriptor < 0)
         return endProcess(host, ExitSocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));

@@ -9,8 +9,8 @@
 namespace quillmere {
 namespace {
 
-// Tag byte, length byte and four value bytes, whatever the length byte says.
-constexpr std::size_t AddressFieldValueSize = 5;
+// What follows the tag of an address: a length byte, not looked at, and four bytes.
+constexpr std::size_t AddressFieldRest = 5;
 
 constexpr std::uint8_t NoAuxCode = 0xFF;
 constexpr std::uint8_t NoResultFlag = 0xFE;
@@ -58,54 +58,81 @@ std::optional<std::span<const std::uint8_t>> readLengthPrefixed(SpanReader& read
     return reader.read(*length);
 }
 
-// Reads the field that `tag` starts into `fields`; false when reading must stop.
-bool readField(std::uint8_t tag, SpanReader& reader, ReplyFields& fields)
-{
-    if (tag == TagIpAddress || tag == TagSubnetMask || tag == TagGateway) {
-        auto value = reader.read(AddressFieldValueSize);
-        if (!value)
-            return false;
-        std::uint32_t address;
-        std::memcpy(&address, value->data() + 1, sizeof address);
-        (tag == TagIpAddress ? fields.ipAddress : tag == TagSubnetMask ? fields.subnetMask : fields.gateway) = address;
-        return true;
-    }
+// Each reader below handles the rest of one field after its tag and returns
+// false when the field runs past the end, which stops the reading.
 
+bool readAddress(SpanReader& reader, std::uint32_t& address)
+{
+    auto value = reader.read(AddressFieldRest);
+    if (!value)
+        return false;
+    // Kept in network byte order, as received.
+    std::memcpy(&address, value->data() + 1, sizeof address);
+    return true;
+}
+
+bool readMac(SpanReader& reader, std::optional<MacAddress>& mac)
+{
     auto value = readLengthPrefixed(reader);
     if (!value)
         return false;
+    // A MAC of another length than six gives at most six bytes, the rest zero.
+    mac.emplace();
+    std::copy_n(value->begin(), std::min(value->size(), mac->size()), mac->begin());
+    return true;
+}
+
+bool readText(SpanReader& reader, std::optional<std::span<const std::uint8_t>>& text)
+{
+    auto value = readLengthPrefixed(reader);
+    if (!value)
+        return false;
+    text = upToFirstNul(*value);
+    return true;
+}
+
+// Takes the first value byte whatever the length byte says; an empty field
+// carries no value and changes nothing.
+bool readOneByte(SpanReader& reader, std::uint8_t& byte)
+{
+    auto value = readLengthPrefixed(reader);
+    if (!value)
+        return false;
+    if (!value->empty())
+        byte = value->front();
+    return true;
+}
+
+bool readField(std::uint8_t tag, SpanReader& reader, ReplyFields& fields)
+{
+    std::optional<std::span<const std::uint8_t>> ignored;
     switch (tag) {
-    case TagMac: {
-        // A MAC of another length than six gives at most six bytes, the rest zero.
-        MacAddress mac{};
-        std::copy_n(value->begin(), std::min(value->size(), mac.size()), mac.begin());
-        fields.mac = mac;
-        return true;
-    }
+    case TagMac:
+        return readMac(reader, fields.mac);
+    case TagIpAddress:
+        return readAddress(reader, fields.ipAddress);
+    case TagSubnetMask:
+        return readAddress(reader, fields.subnetMask);
+    case TagGateway:
+        return readAddress(reader, fields.gateway);
     case TagName:
-        fields.name = upToFirstNul(*value);
-        return true;
+        return readText(reader, fields.name);
     case TagAuxText:
-        fields.auxText = upToFirstNul(*value);
-        return true;
+        return readText(reader, fields.auxText);
     case TagProductText:
-        fields.productText = upToFirstNul(*value);
-        return true;
+        return readText(reader, fields.productText);
     case TagDeviceMessage:
-        fields.deviceMessage = upToFirstNul(*value);
-        return true;
+        return readText(reader, fields.deviceMessage);
     case TagIgnoredText:
-        return true;
+        return readText(reader, ignored);
     case TagProductCode:
+        return readOneByte(reader, fields.productCode);
     case TagAuxCode:
+        return readOneByte(reader, fields.auxCode);
     case TagResultFlag:
-        // A one-byte field takes its first value byte; an empty one carries none
-        // and changes nothing.
-        if (!value->empty())
-            (tag == TagProductCode ? fields.productCode : tag == TagAuxCode ? fields.auxCode : fields.resultFlag) =
-                value->front();
-        return true;
+        return readOneByte(reader, fields.resultFlag);
     default:
+        // Tag 12 and those above 13 end the reading.
         return false;
     }
 }
@@ -148,8 +175,8 @@ std::optional<Reply> readReply(std::span<const std::uint8_t> message)
 // the rest of the field NUL.
 void storeText(char (&field)[TextFieldSize], std::span<const std::uint8_t> text)
 {
-    std::memset(field, 0, TextFieldSize);
-    std::memcpy(field, text.data(), std::min(text.size(), TextFieldSize - 1));
+    std::fill(std::begin(field), std::end(field), '\0');
+    std::copy_n(text.begin(), std::min(text.size(), TextFieldSize - 1), field);
 }
 
 void fillRecord(DeviceRecord& record, const ReplyFields& fields)

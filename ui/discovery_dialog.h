@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include "protocol/device_record.h"
+#include "ui/device_rows.h"
 #include "ui/platform_qt/url_opener.h"
 
 class QLabel;
@@ -64,7 +65,7 @@ private:
     void onSetIpAddress();
     void onHelp();
     void showSearchingRow();
-    void showStatusRow(bool searching);
+    void showStatusRow(StatusRow status);
     int selectedRow() const;
     void selectRow(int row);
     void layOut();

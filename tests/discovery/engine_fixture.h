@@ -22,8 +22,8 @@ namespace quillmere::test {
 // One thing the worker asked of its host, in the order asked.
 struct HostCall {
     enum Kind { Update, Finished, AdapterChoice, MessageBox, Exit } kind;
-    std::string caption;
-    std::string text;
+    std::string caption{};
+    std::string text{};
     int exitCode = 0;
     // The protocol socket's state and whether another thread could take the
     // table lock, both seen at the moment of the call.

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -61,11 +62,12 @@ std::vector<std::string> tableNames()
     return names;
 }
 
+// Read without the table lock, which a running cycle holds; the descriptor
+// does not change while the test looks.
 sockaddr_in protocolSocketName()
 {
     sockaddr_in name{};
     socklen_t size = sizeof name;
-    std::lock_guard lock(tableLock());
     EXPECT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
     return name;
 }
@@ -179,8 +181,6 @@ TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait
     std::thread cycle([&] { runDiscoveryCycle(protocolSocket(), host); });
 
     // The cycle's socket got its port from the request it sent to the group.
-    Simulator listener({}, quietSimulator());
-    ASSERT_TRUE(listener.start()) << listener.error();
     std::this_thread::sleep_for(20ms);
     const sockaddr_in cycleSocket = protocolSocketName();
     ASSERT_NE(cycleSocket.sin_port, 0);
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Network Failure.\n(Binding socket failed! Error: 99)", false},
         FatalCase{"MulticastInterface", true, Call::SetOption, ENOPROTOOPT, "127.0.0.1", -5,
                   "Network Problem \n(setsockopt-if failure:  Error code: 92)\n", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& tested) { return std::string(tested.param.what); });
 
 // The box of a bind failure comes while the socket is still open; it is closed
 // between the box and the exit.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -44,6 +45,14 @@ int main(int argc, char** argv)
 
     if (argc < 2) {
         reportError("a command is required: discover, set-ip, apply, probe or open" + helpHint(app));
+        return ExitUsage;
+    }
+    const std::string first = argv[1];
+    const CLI::App* commands[] = {discoverCommand, setIpCommand, applyCommand, probeCommand, openCommand};
+    if (!first.starts_with("-") &&
+        std::none_of(std::begin(commands), std::end(commands), [&](const CLI::App* c) { return c->check_name(first); })) {
+        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, apply, probe and open" +
+                    helpHint(app));
         return ExitUsage;
     }
     try {

@@ -21,10 +21,11 @@ CLI::Validator targetValidator()
             InputError macError, addressError;
             if (parseMac(text, macError) || parseAddress(text, addressError))
                 return std::string();
-            // Name the reading that got further: that is most likely the one meant.
-            return macError.column > addressError.column
-                       ? describeInputError("MAC", text, macError)
-                       : describeInputError("address", text, addressError);
+            // Name the reading the user most likely meant.
+            const bool looksLikeMac = text.find_first_of(":-") != std::string::npos ||
+                                      (text.find('.') == std::string::npos && macError.column > addressError.column);
+            return looksLikeMac ? describeInputError("MAC", text, macError)
+                                : describeInputError("address", text, addressError);
         },
         "MAC|ADDRESS", "MAC or IPv4 address");
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <queue>
 #include <thread>
@@ -67,6 +68,11 @@ struct Simulator::State {
     std::vector<std::vector<std::uint8_t>> discoveryReplies;  // built in advance, one per device
     std::priority_queue<DelayedSend, std::vector<DelayedSend>, std::greater<>> delayed;
     std::uint64_t sendOrder = 0;
+    // What one request is answered with at once; sent after its log line is
+    // recorded, so that whoever holds a reply also finds the line.
+    std::vector<std::span<const std::uint8_t>> outbox;
+    std::deque<std::vector<std::uint8_t>> outboxStorage;
+    sockaddr_in outboxTarget{};
     std::vector<std::uint8_t> receiveBuffer = std::vector<std::uint8_t>(ReceiveRoom);
 
     platform::Socket socket;
@@ -83,6 +89,8 @@ struct Simulator::State {
     void answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
     void answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
     void send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
+    void send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
+    void flushOutbox();
     void sendDue(Clock::time_point now);
     void record(std::span<const std::uint8_t> datagram, std::string line);
     bool rebooting(std::size_t device, Clock::time_point now) const { return now < silentUntil[device]; }
@@ -232,12 +240,13 @@ void Simulator::State::handle(std::span<const std::uint8_t> datagram, const sock
         return;
     }
     const ParsedRequest& request = std::get<ParsedRequest>(parsed);
+    outboxTarget = from;
     std::string line;
     switch (request.type) {
     case DiscoveryRequest:
-        record(datagram, "DiscoveryRequest from " + sender);
+        line = "DiscoveryRequest from " + sender;
         answerDiscovery(request, from);
-        return;
+        break;
     case NetConfigRequest:
         answerNetConfig(request, from, line);
         break;
@@ -246,6 +255,17 @@ void Simulator::State::handle(std::span<const std::uint8_t> datagram, const sock
         break;
     }
     record(datagram, line);
+    flushOutbox();
+}
+
+void Simulator::State::flushOutbox()
+{
+    // A tight loop over replies built in advance: thousands go out in milliseconds.
+    for (const auto bytes : outbox)
+        ::sendto(socket.descriptor(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&outboxTarget),
+                 sizeof outboxTarget);
+    outbox.clear();
+    outboxStorage.clear();
 }
 
 void Simulator::State::record(std::span<const std::uint8_t> datagram, std::string line)
@@ -346,7 +366,13 @@ void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> by
         delayed.push({now + std::chrono::milliseconds(delay), sendOrder++, {bytes.begin(), bytes.end()}, to});
         return;
     }
-    ::sendto(socket.descriptor(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    outbox.push_back(bytes);
+}
+
+void Simulator::State::send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to,
+                            Clock::time_point now)
+{
+    send(device, std::span<const std::uint8_t>(outboxStorage.emplace_back(std::move(bytes))), to, now);
 }
 
 void Simulator::State::sendDue(Clock::time_point now)

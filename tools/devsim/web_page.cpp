@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 
 #include "platform/socket.h"
@@ -58,6 +60,12 @@ struct WebServer::Impl {
 
 WebServer::WebServer(Lookup lookup) : impl_(std::make_unique<Impl>())
 {
+    // The library's default adds SO_REUSEPORT, with which a second simulator
+    // would quietly share the port instead of being told it is taken.
+    impl_->server.set_socket_options([](int socket) {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     impl_->server.Get(".*", [lookup = std::move(lookup)](const httplib::Request& request, httplib::Response& response) {
         std::uint32_t local = 0;
         PageAnswer answer;

@@ -1,12 +1,13 @@
 #include "ui/platform_qt/wait_cursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace quillmere {
 
 WaitCursor::WaitCursor()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 WaitCursor::~WaitCursor()
@@ -25,7 +26,7 @@ WaitCursorPause::WaitCursorPause()
 WaitCursorPause::~WaitCursorPause()
 {
     for (int i = 0; i < lifted_; ++i)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 } // namespace quillmere

@@ -1,0 +1,92 @@
+#include "bench/burst.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include "discovery/device_table.h"
+#include "discovery/worker.h"
+#include "protocol/channel.h"
+#include "tests/discovery/net_counters.h"
+#include "tools/devsim/simulator.h"
+
+namespace quillmere::bench {
+
+namespace {
+
+// Fatal set-up failures are printed; nothing here ends the process.
+class ConsoleHost : public WorkerHost {
+public:
+    void postUpdateDiscovery() override {}
+    void postFinishedDiscovery() override {}
+    void runAdapterChoice() override {}
+    void showMessageBox(const std::string& caption, const std::string& text) override
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+    void exitProcess(int code) override { std::fprintf(stderr, "set-up failed with exit code %d\n", code); }
+};
+
+std::vector<devsim::SimDevice> generatedDevices(int count)
+{
+    std::vector<devsim::SimDevice> devices(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        devsim::SimDevice& device = devices[static_cast<std::size_t>(index)];
+        const auto number = static_cast<std::uint32_t>(index + 1);
+        device.mac = {0x02, 0x00, 0x00, static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
+                      static_cast<std::uint8_t>(number)};
+        device.ipAddress = htonl(0x7F050000u + number);  // 127.5.x.y
+        device.subnetMask = htonl(0xFF000000u);
+        device.name = "Device " + std::to_string(number);
+        device.productCode = 1 + index % 16;
+    }
+    return devices;
+}
+
+int receiveBufferOf(platform::Socket& socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &size, &length);
+    return size;
+}
+
+} // namespace
+
+std::optional<BurstFigures> measureBurst(int devices, std::optional<int> receiveBuffer)
+{
+    ConsoleHost host;
+    if (setUpProtocolSocket(host) != 0)
+        return std::nullopt;
+    BurstFigures figures;
+    figures.devices = devices;
+    {
+        std::lock_guard lock(tableLock());
+        if (receiveBuffer)
+            platform::setReceiveBufferSize(protocolSocket(), *receiveBuffer);
+        figures.receiveBuffer = receiveBufferOf(protocolSocket());
+    }
+
+    devsim::SimulatorOptions options;
+    options.http = false;
+    devsim::Simulator simulator(generatedDevices(devices), options);
+    if (!simulator.start()) {
+        std::fprintf(stderr, "simulator: %s\n", simulator.error().c_str());
+        return std::nullopt;
+    }
+
+    deviceTable().clearAndRediscover();
+    const long dropsBefore = test::udpReceiveBufferErrors();
+    const auto start = std::chrono::steady_clock::now();
+    runDiscoveryCycle(protocolSocket(), host);
+    figures.cycle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    figures.kernelDrops = test::udpReceiveBufferErrors() - dropsBefore;
+    figures.stored = deviceTable().count();
+    return figures;
+}
+
+} // namespace quillmere::bench

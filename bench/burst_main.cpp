@@ -1,0 +1,38 @@
+// How many of a burst of simulated devices' replies land in the table, and
+// how long the cycle lasts. Sends, so it runs only in a private namespace:
+//   tests/netns/run-isolated --loopback -- quillmere_bench_burst [--devices 1000 5000] [--runs 3]
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "bench/burst.h"
+#include "tests/support/isolation.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Measures one discovery cycle answered by many simulated devices at once"};
+    std::vector<int> counts = {1000, 5000};
+    int runs = 3;
+    std::optional<int> receiveBuffer;
+    app.add_option("--devices", counts, "Device counts to measure")->check(CLI::Range(1, 65535));
+    app.add_option("--runs", runs, "Runs per count")->check(CLI::Range(1, 100));
+    app.add_option("--receive-buffer", receiveBuffer, "Set the socket's receive buffer to this many bytes");
+    CLI11_PARSE(app, argc, argv);
+
+    quillmere::test::requireIsolatedNetwork();
+    for (const int count : counts) {
+        for (int run = 0; run < runs; ++run) {
+            const auto figures = quillmere::bench::measureBurst(count, receiveBuffer);
+            if (!figures)
+                return 1;
+            std::printf("devices=%d stored=%zu lost=%zu cycle=%lld ms kernel-drops=%ld rcvbuf=%d\n", figures->devices,
+                        figures->stored, static_cast<std::size_t>(figures->devices) - figures->stored,
+                        static_cast<long long>(figures->cycle.count()), figures->kernelDrops,
+                        figures->receiveBuffer);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+# The burst of replies that many devices send to one DiscoveryRequest.
+find_package(CLI11 CONFIG REQUIRED)
+
+add_library(quillmere_burst STATIC ${CMAKE_CURRENT_LIST_DIR}/burst.cpp)
+target_link_libraries(quillmere_burst PUBLIC quillmere_discovery quillmere_devsim quillmere_net_counters)
+
+add_executable(quillmere_bench_burst ${CMAKE_CURRENT_LIST_DIR}/burst_main.cpp)
+target_link_libraries(quillmere_bench_burst PRIVATE quillmere_burst quillmere_test_isolation CLI11::CLI11)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillmere::test {
+
+struct CliRun {
+    int exitCode = -1;  // -1: it did not end by itself
+    std::string out;
+    std::string err;
+};
+
+// Runs the real quillmere-cli, as a user would, with `input` on its standard
+// input and without a controlling terminal; `environment` entries override
+// the inherited ones. Kills it after `timeoutSeconds`.
+CliRun runCli(const std::vector<std::string>& arguments, const std::string& input = "",
+              const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60);
+
+} // namespace quillmere::test

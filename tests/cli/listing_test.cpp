@@ -1,0 +1,82 @@
+#include "tools/cli/listing_output.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/cli/device_view.h"
+#include "tools/cli/input_parsing.h"
+
+namespace quillmere::cli {
+namespace {
+
+DeviceRecord device(const char* address, std::uint8_t lastMacByte, const char* name, std::int8_t productCode = 1,
+                    const char* productText = "")
+{
+    DeviceRecord record{};
+    std::memcpy(record.marker.data(), "TARQ", 4);
+    record.messageType = 2;
+    record.mac = {0x02, 0, 0, 0, 0, lastMacByte};
+    InputError error;
+    record.ipAddress = parseAddress(address, error).value();
+    record.subnetMask = parseAddress("255.0.0.0", error).value();
+    std::strncpy(record.name, name, TextFieldSize - 1);
+    std::strncpy(record.productText, productText, TextFieldSize - 1);
+    record.productCode = productCode;
+    return record;
+}
+
+TEST(SortedByAddress, OrdersNumericallyWithNoAddressFirstAndTiesByMac)
+{
+    const auto sorted = sortedByAddress({device("192.168.0.1", 1, "a"), device("10.0.0.10", 2, "b"),
+                                         device("10.0.0.2", 4, "c"), device("0.0.0.0", 5, "d"),
+                                         device("10.0.0.2", 3, "e")});
+    std::string order;
+    for (const DeviceRecord& record : sorted)
+        order += record.name;
+    EXPECT_EQ(order, "decba");
+}
+
+TEST(MakeDeviceView, ShowsWhatTheDesktopListShows)
+{
+    const DeviceView coded = makeDeviceView(device("127.0.5.10", 1, "(none)", static_cast<std::int8_t>(200)));
+    EXPECT_EQ(coded.name, "(none)");
+    EXPECT_EQ(coded.product, "Unknown");
+    EXPECT_EQ(coded.productCode, 200);  // the byte the device sent
+    EXPECT_EQ(coded.subnetMask, "255.0.0.0");
+    EXPECT_EQ(coded.gateway, "0.0.0.0");
+
+    const DeviceView texted = makeDeviceView(device("127.0.5.11", 2, "Caf\xE9", 3, "Own product"));
+    EXPECT_EQ(texted.name, "Caf\xC3\xA9");
+    EXPECT_EQ(texted.product, "Own product");
+    EXPECT_EQ(texted.productText, "Own product");
+    EXPECT_EQ(texted.mac, "02:00:00:00:00:02");
+}
+
+TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
+{
+    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1", 3, 0, "", "", "", ""};
+    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X", 1, 0, "", "", "", ""};
+    EXPECT_EQ(formatDeviceTable({first, second}),
+              "IP Address   MAC Address        Name       Product\n"
+              "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
+              "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X\n");
+    EXPECT_EQ(formatDeviceTable({}), "No devices found.\n");
+}
+
+TEST(FormatDeviceJson, GivesEveryFieldUnderItsKey)
+{
+    DeviceView view{"127.0.5.10", "02:00:00:00:00:01", "a\"b\n", "P", 200, 7, "aux", "", "255.0.0.0", "127.0.0.1"};
+    const auto parsed = nlohmann::json::parse(formatDeviceJson({view}));
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0], nlohmann::json::parse(R"({"ip":"127.0.5.10","mac":"02:00:00:00:00:01","name":"a\"b\n",
+        "product":"P","productCode":200,"auxCode":7,"auxText":"aux","productText":"","subnetMask":"255.0.0.0",
+        "gateway":"127.0.0.1"})"));
+    EXPECT_EQ(formatDeviceJson({}), "[]\n");
+}
+
+} // namespace
+} // namespace quillmere::cli

@@ -1,0 +1,144 @@
+#include "tools/cli/plan.h"
+#include "tools/cli/plan_check.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "tools/cli/device_view.h"
+#include "tools/cli/input_parsing.h"
+
+namespace quillmere::cli {
+namespace {
+
+std::uint32_t ip(const char* text)
+{
+    InputError error;
+    return parseAddress(text, error).value();
+}
+
+MacAddress mac(const char* text)
+{
+    InputError error;
+    return parseMac(text, error).value();
+}
+
+TEST(ParsePlan, SkipsHeaderBlankAndCommentLinesAndKeepsFileLineNumbers)
+{
+    const Plan plan = parsePlan("MAC Address,IP,Mask,Gateway\r\n"
+                                "\r\n"
+                                "# lobby\n"
+                                " 02:00:00:00:00:01 , 127.0.5.20,255.0.0.0 ,0.0.0.0\r\n"
+                                "02-00-00-00-00-02,10.1.2.3,255.255.255.0,10.1.2.1");
+    ASSERT_TRUE(plan.errors.empty()) << plan.errors[0].message;
+    ASSERT_EQ(plan.lines.size(), 2u);
+    EXPECT_EQ(plan.lines[0].line, 4);
+    EXPECT_EQ(plan.lines[0].mac, mac("02:00:00:00:00:01"));
+    EXPECT_EQ(plan.lines[0].ipAddress, ip("127.0.5.20"));
+    EXPECT_EQ(plan.lines[0].subnetMask, ip("255.0.0.0"));
+    EXPECT_EQ(plan.lines[0].gateway, 0u);
+    EXPECT_EQ(plan.lines[1].line, 5);
+    EXPECT_EQ(plan.lines[1].gateway, ip("10.1.2.1"));
+}
+
+TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
+{
+    const Plan plan = parsePlan("02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\n"
+                                "mac,ip,mask,gateway\n"                       // a header only at the top
+                                "02:00:00:00:00:02,300.1.2.3,255.0.0.0,0.0.0.0\n"
+                                "02:00:00:00:00:03,127.0.5.22,255.0.0.0\n"
+                                "02:00:00:00:0G:04,127.0.5.23,255.0.0.0,0.0.0.0\n"
+                                "02:00:00:00:00:05,127.0.5.24,255.0.0.0,0.0.0.0,extra\n");
+    EXPECT_EQ(plan.lines.size(), 1u);
+    struct Expected { int line; std::size_t column; const char* part; };
+    const Expected expected[] = {
+        {2, 1, "MAC \"mac\""},
+        {3, 19, "address \"300.1.2.3\": 300 is above 255"},
+        {4, 39, "expected 4 fields"},
+        {5, 14, "hexadecimal digit, found 'G'"},
+        {6, 47, "found 5"},
+    };
+    ASSERT_EQ(plan.errors.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(plan.errors[i].message);
+        EXPECT_EQ(plan.errors[i].line, expected[i].line);
+        EXPECT_EQ(plan.errors[i].column, expected[i].column);
+        EXPECT_NE(plan.errors[i].message.find(expected[i].part), std::string::npos);
+    }
+}
+
+DeviceRecord device(const char* macText, const char* address, const char* name)
+{
+    DeviceRecord record{};
+    std::memcpy(record.marker.data(), "TARQ", 4);
+    record.messageType = 2;
+    record.mac = mac(macText);
+    record.ipAddress = ip(address);
+    std::strncpy(record.name, name, TextFieldSize - 1);
+    return record;
+}
+
+PlanLine line(int number, const char* macText, const char* address, const char* mask, const char* gateway)
+{
+    return {number, mac(macText), ip(address), ip(mask), ip(gateway)};
+}
+
+TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
+{
+    const std::vector<DeviceRecord> discovered = {
+        device("02:00:00:00:00:01", "127.0.5.10", "One"),
+        device("02:00:00:00:00:02", "127.0.5.11", "Two"),
+        device("02:00:00:00:00:03", "127.0.5.12", "Three"),
+        device("02:00:00:00:00:04", "127.0.5.13", "Four"),
+    };
+    const std::vector<PlanLine> plan = {
+        line(2, "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // fine
+        line(3, "02:00:00:00:00:09", "127.0.5.21", "255.0.0.0", "0.0.0.0"),        // not found
+        line(4, "02:00:00:00:00:02", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // address of line 2
+        line(5, "02:00:00:00:00:01", "127.0.5.30", "255.0.0.0", "0.0.0.0"),        // MAC of line 2
+        line(6, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "127.0.0.1"),      // Four's address
+        line(7, "02:00:00:00:00:04", "192.168.1.5", "255.255.255.0", "192.168.2.1"),  // gateway elsewhere
+    };
+    const auto problems = checkPlan(plan, discovered);
+    struct Expected { int line; PlanProblem::Kind kind; const char* part; };
+    const Expected expected[] = {
+        {3, PlanProblem::NotFound, "02:00:00:00:00:09 did not answer"},
+        {4, PlanProblem::DuplicateAddress, "127.0.5.20 is also given on line 2"},
+        {5, PlanProblem::DuplicateMac, "02:00:00:00:00:01 is also on line 2"},
+        {7, PlanProblem::GatewayOutsideSubnet, "gateway 192.168.2.1 is outside the subnet 192.168.1.0"},
+    };
+    ASSERT_EQ(problems.size(), std::size(expected)) << problems[0].message;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(problems[i].message);
+        EXPECT_EQ(problems[i].line, expected[i].line);
+        EXPECT_EQ(problems[i].kind, expected[i].kind);
+        EXPECT_NE(problems[i].message.find(expected[i].part), std::string::npos);
+    }
+    EXPECT_TRUE(problems[1].skipsLine());
+    EXPECT_TRUE(problems[2].skipsLine());
+    EXPECT_FALSE(problems[0].skipsLine());
+}
+
+TEST(CheckPlan, AnAddressInUseCountsOnlyWhileItsDeviceKeepsIt)
+{
+    const std::vector<DeviceRecord> discovered = {
+        device("02:00:00:00:00:01", "127.0.5.10", "One"),
+        device("02:00:00:00:00:02", "127.0.5.11", "Two"),
+        device("02:00:00:00:00:03", "0.0.0.0", "New"),
+    };
+    const auto kept = checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")}, discovered);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].kind, PlanProblem::AddressInUse);
+    EXPECT_NE(kept[0].message.find("already used by 02:00:00:00:00:02 (Two)"), std::string::npos);
+
+    // Two moves away, so its old address is free for the new device; and a
+    // device keeping its own address is no conflict either.
+    EXPECT_TRUE(checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0"),
+                           line(3, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
+                           line(4, "02:00:00:00:00:01", "127.0.5.10", "255.0.0.0", "127.0.0.1")},
+                          discovered)
+                    .empty());
+}
+
+} // namespace
+} // namespace quillmere::cli

@@ -1,0 +1,337 @@
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeView>
+
+#include "discovery/device_table.h"
+#include "discovery/worker.h"
+#include "discovery/worker_host.h"
+#include "protocol/channel.h"
+#include "protocol/timing.h"
+#include "tests/support/isolation.h"
+#include "tests/ui/ui_test_support.h"
+#include "tools/devsim/simulator.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "ui/ip_address_edit.h"
+#include "ui/platform_qt/settings_profile.h"
+#include "ui/platform_qt/window_messages.h"
+
+namespace quillmere {
+namespace {
+
+using devsim::SimDevice;
+using devsim::Simulator;
+
+std::uint32_t address(const char* dotted)
+{
+    in_addr parsed{};
+    inet_pton(AF_INET, dotted, &parsed);
+    return parsed.s_addr;
+}
+
+SimDevice simDevice(std::uint8_t macLast, const char* ip, const char* password = "qhzt")
+{
+    SimDevice device;
+    device.mac = {0x02, 0x00, 0x00, 0x00, 0x00, macLast};
+    device.ipAddress = address(ip);
+    device.subnetMask = address("255.0.0.0");
+    device.name = "Device " + std::to_string(macLast);
+    device.password = password;
+    return device;
+}
+
+// The discovery cycle runs on the test's thread here; the worker's set-up
+// only needs a host for its failures.
+class SilentHost : public WorkerHost {
+public:
+    void postUpdateDiscovery() override {}
+    void postFinishedDiscovery() override {}
+    void runAdapterChoice() override { ADD_FAILURE() << "one-address host asked for an adapter"; }
+    void showMessageBox(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+    void exitProcess(int code) override { ADD_FAILURE() << "exit " << code; }
+};
+
+class DeviceActionsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::requireIsolatedNetwork();
+        test::ensureApplication();
+        timing().quietWait = std::chrono::milliseconds(100);
+        timing().replyWait = std::chrono::milliseconds(300);
+        timing().probeLimit = std::chrono::milliseconds(300);
+        timing().probeRetryPause = std::chrono::milliseconds(20);
+        timing().settleAfterChange = std::chrono::milliseconds(10);
+        static SilentHost host;
+        ASSERT_EQ(setUpProtocolSocket(host), 0);
+    }
+
+    void start(std::vector<SimDevice> devices, bool http = true)
+    {
+        devsim::SimulatorOptions options;
+        options.http = http;
+        options.rebootSilenceMs = 0;
+        simulator = std::make_unique<Simulator>(std::move(devices), options);
+        ASSERT_TRUE(simulator->start()) << simulator->error();
+        deviceTable().clearAndRediscover();
+        SilentHost host;
+        runDiscoveryCycle(protocolSocket(), host);
+        window = std::make_unique<DiscoveryDialog>(profile);
+        window->setUrlOpener([this](const QUrl& url) {
+            opened.push_back(url.toString());
+            return openSucceeds;
+        });
+        window->show();
+        QEvent update(updateDiscoveryMessage());
+        QCoreApplication::sendEvent(window.get(), &update);
+        ASSERT_EQ(window->model().state(), DeviceListModel::State::Devices);
+    }
+
+    void TearDown() override
+    {
+        QSettings().remove("General/DefaultPassword");
+        window.reset();
+        simulator.reset();
+    }
+
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    static test::ModalScript::Step setAddressAndOk(const char* dotted)
+    {
+        return [dotted](QWidget* dialog) {
+            dialog->findChild<IpAddressEdit*>("address")->setAddress(ntohl(address(dotted)));
+            test::click(dialog, "ok");
+        };
+    }
+    static test::ModalScript::Step enterPassword(const char* password)
+    {
+        return [password](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("password")->setText(QString::fromUtf8(password));
+            test::click(dialog, "ok");
+        };
+    }
+    static void closeBox(QWidget* box) { test::clickMessageBoxOk(box); }
+
+    std::size_t netConfigRequests() const { return simulator->requestCount(NetConfigRequest); }
+    bool logHas(const std::string& part) const
+    {
+        for (const auto& line : simulator->log())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    SettingsProfile profile;
+    std::unique_ptr<Simulator> simulator;
+    std::unique_ptr<DiscoveryDialog> window;
+    std::vector<QString> opened;
+    bool openSucceeds = true;
+};
+
+TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
+{
+    start({simDevice(1, "127.0.5.10", "secret")});
+    test::ModalScript script;
+    QWidget* passwordOwner = nullptr;
+    script.then(setAddressAndOk("127.0.5.20")).then([&](QWidget* dialog) {
+        passwordOwner = dialog->parentWidget();
+        enterPassword("secret")(dialog);
+    });
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.titles(), (std::vector<QString>{"Set Tarq NB-100 Network Bridge IP Address", "Enter Password"}));
+    EXPECT_EQ(passwordOwner->objectName(), "setIpDialog");
+    EXPECT_EQ(netConfigRequests(), 2u);
+    EXPECT_TRUE(logHas("password=refused"));
+    EXPECT_TRUE(logHas("ip=127.0.5.20 mask=255.0.0.0 gateway=0.0.0.0 password=accepted"));
+    EXPECT_EQ(simulator->requestCount(RebootRequest), 1u) << "it had an address, so it reboots";
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.20"));
+    EXPECT_EQ(deviceTable().count(), 0u) << "the device answered at its new address: a new discovery";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DeviceActionsTest, TheDefaultPasswordSettingIsTheFirstAttempt)
+{
+    QSettings().setValue("General/DefaultPassword", "site");
+    start({simDevice(1, "127.0.5.10", "site")});
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.21"));
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.titles().size(), 1u) << "no password dialog";
+    EXPECT_EQ(netConfigRequests(), 1u);
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.21"));
+}
+
+TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
+{
+    SimDevice device = simDevice(1, "127.0.5.10", "secret");
+    device.refusalMessage = "Wrong <b>one</b>";
+    start({device});
+    test::ModalScript script;
+    QWidget* boxOwner = nullptr;
+    script.then(setAddressAndOk("127.0.5.20")).then(enterPassword("guess")).then([&](QWidget* box) {
+        boxOwner = box->parentWidget();
+        EXPECT_EQ(static_cast<QMessageBox*>(box)->textFormat(), Qt::PlainText);
+        closeBox(box);
+    });
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(script.texts().size(), 1u);
+    EXPECT_EQ(script.texts()[0], "Failed to set IP address. Error code: 4\nMessage from device: Wrong <b>one</b>");
+    EXPECT_EQ(script.titles().back(), "Quillmere");
+    EXPECT_EQ(boxOwner->objectName(), "setIpDialog");
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.10"));
+    EXPECT_EQ(deviceTable().count(), 1u);
+}
+
+TEST_F(DeviceActionsTest, EmptyPasswordIsSentAsEmpty)
+{
+    start({simDevice(1, "127.0.5.10", "")});
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.22")).then(enterPassword(""));
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.22"));
+}
+
+TEST_F(DeviceActionsTest, CancelledPasswordShowsNothingFurther)
+{
+    start({simDevice(1, "127.0.5.10", "secret")});
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.20")).then([](QWidget* dialog) { test::click(dialog, "cancel"); });
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.titles().size(), 2u) << "no message box";
+    EXPECT_EQ(netConfigRequests(), 1u);
+}
+
+TEST_F(DeviceActionsTest, CancelSendsNothing)
+{
+    start({simDevice(1, "127.0.5.10")});
+    test::ModalScript script;
+    script.then([](QWidget* dialog) { test::click(dialog, "cancel"); });
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(netConfigRequests(), 0u);
+}
+
+TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)
+{
+    start({simDevice(1, "127.0.5.10")});
+    // A device the simulator does not know never answers.
+    DeviceRecord stranger = test::makeRecord(0x99, "127.0.5.99");
+    deviceTable().addOrReplace(stranger);
+    QEvent update(updateDiscoveryMessage());
+    QCoreApplication::sendEvent(window.get(), &update);
+    window->deviceList().selectionModel()->setCurrentIndex(
+        window->model().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(window->currentDevice()->mac[5], 0x99);
+
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.98")).then(closeBox);
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(script.texts().size(), 1u);
+    EXPECT_EQ(script.texts()[0], "Failed to set IP address.\n\nThe device may not support remote ip setting.  "
+                                 "Upgrade firmware and try again.\n\nError code: 1");
+}
+
+TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
+{
+    const struct {
+        const char* how;
+        std::function<void(DiscoveryDialog&)> act;
+    } entries[] = {
+        {"Enter on the list",
+         [](DiscoveryDialog& w) { QTest::keyClick(&w.deviceList(), Qt::Key_Return); }},
+        {"double-click",
+         [](DiscoveryDialog& w) {
+             const QRect row = w.deviceList().visualRect(w.model().index(0, 1));
+             QTest::mouseDClick(w.deviceList().viewport(), Qt::LeftButton, {}, row.center());
+         }},
+        {"the Configure button with nothing selected",
+         [](DiscoveryDialog& w) {
+             w.deviceList().selectionModel()->clearSelection();
+             QTest::mouseClick(w.findChild<QPushButton*>("configure"), Qt::LeftButton);
+         }},
+    };
+    for (const auto& entry : entries) {
+        start({simDevice(1, "127.0.5.10"), simDevice(2, "127.0.5.11")});
+        window->deviceList().setFocus();
+        entry.act(*window);
+        EXPECT_EQ(opened, std::vector<QString>{"http://127.0.5.10"}) << entry.how;
+        opened.clear();
+    }
+}
+
+TEST_F(DeviceActionsTest, ConfigureOnADeviceWithoutAddressSetsOneFirst)
+{
+    start({simDevice(1, "0.0.0.0")});
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.40"));
+    QTest::mouseClick(button("configure"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(simulator->requestCount(RebootRequest), 0u) << "it had no address: no reboot";
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.40"));
+    EXPECT_EQ(opened, std::vector<QString>{"http://127.0.5.40"});
+}
+
+TEST_F(DeviceActionsTest, ConfigureStopsWhenSetIpIsCancelled)
+{
+    start({simDevice(1, "0.0.0.0")});
+    test::ModalScript script;
+    script.then([](QWidget* dialog) { test::click(dialog, "cancel"); });
+    QTest::mouseClick(button("configure"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(DeviceActionsTest, ConfigureReportsAProbeFailureAndAFailedOpen)
+{
+    const struct {
+        bool http;
+        bool openSucceeds;
+        const char* shown;
+    } cases[] = {
+        {false, true, "The device is not responding."},
+        {true, false,
+         "Configuring the properties requires a browser such as Internet Explorer or Netscape, but a browser "
+         "could not be found. If you do have a browser you can enter the following address yourself to configure "
+         "the device: http://127.0.5.10."},
+    };
+    for (const auto& c : cases) {
+        openSucceeds = c.openSucceeds;
+        start({simDevice(1, "127.0.5.10")}, c.http);
+        test::ModalScript script;
+        QWidget* owner = nullptr;
+        script.then([&](QWidget* box) {
+            owner = box->parentWidget();
+            closeBox(box);
+        });
+        QTest::mouseClick(button("configure"), Qt::LeftButton);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.texts(), std::vector<QString>{c.shown});
+        EXPECT_EQ(script.titles(), std::vector<QString>{"Quillmere"});
+        EXPECT_EQ(owner, window.get());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(opened.size(), c.http ? 1u : 0u);
+        opened.clear();
+    }
+}
+
+} // namespace
+} // namespace quillmere

@@ -1,0 +1,197 @@
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QDir>
+
+#include "discovery/profile.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/about_dialog.h"
+#include "ui/discovery_dialog.h"
+#include "ui/ip_address_edit.h"
+#include "ui/password_dialog.h"
+#include "ui/platform_qt/settings_profile.h"
+#include "ui/set_ip_dialog.h"
+
+namespace quillmere {
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureApplication(); }
+
+    static QString label(const QWidget& dialog, const char* name)
+    {
+        const auto* found = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found != nullptr ? found->text() : QString();
+    }
+
+    // Types into whichever field has the focus, as the keyboard would.
+    static void type(const QString& keys)
+    {
+        for (QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            if (key == QLatin1Char('<'))
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else
+                QTest::keyClick(target, key.toLatin1());
+        }
+    }
+
+    SettingsProfile profile;
+};
+
+TEST_F(DialogsTest, IpAddressControlKeyboard)
+{
+    const struct {
+        const char* keys;  // '<' is Backspace
+        std::array<const char*, 4> fields;
+        int focused;
+    } cases[] = {
+        {"192.168.1.10", {"192", "168", "1", "10"}, 3},
+        {"19216811", {"192", "168", "11", ""}, 2},  // a third digit moves on
+        {"256", {"25", "", "", ""}, 0},             // above 255 is not accepted
+        {".5", {"5", "", "", ""}, 0},               // a dot in an empty field stays
+        {"1.<2", {"12", "", "", ""}, 0},            // Backspace in an empty field moves back
+        {"1.2.3.4.5", {"1", "2", "3", "45"}, 3},    // the last field keeps the rest
+        {"a1-b", {"1", "", "", ""}, 0},             // digits only
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* edit = new IpAddressEdit(&window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        type(QString::fromLatin1(c.keys));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(edit->field(i)->text(), QString::fromLatin1(c.fields[static_cast<std::size_t>(i)]))
+                << c.keys << " field " << i;
+        EXPECT_TRUE(edit->field(c.focused)->hasFocus()) << c.keys;
+    }
+}
+
+TEST_F(DialogsTest, IpAddressControlValues)
+{
+    QWidget window;
+    auto* edit = new IpAddressEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setAddress(0xC0A8010Au);  // 192.168.1.10
+    EXPECT_EQ(edit->field(0)->text(), "192");
+    EXPECT_EQ(edit->field(3)->text(), "10");
+    EXPECT_EQ(edit->address(), 0xC0A8010Au);
+
+    // Focus selects the field's text, so typing replaces it.
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->field(0)->hasSelectedText());
+    type(QStringLiteral("7"));
+    EXPECT_EQ(edit->field(0)->text(), "7");
+
+    // Empty fields read as 0.
+    for (int i = 0; i < 4; ++i)
+        edit->field(i)->clear();
+    edit->field(1)->setText(QStringLiteral("5"));
+    EXPECT_EQ(edit->address(), 0x00050000u);
+}
+
+TEST_F(DialogsTest, AboutTexts)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        AboutDialog about(nullptr);
+        EXPECT_EQ(about.windowTitle(), "About Quillmere");
+        EXPECT_EQ(label(about, "product"), "Quillmere");
+        EXPECT_EQ(label(about, "version"), "Version 1.1.3.0");
+        EXPECT_TRUE(label(about, "summary").startsWith(
+            "The Quillmere program allows you to locate and configure your Tarq device. Most importantly it "
+            "allows you to assign the initial IP address to make it available for use on the network.\n\n"));
+        EXPECT_GT(label(about, "summary").size(), 200);
+        EXPECT_TRUE(label(about, "copyright").startsWith("Copyright"));
+        EXPECT_TRUE(about.findChild<QPushButton*>("ok")->isDefault());
+    }
+}
+
+TEST_F(DialogsTest, HelpButtonShowsTheAboutBoxOwnedByTheMainWindow)
+{
+    DiscoveryDialog window(profile);
+    window.show();
+    test::ModalScript script;
+    QWidget* owner = nullptr;
+    script.then([&](QWidget* about) {
+        owner = about->parentWidget();
+        test::click(about, "ok");
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>("help"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(script.titles(), std::vector<QString>{"About Quillmere"});
+    EXPECT_EQ(owner, &window);
+}
+
+TEST_F(DialogsTest, PasswordField)
+{
+    PasswordDialog dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Enter Password");
+    auto* field = dialog.findChild<QLineEdit*>("password");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field->maxLength(), 127);
+    EXPECT_EQ(dialog.password(), "");
+
+    field->setText(QString(200, QLatin1Char('p')));
+    EXPECT_EQ(dialog.password().size(), 127u);
+    // The limit holds for the bytes sent, not only for characters.
+    field->clear();
+    for (int i = 0; i < 100; ++i) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_Udiaeresis, Qt::NoModifier, QString(QChar(0x00FC)));
+        QCoreApplication::sendEvent(field, &typed);
+    }
+    EXPECT_LE(dialog.password().size(), 127u);
+    EXPECT_EQ(QString::fromStdString(dialog.password()), QString(63, QChar(0x00FC)));
+}
+
+TEST_F(DialogsTest, SetIpDialogShowsItsDevice)
+{
+    DeviceRecord device = test::makeRecord(0x7F, "192.168.0.20", "Lab", 1, "<i>Bridge</i>");
+    device.mac = {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F};
+    device.subnetMask = htonl(0xFFFFFF00u);
+    device.gateway = htonl(0xC0A80001u);
+    SetIpDialog dialog(nullptr, device, profile);
+    EXPECT_EQ(dialog.windowTitle(), "Set <i>Bridge</i> IP Address");
+    EXPECT_EQ(label(dialog, "product"), "<i>Bridge</i>");
+    EXPECT_EQ(dialog.findChild<QLabel*>("product")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label(dialog, "mac"), "00:0A:1B:FF:80:7F");
+    EXPECT_EQ(dialog.findChild<IpAddressEdit*>("address")->address(), 0xC0A80014u);
+    EXPECT_EQ(dialog.findChild<IpAddressEdit*>("subnetMask")->address(), 0xFFFFFF00u);
+    EXPECT_EQ(dialog.findChild<IpAddressEdit*>("gateway")->address(), 0xC0A80001u);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("ok")->isDefault());
+}
+
+TEST_F(DialogsTest, SettingsLiveUnderTarqAndTheProgramName)
+{
+    profile.writeInt(SettingsSection, LastAdapterEntry, 0xC0A8010Au);
+    EXPECT_EQ(profile.readInt(SettingsSection, LastAdapterEntry, 0), 0xC0A8010Au);
+    EXPECT_EQ(profile.readInt(SettingsSection, "Absent", 7), 7u);
+
+    QSettings stored(QStringLiteral("Tarq"), QCoreApplication::applicationName());
+    EXPECT_EQ(stored.value("General/LastAdapter").toUInt(), 0xC0A8010Au);
+    EXPECT_TRUE(stored.fileName().contains("Tarq"));
+    EXPECT_FALSE(stored.fileName().startsWith(QDir::homePath() + "/.config")) << "tests keep out of the profile";
+
+    EXPECT_EQ(defaultDevicePassword(profile), "qhzt");
+    stored.setValue("General/DefaultPassword", "site-password");
+    stored.sync();
+    EXPECT_EQ(defaultDevicePassword(profile), "site-password");
+    stored.remove("General/DefaultPassword");
+}
+
+} // namespace
+} // namespace quillmere

@@ -1,0 +1,319 @@
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "discovery/device_table.h"
+#include "protocol/timing.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "ui/platform_qt/qt_worker_host.h"
+#include "ui/platform_qt/settings_profile.h"
+#include "ui/platform_qt/window_messages.h"
+
+namespace quillmere {
+namespace {
+
+using State = DeviceListModel::State;
+using test::makeRecord;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureApplication();
+        timing().refreshPause = std::chrono::milliseconds(0);
+        deviceTable().clearAndRediscover();
+        window = std::make_unique<DiscoveryDialog>(profile);
+    }
+
+    void fillTable(int count, const char* prefix = "10.0.0.")
+    {
+        for (int i = 1; i <= count; ++i) {
+            const std::string address = prefix + std::to_string(i);
+            deviceTable().addOrReplace(makeRecord(static_cast<std::uint8_t>(i), address.c_str()));
+        }
+    }
+
+    void send(QEvent::Type type)
+    {
+        QEvent event(type);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
+    void update() { send(updateDiscoveryMessage()); }
+    void finished() { send(finishedDiscoveryMessage()); }
+
+    int selectedRow() const
+    {
+        const auto rows = window->deviceList().selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    }
+    void select(int row)
+    {
+        window->deviceList().selectionModel()->setCurrentIndex(
+            window->model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    bool deviceButtonsEnabled() const
+    {
+        EXPECT_EQ(button("configure")->isEnabled(), button("setIp")->isEnabled());
+        return button("configure")->isEnabled();
+    }
+    QString cell(int row, int column) const
+    {
+        return window->model().index(row, column).data().toString();
+    }
+
+    SettingsProfile profile;
+    std::unique_ptr<DiscoveryDialog> window;
+};
+
+TEST_F(MainWindowTest, WindowAsItOpens)
+{
+    EXPECT_EQ(window->windowTitle(), "Quillmere");
+    EXPECT_EQ(window->model().state(), State::Searching);
+    EXPECT_EQ(cell(0, 0), "Searching...");
+    const char* headings[] = {"IP Address", "MAC Address", "Name", "Product"};
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(window->model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), headings[column]);
+    // Until the list's first item change.
+    EXPECT_TRUE(deviceButtonsEnabled());
+    EXPECT_EQ(button("configure")->text(), "&Configure...");
+    EXPECT_EQ(button("refresh")->text(), "&Refresh");
+    EXPECT_EQ(button("help")->text(), "Help...");
+    EXPECT_EQ(button("setIp")->text(), "Set IP Address...");
+    for (auto* pushButton : window->findChildren<QPushButton*>())
+        EXPECT_FALSE(pushButton->isDefault()) << pushButton->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, TheFourListStates)
+{
+    finished();
+    EXPECT_EQ(window->model().state(), State::NothingFound);
+    EXPECT_EQ(cell(0, 0), "No devices found.");
+
+    fillTable(3);
+    update();
+    EXPECT_EQ(window->model().state(), State::Devices);
+    EXPECT_EQ(window->model().rowCount(), 3);
+    EXPECT_EQ(selectedRow(), 0);
+    ASSERT_NE(window->currentDevice(), nullptr);
+    EXPECT_EQ(window->currentDevice()->mac[5], 1);
+    EXPECT_TRUE(deviceButtonsEnabled());
+
+    finished();  // the table is not empty: nothing changes
+    EXPECT_EQ(window->model().state(), State::Devices);
+    EXPECT_EQ(window->model().rowCount(), 3);
+
+    deviceTable().clearAndRediscover();
+    update();  // the table was emptied behind the message
+    EXPECT_EQ(window->model().state(), State::Empty);
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_FALSE(deviceButtonsEnabled());
+
+    finished();  // also an empty list gives way to "No devices found."
+    EXPECT_EQ(window->model().state(), State::NothingFound);
+
+    fillTable(2);
+    update();
+    QTest::mouseClick(button("refresh"), Qt::LeftButton);
+    EXPECT_EQ(window->model().state(), State::Searching);
+    EXPECT_EQ(deviceTable().count(), 0u);
+}
+
+TEST_F(MainWindowTest, SelectingAStatusRowLeavesNoDeviceAndDisablesTheButtons)
+{
+    finished();
+    window->ensureRowSelected();
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_FALSE(deviceButtonsEnabled());
+}
+
+TEST_F(MainWindowTest, SelectionIsKeptByIndexAcrossARebuild)
+{
+    fillTable(5);
+    update();
+    select(3);
+    ASSERT_EQ(window->currentDevice()->mac[5], 4);
+
+    // A device that sorts first pushes the others down: row 3 now shows another.
+    deviceTable().addOrReplace(makeRecord(0x20, "10.0.0.0"));
+    update();
+    EXPECT_EQ(selectedRow(), 3);
+    EXPECT_EQ(window->currentDevice()->mac[5], 3);
+
+    // Fewer than four rows: nothing is selected.
+    deviceTable().clearAndRediscover();
+    fillTable(3);
+    update();
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_EQ(window->currentDevice(), nullptr);
+    EXPECT_FALSE(deviceButtonsEnabled());
+
+    // No selection before the rebuild: row 0.
+    update();
+    EXPECT_EQ(selectedRow(), 0);
+}
+
+TEST_F(MainWindowTest, RowsAreCopiesAndTheCurrentDeviceIsTheTablesRecord)
+{
+    fillTable(3);
+    update();
+    select(1);
+
+    // The table replaces the record; the row still shows what it copied, and
+    // sorting it reads the copy, never the replaced record.
+    DeviceRecord renamed = makeRecord(2, "10.0.0.2", "Renamed");
+    deviceTable().addOrReplace(renamed);
+    EXPECT_EQ(cell(1, 2), "Device");
+    QTest::mouseClick(window->deviceList().header()->viewport(), Qt::LeftButton, {},
+                      QPoint(window->deviceList().header()->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(window->sortColumn(), 2);
+
+    window->updateCurrentDevice();
+    ASSERT_NE(window->currentDevice(), nullptr);
+    EXPECT_STREQ(window->currentDevice()->name, "Renamed");
+
+    // Gone from the table: the row's MAC matches nothing.
+    deviceTable().clearAndRediscover();
+    window->updateCurrentDevice();
+    EXPECT_EQ(window->currentDevice(), nullptr);
+}
+
+TEST_F(MainWindowTest, ColumnClickSortsAndKeepsTheSelectedDevice)
+{
+    deviceTable().addOrReplace(makeRecord(1, "10.0.0.10", "b"));
+    deviceTable().addOrReplace(makeRecord(2, "10.0.0.2", "c"));
+    deviceTable().addOrReplace(makeRecord(3, "10.0.0.9", "a"));
+    update();
+    EXPECT_EQ(cell(0, 0), "10.0.0.2");
+    EXPECT_EQ(cell(2, 0), "10.0.0.10");
+    select(2);
+
+    QHeaderView* header = window->deviceList().header();
+    const QPoint nameColumn(header->sectionViewportPosition(2) + 5, 5);
+    for (int clicks = 0; clicks < 2; ++clicks) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameColumn);
+        EXPECT_EQ(cell(0, 2), "a");
+        EXPECT_EQ(cell(1, 2), "b");
+        EXPECT_EQ(cell(2, 2), "c");
+        EXPECT_EQ(selectedRow(), 1) << "the selection follows its device";
+    }
+    // Later rebuilds keep the column.
+    update();
+    EXPECT_EQ(cell(0, 2), "a");
+}
+
+TEST_F(MainWindowTest, DeviceTextsArePlainText)
+{
+    deviceTable().addOrReplace(makeRecord(1, "10.0.0.1", "<b>x</b>", 1, "B\xFC" "ro &amp; Lab"));
+    update();
+    EXPECT_EQ(cell(0, 2), "<b>x</b>");
+    EXPECT_EQ(cell(0, 3), QStringLiteral("B\u00FCro &amp; Lab"));
+}
+
+TEST_F(MainWindowTest, EscapeEndsTheProgram)
+{
+    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window->isVisible());
+    // Messages that come after the close change nothing.
+    fillTable(2);
+    update();
+    EXPECT_EQ(window->model().state(), State::Searching);
+}
+
+TEST_F(MainWindowTest, CloseBoxEndsTheProgram)
+{
+    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
+    window->show();
+    window->close();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainWindowTest, ListGrowsWithTheWindowAndButtonsKeepTheirPlace)
+{
+    window->show();
+    const QRect list = window->deviceList().geometry();
+    const QRect refresh = button("refresh")->geometry();
+    const QPoint picture = window->findChild<QLabel*>("introduction")->pos();
+    window->resize(window->width() + 200, window->height() + 100);
+    EXPECT_EQ(window->deviceList().geometry().size(), list.size() + QSize(200, 100));
+    EXPECT_EQ(window->deviceList().geometry().topLeft(), list.topLeft());
+    EXPECT_EQ(button("refresh")->geometry(), refresh.translated(0, 100));
+    EXPECT_EQ(window->findChild<QLabel*>("introduction")->pos(), picture);
+}
+
+TEST_F(MainWindowTest, HostPostsReachTheWindowUntilItIsForgotten)
+{
+    QtWorkerHost host(window.get(), profile);
+    fillTable(2);
+    std::thread([&] { host.postUpdateDiscovery(); }).join();
+    QTRY_COMPARE(window->model().state(), State::Devices);
+
+    host.forgetMainWindow();
+    deviceTable().clearAndRediscover();
+    std::thread([&] {
+        host.postUpdateDiscovery();
+        host.postFinishedDiscovery();
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->model().state(), State::Devices);
+}
+
+TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
+{
+    window->show();
+    QtWorkerHost host(window.get(), profile);
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        host.showMessageBox("Error", "Network Problem <b>1</b>");
+        returned = true;
+    });
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
+                return found;
+        return static_cast<QMessageBox*>(nullptr);
+    }()) != nullptr);
+    EXPECT_EQ(box->windowTitle(), "Error");
+    EXPECT_EQ(box->text(), "Network Problem <b>1</b>");
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->parentWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(returned);
+
+    box->button(QMessageBox::Ok)->click();
+    worker.join();
+    EXPECT_TRUE(returned);
+}
+
+TEST(WindowMessages, RegisteredOnceByName)
+{
+    EXPECT_NE(updateDiscoveryMessage(), finishedDiscoveryMessage());
+    EXPECT_EQ(registeredMessage("UpdateDiscovery"), updateDiscoveryMessage());
+    EXPECT_EQ(registeredMessage("FinishedDiscovery"), finishedDiscoveryMessage());
+    EXPECT_GE(static_cast<int>(updateDiscoveryMessage()), static_cast<int>(QEvent::User));
+}
+
+} // namespace
+} // namespace quillmere

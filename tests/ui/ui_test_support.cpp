@@ -1,0 +1,99 @@
+#include "tests/ui/ui_test_support.h"
+
+#include <cstring>
+#include <memory>
+
+#include <arpa/inet.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "protocol/message.h"
+
+namespace quillmere::test {
+
+void ensureApplication()
+{
+    if (QApplication::instance() != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "quillmere_ui_test";
+    static char* argv[] = {name, nullptr};
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    new QApplication(argc, argv);  // lives as long as the test binary
+}
+
+DeviceRecord makeRecord(std::uint8_t macLast, const char* address, const char* name, std::int8_t productCode,
+                        const char* productText)
+{
+    DeviceRecord record{};
+    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
+    record.messageType = DiscoveryReply;
+    record.mac = {0x00, 0x0A, 0x1B, 0x00, 0x00, macLast};
+    record.productCode = productCode;
+    in_addr parsed{};
+    inet_pton(AF_INET, address, &parsed);
+    record.ipAddress = parsed.s_addr;
+    std::strncpy(record.name, name, TextFieldSize - 1);
+    std::strncpy(record.productText, productText, TextFieldSize - 1);
+    return record;
+}
+
+ModalScript::ModalScript()
+{
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
+    timer_.start();
+}
+
+ModalScript& ModalScript::then(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+void ModalScript::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || steps_.empty() || !modal->isVisible())
+        return;
+    for (const auto& seen : seen_)
+        if (seen == modal)
+            return;
+    seen_.emplace_back(modal);
+    titles_.push_back(modal->windowTitle());
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        texts_.push_back(box->text());
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+}
+
+void click(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QPushButton*>(QString::fromLatin1(name));
+    if (button == nullptr) {
+        ADD_FAILURE_AT(__FILE__, __LINE__);
+        return;
+    }
+    QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+}
+
+void clickMessageBoxOk(QWidget* box)
+{
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    if (messageBox == nullptr)
+        return;
+    QMetaObject::invokeMethod(messageBox->button(QMessageBox::Ok), &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+} // namespace quillmere::test

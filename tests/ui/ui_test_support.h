@@ -1,0 +1,54 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "protocol/device_record.h"
+
+namespace quillmere::test {
+
+// The one QApplication of a test binary, made on first use, with settings
+// kept in a temporary directory instead of the user's profile.
+void ensureApplication();
+
+// A record as a DiscoveryReply fills it. `address` is a dotted quad.
+DeviceRecord makeRecord(std::uint8_t macLast, const char* address, const char* name = "Device",
+                        std::int8_t productCode = 1, const char* productText = "");
+
+// Answers modal windows from the event loop, one step per modal window that
+// opens, in order. A step acts through queued calls (see click()), so the
+// window's own modal loop keeps running while it works.
+class ModalScript : public QObject {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    ModalScript();
+    ModalScript& then(Step step);
+    bool done() const { return steps_.empty(); }
+    // The captions and (for message boxes) texts of the windows it answered.
+    const std::vector<QString>& titles() const { return titles_; }
+    const std::vector<QString>& texts() const { return texts_; }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    std::deque<Step> steps_;
+    std::vector<QPointer<QWidget>> seen_;
+    std::vector<QString> titles_;
+    std::vector<QString> texts_;
+};
+
+// Clicks the child button named `name` (or, for a message box, its OK) once
+// control is back in an event loop.
+void click(QWidget* window, const char* name);
+void clickMessageBoxOk(QWidget* box);
+
+} // namespace quillmere::test

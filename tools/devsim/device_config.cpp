@@ -1,0 +1,215 @@
+#include "tools/devsim/device_config.h"
+
+#include <cctype>
+
+#include <arpa/inet.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/socket.h"
+
+namespace quillmere::devsim {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int MostGeneratedDevices = 0xFFFF;  // what HH:LL can number
+constexpr std::uint32_t GeneratedMask = 0xFF000000;
+constexpr int ProductCodesInTurn = 16;
+
+// Thrown inside this file only, to carry a message out of nested reads.
+struct ConfigError {
+    std::string message;
+};
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Hex bytes; spaces between bytes are allowed for readability.
+std::vector<std::uint8_t> hexBytes(const std::string& text, const std::string& what)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const int high = hexDigit(text[i]);
+        const int low = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        if (high < 0 || low < 0)
+            throw ConfigError{what + " is not hexadecimal bytes: \"" + text + "\""};
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        i += 2;
+    }
+    return bytes;
+}
+
+MacAddress macFrom(const std::string& text, const std::string& what)
+{
+    MacAddress mac{};
+    bool ok = text.size() == 17;
+    for (std::size_t i = 0; ok && i < mac.size(); ++i) {
+        const int high = hexDigit(text[i * 3]);
+        const int low = hexDigit(text[i * 3 + 1]);
+        ok = high >= 0 && low >= 0 && (i == 5 || text[i * 3 + 2] == ':');
+        mac[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    if (!ok)
+        throw ConfigError{what + " is not a MAC like 02:00:00:00:00:01: \"" + text + "\""};
+    return mac;
+}
+
+const json& typed(const json& value, json::value_t type, const std::string& what, const char* expected)
+{
+    if (value.type() != type && !(type == json::value_t::number_integer && value.is_number_unsigned()))
+        throw ConfigError{what + " must be " + expected};
+    return value;
+}
+
+std::string text(const json& value, const std::string& what)
+{
+    return typed(value, json::value_t::string, what, "a string").get<std::string>();
+}
+
+int integer(const json& value, const std::string& what, int lowest, int highest)
+{
+    typed(value, json::value_t::number_integer, what, "a whole number");
+    const auto number = value.get<long long>();
+    if (number < lowest || number > highest)
+        throw ConfigError{what + " must be " + std::to_string(lowest) + " to " + std::to_string(highest)};
+    return static_cast<int>(number);
+}
+
+bool flag(const json& value, const std::string& what)
+{
+    return typed(value, json::value_t::boolean, what, "true or false").get<bool>();
+}
+
+std::uint32_t address(const json& value, const std::string& what)
+{
+    const std::string quad = text(value, what);
+    std::uint32_t result = 0;
+    if (!platform::parseDottedQuad(quad.c_str(), result))
+        throw ConfigError{what + " is not a dotted quad: \"" + quad + "\""};
+    return result;
+}
+
+SimDevice deviceFrom(const json& entry, int index)
+{
+    const std::string where = "device " + std::to_string(index);
+    if (!entry.is_object())
+        throw ConfigError{where + " is not an object"};
+    SimDevice device;
+    device.mac = generatedMac(index);
+    if (entry.contains("name") && entry.contains("nameHex"))
+        throw ConfigError{where + ": give \"name\" or \"nameHex\", not both"};
+
+    for (const auto& [key, value] : entry.items()) {
+        const std::string what = where + ": \"" + key + "\"";
+        if (key == "mac") {
+            device.mac = macFrom(text(value, what), what);
+        } else if (key == "ip") {
+            device.ipAddress = address(value, what);
+        } else if (key == "mask") {
+            device.subnetMask = address(value, what);
+        } else if (key == "gateway") {
+            device.gateway = address(value, what);
+        } else if (key == "name") {
+            device.name = value.is_null() ? std::nullopt : std::optional(text(value, what));
+        } else if (key == "nameHex") {
+            const auto bytes = hexBytes(text(value, what), what);
+            device.name = std::string(bytes.begin(), bytes.end());
+        } else if (key == "productCode") {
+            device.productCode = integer(value, what, 0, 255);
+        } else if (key == "productText") {
+            device.productText = text(value, what);
+        } else if (key == "auxCode") {
+            device.auxCode = integer(value, what, 0, 255);
+        } else if (key == "auxText") {
+            device.auxText = text(value, what);
+        } else if (key == "password") {
+            device.password = text(value, what);
+        } else if (key == "refusalMessage") {
+            device.refusalMessage = text(value, what);
+        } else if (key == "silent") {
+            device.silent = flag(value, what);
+        } else if (key == "answerTwice") {
+            device.answerTwice = flag(value, what);
+        } else if (key == "replyDelayMs") {
+            device.replyDelayMs = integer(value, what, 0, 3600000);
+        } else if (key == "resultFlag") {
+            if (!value.is_null())
+                device.resultFlag = static_cast<std::uint8_t>(integer(value, what, 0, 255));
+        } else if (key == "extraDatagramsHex") {
+            typed(value, json::value_t::array, what, "an array of hex strings");
+            for (const auto& datagram : value)
+                device.extraDatagrams.push_back(hexBytes(text(datagram, what), what));
+        } else {
+            throw ConfigError{where + ": unknown key \"" + key + "\""};
+        }
+    }
+    return device;
+}
+
+} // namespace
+
+MacAddress generatedMac(int index)
+{
+    return {0x02, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(index >> 8 & 0xFF),
+            static_cast<std::uint8_t>(index & 0xFF)};
+}
+
+std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std::string& error)
+{
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        error = "the device file is not valid JSON";
+        return std::nullopt;
+    }
+    if (!document.is_array()) {
+        error = "the device file must hold an array of devices";
+        return std::nullopt;
+    }
+    std::vector<SimDevice> devices;
+    try {
+        int index = 0;
+        for (const json& entry : document)
+            devices.push_back(deviceFrom(entry, ++index));
+    } catch (const ConfigError& failure) {
+        error = failure.message;
+        return std::nullopt;
+    }
+    return devices;
+}
+
+std::optional<std::vector<SimDevice>> generatedDevices(int count, std::uint32_t firstAddress, std::string& error)
+{
+    if (count < 0 || count > MostGeneratedDevices) {
+        error = "the number of devices must be 0 to " + std::to_string(MostGeneratedDevices);
+        return std::nullopt;
+    }
+    const std::uint32_t first = ntohl(firstAddress);
+    if (count > 0 && first > 0xFFFFFFFFu - static_cast<std::uint32_t>(count - 1)) {
+        error = "not enough addresses after the first address for " + std::to_string(count) + " devices";
+        return std::nullopt;
+    }
+    std::vector<SimDevice> devices(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SimDevice& device = devices[static_cast<std::size_t>(i)];
+        device.mac = generatedMac(i + 1);
+        device.ipAddress = htonl(first + static_cast<std::uint32_t>(i));
+        device.subnetMask = htonl(GeneratedMask);
+        device.gateway = 0;
+        device.name = "Device " + std::to_string(i + 1);
+        device.productCode = i % ProductCodesInTurn + 1;
+    }
+    return devices;
+}
+
+} // namespace quillmere::devsim

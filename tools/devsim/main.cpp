@@ -1,0 +1,119 @@
+// quillmere-devsim: network devices that answer the discovery protocol, for
+// tests, demonstrations and practice. Prints "ready" once it listens, then one
+// line per request it receives.
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include <pthread.h>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/socket.h"
+#include "tools/devsim/device_config.h"
+#include "tools/devsim/simulator.h"
+
+namespace {
+
+using namespace quillmere;
+
+int fail(const std::string& message)
+{
+    std::cerr << "quillmere-devsim: " << message << '\n';
+    return 1;
+}
+
+bool readFile(const std::string& path, std::string& contents)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    contents = text.str();
+    return !file.bad();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Simulates network devices that answer discovery and configuration requests."};
+    std::string configPath;
+    int deviceCount = 0;
+    std::string firstAddress = "127.0.5.10";
+    bool noHttp = false;
+    std::uint16_t httpPort = 80;
+    int rebootSilenceMs = 3000;
+    std::string interfaceName = "lo";
+    auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")
+                       ->check(CLI::ExistingFile);
+    auto* generated =
+        app.add_option("--devices", deviceCount, "Generate this many devices")->check(CLI::Range(0, 65535));
+    app.add_option("--first-address", firstAddress, "Address of the first generated device")
+        ->capture_default_str();
+    app.add_flag("--no-http", noHttp, "Serve no web pages");
+    app.add_option("--http-port", httpPort, "TCP port of the web pages")->capture_default_str();
+    app.add_option("--reboot-silence-ms", rebootSilenceMs, "How long a device is silent after a reboot")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--interface", interfaceName, "Link on which to hear the discovery group")
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    std::vector<devsim::SimDevice> devices;
+    std::string error;
+    if (*config) {
+        std::string text;
+        if (!readFile(configPath, text))
+            return fail("cannot read " + configPath);
+        auto loaded = devsim::devicesFromJson(text, error);
+        if (!loaded)
+            return fail(configPath + ": " + error);
+        devices = std::move(*loaded);
+    }
+    if (*generated || !*config) {
+        std::uint32_t first = 0;
+        if (!platform::parseDottedQuad(firstAddress.c_str(), first))
+            return fail("--first-address is not a dotted quad: " + firstAddress);
+        auto made = devsim::generatedDevices(*generated ? deviceCount : 1, first, error);
+        if (!made)
+            return fail(error);
+        devices.insert(devices.end(), made->begin(), made->end());
+    }
+
+    // Signals are taken by sigwait below, not by whichever thread they hit.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::mutex output;
+    devsim::SimulatorOptions options;
+    options.http = !noHttp;
+    options.httpPort = httpPort;
+    options.rebootSilenceMs = rebootSilenceMs;
+    options.multicastInterface = interfaceName;
+    options.logSink = [&output](const std::string& line) {
+        std::lock_guard lock(output);
+        std::cout << line << std::endl;
+    };
+    devsim::Simulator simulator(std::move(devices), std::move(options));
+    {
+        // No request line may come before "ready".
+        std::lock_guard lock(output);
+        if (!simulator.start())
+            return fail(simulator.error());
+        std::cout << "ready" << std::endl;
+    }
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.stop();
+    return 0;
+}

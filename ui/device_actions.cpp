@@ -1,0 +1,51 @@
+// The main window's device actions: Configure and Set IP Address. Each works
+// on its own copy of the current device, which a rebuild behind an open
+// dialog may replace.
+#include "ui/discovery_dialog.h"
+
+#include "discovery/pinger.h"
+#include "platform/socket.h"
+#include "ui/app_texts.h"
+#include "ui/platform_qt/message_box.h"
+#include "ui/platform_qt/wait_cursor.h"
+#include "ui/set_ip_dialog.h"
+
+namespace quillmere {
+
+void DiscoveryDialog::configureDevice()
+{
+    updateCurrentDevice();
+    if (!currentDevice_)
+        return;
+    DeviceRecord targetDevice = *currentDevice_;
+
+    if (targetDevice.ipAddress == 0) {
+        SetIpDialog dialog(this, targetDevice, profile_);
+        if (dialog.exec() != QDialog::Accepted || !dialog.applySucceeded())
+            return;
+        targetDevice.ipAddress = dialog.newAddress();
+    }
+
+    char dottedQuad[16];
+    const QString url = QString::fromLatin1(texts::UrlFormat)
+                            .arg(QString::fromLatin1(platform::formatDottedQuad(targetDevice.ipAddress, dottedQuad)));
+    WaitCursor wait;
+    if (Pinger::rawPing(targetDevice.ipAddress)) {
+        if (!urlOpener_(QUrl(url)))
+            showProgramMessage(this, QString::fromLatin1(texts::NoBrowser).arg(url));
+    } else {
+        showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
+    }
+}
+
+void DiscoveryDialog::onSetIpAddress()
+{
+    ensureRowSelected();
+    updateCurrentDevice();
+    if (!currentDevice_)
+        return;
+    SetIpDialog dialog(this, *currentDevice_, profile_);
+    dialog.exec();
+}
+
+} // namespace quillmere

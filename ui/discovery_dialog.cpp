@@ -1,0 +1,312 @@
+#include "ui/discovery_dialog.h"
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+#include "discovery/device_table.h"
+#include "discovery/device_text.h"
+#include "protocol/channel.h"
+#include "protocol/timing.h"
+#include "ui/about_dialog.h"
+#include "ui/app_texts.h"
+#include "ui/device_list_model.h"
+#include "ui/dialog_units.h"
+#include "ui/pictures.h"
+#include "ui/platform_qt/wait_cursor.h"
+#include "ui/platform_qt/window_messages.h"
+
+namespace quillmere {
+
+namespace {
+
+// The template's size and the controls' distances from its bottom and right
+// edges, in dialog units; the list takes whatever the window grows by.
+constexpr int TemplateWidth = 437;
+constexpr int TemplateHeight = 262;
+constexpr int ListLeft = 7, ListTop = 75, ListWidth = 423, ListHeight = 159;
+constexpr int ButtonTop = 242, ButtonHeight = 14;
+
+// The MAC column is read as a list view's bounded buffer would read it.
+constexpr std::size_t MacColumnBuffer = 100;
+
+QPushButton* pushButton(QWidget* parent, const char* text, const char* name)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
+    : QDialog(parent), appIcon_(picture(Picture::Program)), profile_(profile)
+{
+    setObjectName(QStringLiteral("discoveryDialog"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+
+    // Controls in template order, which is also the tab order.
+    picture_ = new QLabel(this);
+    picture_->setPixmap(bannerPicture());
+    introduction_ = new QLabel(QString::fromLatin1(texts::Introduction), this);
+    introduction_->setObjectName(QStringLiteral("introduction"));
+    introduction_->setTextFormat(Qt::PlainText);
+    introduction_->setWordWrap(true);
+    introduction_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    model_ = new DeviceListModel(this);
+    deviceList_ = new QTreeView(this);
+    deviceList_->setObjectName(QStringLiteral("deviceList"));
+    deviceList_->setModel(model_);
+    deviceList_->setRootIsDecorated(false);
+    deviceList_->setItemsExpandable(false);
+    deviceList_->setUniformRowHeights(true);
+    deviceList_->setAllColumnsShowFocus(true);
+    deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    deviceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    deviceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    deviceList_->setIconSize(QSize(16, 16));
+    deviceList_->setTextElideMode(Qt::ElideRight);
+    deviceList_->header()->setSectionsClickable(true);
+    deviceList_->header()->setSectionsMovable(false);
+    deviceList_->header()->setStretchLastSection(false);
+    for (int column = 0; column < 4; ++column)
+        deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
+    deviceList_->installEventFilter(this);
+
+    configureButton_ = pushButton(this, texts::ConfigureButton, "configure");
+    refreshButton_ = pushButton(this, texts::RefreshButton, "refresh");
+    helpButton_ = pushButton(this, texts::HelpButton, "help");
+    setIpButton_ = pushButton(this, texts::SetIpButton, "setIp");
+
+    setWindowTitle(QString::fromLatin1(texts::MainTitle));
+    setWindowIcon(appIcon_);
+    const DialogUnits units(*this);
+    setMinimumSize(units.size(TemplateWidth, TemplateHeight));
+    resize(units.size(TemplateWidth, TemplateHeight));
+    layOut();
+
+    connect(deviceList_, &QTreeView::doubleClicked, this, [this] { configureDevice(); });
+    connect(deviceList_->header(), &QHeaderView::sectionClicked, this, &DiscoveryDialog::onColumnClick);
+    connect(deviceList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DiscoveryDialog::onItemChanged);
+    connect(configureButton_, &QPushButton::clicked, this, [this] {
+        ensureRowSelected();
+        configureDevice();
+    });
+    connect(refreshButton_, &QPushButton::clicked, this, &DiscoveryDialog::onRefresh);
+    connect(helpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onHelp);
+    connect(setIpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onSetIpAddress);
+
+    showSearchingRow();
+    // The device buttons stay enabled until the list's first item change.
+    trackItemChanges_ = true;
+    deviceList_->setFocus();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+DiscoveryDialog::~DiscoveryDialog() = default;
+
+void DiscoveryDialog::layOut()
+{
+    const DialogUnits units(*this);
+    // Grow only beyond the template; everything else keeps its distance to
+    // the top left (picture, text) or to the bottom left (buttons).
+    const int extraWidth = std::max(0, width() - units.x(TemplateWidth));
+    const int extraHeight = std::max(0, height() - units.y(TemplateHeight));
+
+    picture_->move(units.x(7), units.y(7));
+    picture_->resize(picture_->pixmap().size());
+    units.place(*introduction_, 81, 16, 313, 50);
+    deviceList_->setGeometry(units.x(ListLeft), units.y(ListTop), units.x(ListWidth) + extraWidth,
+                             units.y(ListHeight) + extraHeight);
+    const auto placeButton = [&](QPushButton* button, int left, int buttonWidth) {
+        button->setGeometry(units.x(left), units.y(ButtonTop) + extraHeight, units.x(buttonWidth),
+                            units.y(ButtonHeight));
+    };
+    placeButton(configureButton_, 7, 64);
+    placeButton(refreshButton_, 187, 64);
+    placeButton(helpButton_, 380, 50);
+    placeButton(setIpButton_, 75, 62);
+}
+
+void DiscoveryDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+bool DiscoveryDialog::event(QEvent* event)
+{
+    if (event->type() == updateDiscoveryMessage()) {
+        if (!closed_)
+            rebuildDeviceList();
+        return true;
+    }
+    if (event->type() == finishedDiscoveryMessage()) {
+        if (!closed_)
+            onFinishedDiscovery();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool DiscoveryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == deviceList_) {
+        if (event->type() == QEvent::FocusIn) {
+            ensureRowSelected();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                configureDevice();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int DiscoveryDialog::selectedRow() const
+{
+    const QModelIndexList rows = deviceList_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void DiscoveryDialog::selectRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    deviceList_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DiscoveryDialog::showStatusRow(StatusRow status)
+{
+    deviceList_->setUpdatesEnabled(false);
+    model_->showStatus(status);
+    deviceList_->setUpdatesEnabled(true);
+    if (trackItemChanges_)
+        onItemChanged();
+}
+
+void DiscoveryDialog::showSearchingRow()
+{
+    showStatusRow(StatusRow::Searching);
+}
+
+void DiscoveryDialog::rebuildDeviceList()
+{
+    const int remembered = selectedRow();
+    deviceList_->setUpdatesEnabled(false);
+    model_->rebuild(sortColumn_);
+    // Past the last row, nothing becomes selected.
+    selectRow(remembered >= 0 ? remembered : 0);
+    deviceList_->setUpdatesEnabled(true);
+    onItemChanged();
+}
+
+void DiscoveryDialog::onFinishedDiscovery()
+{
+    if (deviceTable().count() != 0)
+        return;
+    showStatusRow(StatusRow::NothingFound);
+}
+
+void DiscoveryDialog::onRefresh()
+{
+    WaitCursor wait;
+    showSearchingRow();
+    // Shown before the pause and the wait for a running cycle.
+    deviceList_->repaint();
+    std::this_thread::sleep_for(timing().refreshPause);
+    deviceTable().clearAndRediscover();
+}
+
+void DiscoveryDialog::ensureRowSelected()
+{
+    if (selectedRow() < 0)
+        selectRow(0);
+}
+
+void DiscoveryDialog::onColumnClick(int column)
+{
+    sortColumn_ = column;
+    model_->sortBy(column);
+}
+
+void DiscoveryDialog::onItemChanged()
+{
+    if (!trackItemChanges_)
+        return;
+    updateCurrentDevice();
+    const bool enabled = currentDevice_ != nullptr;
+    configureButton_->setEnabled(enabled);
+    setIpButton_->setEnabled(enabled);
+}
+
+void DiscoveryDialog::updateCurrentDevice()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        currentDevice_.reset();
+        return;
+    }
+    std::string shown = model_->rows()[static_cast<std::size_t>(row)].text(ColumnMac);
+    if (shown.size() >= MacColumnBuffer)
+        shown.resize(MacColumnBuffer - 1);
+
+    std::unique_ptr<DeviceRecord> match;
+    deviceTable().forEachRecord([&](const DeviceRecord& record) {
+        char mac[MacTextSize];
+        if (!match && shown == macText(record.mac, mac))
+            match = std::make_unique<DeviceRecord>(record);
+    });
+    currentDevice_ = std::move(match);
+}
+
+void DiscoveryDialog::onHelp()
+{
+    AboutDialog about(this);
+    about.exec();
+}
+
+void DiscoveryDialog::closeWindow()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    emit closed();
+    hide();
+}
+
+void DiscoveryDialog::accept()
+{
+    closeWindow();
+}
+
+void DiscoveryDialog::reject()
+{
+    closeWindow();
+}
+
+void DiscoveryDialog::closeEvent(QCloseEvent* event)
+{
+    closeWindow();
+    event->accept();
+}
+
+} // namespace quillmere

@@ -1,0 +1,44 @@
+#include <QApplication>
+
+#include "discovery/worker.h"
+#include "platform/socket.h"
+#include "ui/app_texts.h"
+#include "ui/discovery_dialog.h"
+#include "ui/pictures.h"
+#include "ui/platform_qt/message_box.h"
+#include "ui/platform_qt/process_end.h"
+#include "ui/platform_qt/qt_worker_host.h"
+#include "ui/platform_qt/settings_profile.h"
+
+using namespace quillmere;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // The program file's name is the application name, and so the settings'
+    // key and the caption of a box without its own.
+    QApplication::setWindowIcon(picture(Picture::Program));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (platform::startSocketLibrary() != 0) {
+        showMessage(nullptr, QCoreApplication::applicationName(), QString::fromLatin1(texts::SocketsFailed));
+        endProcess(0);
+    }
+
+    // Neither the window nor the host is ever deleted: a discovery cycle
+    // still running when the program ends may post to them.
+    auto* profile = new SettingsProfile;
+    auto* mainDialog = new DiscoveryDialog(*profile);
+    auto* host = new QtWorkerHost(mainDialog, *profile);
+    QObject::connect(mainDialog, &DiscoveryDialog::closed, &app, [host] {
+        stopDiscoveryWorker();
+        host->forgetMainWindow();
+        QCoreApplication::quit();
+    });
+    mainDialog->show();
+    startDiscoveryWorker(*host);
+
+    app.exec();
+    // The worker is not waited for, and nothing it may use is torn down.
+    endProcess(0);
+}
