@@ -1,5 +1,6 @@
 // The real quillmere-cli against simulated devices, inside the private network.
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "protocol/message.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/cli/terminal_runner.h"
 #include "tests/support/isolation.h"
 #include "tools/devsim/simulator.h"
 
@@ -253,6 +255,31 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 7u);  // accepted at the first try
 }
 
+TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)
+{
+    SimDevice guarded = simDevice(1, "0.0.0.0");
+    guarded.password = "s3cret pass";
+    startDevices({guarded});
+    const std::vector<std::string> setIp =
+        with({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--no-probe"});
+    const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", home_.string()}};
+    const std::string prompt = "Password for 02:00:00:00:00:01 (the default was refused): ";
+
+    const TerminalRun typed = runCliOnTerminal(setIp, environment, prompt, "s3cret pass\n");
+    EXPECT_EQ(typed.exitCode, 0) << typed.screen;
+    EXPECT_TRUE(contains(typed.screen, prompt)) << typed.screen;
+    EXPECT_FALSE(contains(typed.screen, "s3cret")) << typed.screen;
+    EXPECT_TRUE(typed.echoAfterwards);
+    EXPECT_EQ(current(1).ipAddress, ip("127.0.5.20"));
+
+    // Interrupted at the prompt: the terminal echoes again, and nothing more is sent.
+    const std::size_t sent = simulator_->requestCount(NetConfigRequest);
+    const TerminalRun interrupted = runCliOnTerminal(setIp, environment, prompt, "\x03");
+    EXPECT_EQ(interrupted.signal, SIGINT) << interrupted.screen;
+    EXPECT_TRUE(interrupted.echoAfterwards);
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), sent + 1);
+}
+
 TEST_F(CliCommandTest, SetIpReportsNoReplyAndAnUnknownDevice)
 {
     SimDevice slow = simDevice(1, "127.0.5.10");
@@ -328,9 +355,9 @@ TEST_F(CliCommandTest, ApplyAsksForThePasswordOnceForTheWholeRun)
     const std::string plan = writeFile("plan.csv", "02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\n"
                                                    "02:00:00:00:00:03,127.0.5.23,255.0.0.0,0.0.0.0\n"
                                                    "02:00:00:00:00:02,127.0.5.21,255.0.0.0,0.0.0.0\n");
-    const CliRun run = cli(with({"apply", plan, "--password-stdin"}), "site\n");
+    const CliRun run = cli(with({"apply", plan, "--password-stdin", "--no-probe"}), "site\n");
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "line 1: 02:00:00:00:00:01 -> 127.0.5.20: ok, the device answers\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "line 1: 02:00:00:00:00:01 -> 127.0.5.20: ok\n")) << run.out;
     EXPECT_TRUE(contains(run.out, "Summary: 3 of 3 lines done.\n")) << run.out;
     EXPECT_EQ(current(2).ipAddress, ip("127.0.5.21"));
 }

@@ -117,6 +117,7 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
     EXPECT_TRUE(problems[1].skipsLine());
     EXPECT_TRUE(problems[2].skipsLine());
     EXPECT_FALSE(problems[0].skipsLine());
+    EXPECT_FALSE(problems[3].skipsLine());
 }
 
 TEST(CheckPlan, AnAddressInUseCountsOnlyWhileItsDeviceKeepsIt)
@@ -129,6 +130,7 @@ TEST(CheckPlan, AnAddressInUseCountsOnlyWhileItsDeviceKeepsIt)
     const auto kept = checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")}, discovered);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].kind, PlanProblem::AddressInUse);
+    EXPECT_TRUE(kept[0].skipsLine());
     EXPECT_NE(kept[0].message.find("already used by 02:00:00:00:00:02 (Two)"), std::string::npos);
 
     // Two moves away, so its old address is free for the new device; and a

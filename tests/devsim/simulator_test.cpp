@@ -1,6 +1,6 @@
-#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/socket_seam.h"
 #include "protocol/decode.h"
 #include "tests/devsim/requester.h"
 #include "tests/support/isolation.h"
@@ -386,6 +387,24 @@ TEST_F(SimulatorTest, StartSaysWhyItCannotListen)
     Simulator third({}, nowhere);
     EXPECT_FALSE(third.start());
     EXPECT_NE(third.error().find("qz9"), std::string::npos) << third.error();
+}
+
+TEST_F(SimulatorTest, StartsWhileTheProgramsSocketLayerIsMadeToFail)
+{
+    // Engine tests arm these failures with devices running beside them.
+    for (auto call : {platform::seam::Call::CreateSocket, platform::seam::Call::Bind, platform::seam::Call::SetOption})
+        platform::seam::failCall(call, EACCES);
+    SimulatorOptions options = quickOptions();
+    options.http = true;
+    options.httpPort = 8082;
+    Simulator simulator({device(FirstMac, "127.0.5.10", "First")}, options);
+    const bool started = simulator.start();
+    platform::seam::clearFailures();
+    ASSERT_TRUE(started) << simulator.error();
+
+    Requester requester;
+    requester.sendDiscovery();
+    EXPECT_EQ(requester.collect().size(), 1u);
 }
 
 } // namespace

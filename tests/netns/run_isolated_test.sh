@@ -34,6 +34,8 @@ check "loopback addresses" "lo 127.0.0.1/8" \
     "$("$isolate" --loopback -- ip -4 -o addr show | awk '{print $2, $4}' | tr '\n' ' ' | sed 's/ $//')"
 check "multicast through lo" "224.0.0.0/4 dev lo scope link src 127.0.0.1" \
     "$("$isolate" --loopback -- ip route show 224.0.0.0/4 | sed 's/ *$//')"
+check "a local range outside loopback" "local 10.99.0.0/16 dev lo scope host" \
+    "$("$isolate" --loopback -- ip route show table local 10.99.0.0/16 | sed 's/ *$//')"
 check "environment" "loopback yes" \
     "$("$isolate" --loopback -- sh -c '[ "$QUILLMERE_NETNS_ID" = "$(readlink /proc/self/ns/net)" ] && echo "$QUILLMERE_NETNS yes"')"
 

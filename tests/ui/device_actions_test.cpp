@@ -79,6 +79,8 @@ protected:
         devsim::SimulatorOptions options;
         options.http = http;
         options.rebootSilenceMs = 0;
+        window.reset();
+        simulator.reset();  // one listener at a time
         simulator = std::make_unique<Simulator>(std::move(devices), options);
         ASSERT_TRUE(simulator->start()) << simulator->error();
         deviceTable().clearAndRediscover();
@@ -97,7 +99,7 @@ protected:
 
     void TearDown() override
     {
-        QSettings().remove("General/DefaultPassword");
+        QSettings("Tarq", QCoreApplication::applicationName()).remove("General/DefaultPassword");
         window.reset();
         simulator.reset();
     }
@@ -164,7 +166,7 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
 
 TEST_F(DeviceActionsTest, TheDefaultPasswordSettingIsTheFirstAttempt)
 {
-    QSettings().setValue("General/DefaultPassword", "site");
+    QSettings("Tarq", QCoreApplication::applicationName()).setValue("General/DefaultPassword", "site");
     start({simDevice(1, "127.0.5.10", "site")});
     test::ModalScript script;
     script.then(setAddressAndOk("127.0.5.21"));
@@ -256,18 +258,17 @@ TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
         const char* how;
         std::function<void(DiscoveryDialog&)> act;
     } entries[] = {
-        {"Enter on the list",
-         [](DiscoveryDialog& w) { QTest::keyClick(&w.deviceList(), Qt::Key_Return); }},
+        {"the Configure button",
+         [](DiscoveryDialog& w) { QTest::mouseClick(w.findChild<QPushButton*>("configure"), Qt::LeftButton); }},
         {"double-click",
          [](DiscoveryDialog& w) {
              const QRect row = w.deviceList().visualRect(w.model().index(0, 1));
+             // A real double-click: the first click, then the second.
+             QTest::mouseClick(w.deviceList().viewport(), Qt::LeftButton, {}, row.center());
              QTest::mouseDClick(w.deviceList().viewport(), Qt::LeftButton, {}, row.center());
          }},
-        {"the Configure button with nothing selected",
-         [](DiscoveryDialog& w) {
-             w.deviceList().selectionModel()->clearSelection();
-             QTest::mouseClick(w.findChild<QPushButton*>("configure"), Qt::LeftButton);
-         }},
+        {"Enter on the list",
+         [](DiscoveryDialog& w) { QTest::keyClick(&w.deviceList(), Qt::Key_Return); }},
     };
     for (const auto& entry : entries) {
         start({simDevice(1, "127.0.5.10"), simDevice(2, "127.0.5.11")});

@@ -117,13 +117,16 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
 
 CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options)
 {
-    CLI::App* command = app.add_subcommand(
-        "apply", "Give many devices their addresses from a plan: one line MAC,ADDRESS,MASK,GATEWAY per "
-                 "device; a header line, blank lines and lines starting with # are allowed. One discovery "
-                 "first, then device by device as set-ip does, with one line of outcome each and a summary. "
-                 "A password entered once is used for the rest of the run. Exit status 0 only when every line "
-                 "succeeded; 2 when the plan does not parse (nothing is sent).");
-    command->add_option("PLAN", options.planPath, "The plan, a CSV file")->required();
+    CLI::App* command = app.add_subcommand("apply", "Give many devices their addresses from a plan");
+    command->footer("The plan has one line MAC,ADDRESS,MASK,GATEWAY per device; a header line, blank lines and "
+                    "lines starting with # are allowed. One discovery first, then device by device as set-ip "
+                    "does, with one line of outcome each and a summary. A password entered once is used for the "
+                    "rest of the run. Lines that repeat a MAC or an address, or take an address another device "
+                    "uses, are skipped.\n"
+                    "Exit status: 0 every line succeeded, 1 some did not (or, with --dry-run, a problem was "
+                    "found), 2 the plan does not parse (nothing is sent).\n"
+                    "Example: quillmere-cli apply --dry-run site.csv");
+    command->add_option("PLAN", options.planPath, "The plan, a CSV file")->required()->type_name("");
     command->add_flag("--dry-run", options.dryRun,
                       "Show what would be sent and warn about problems (devices not found, repeated MACs or "
                       "addresses, addresses already in use, gateways outside the subnet) without sending anything "

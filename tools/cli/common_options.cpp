@@ -25,7 +25,7 @@ CLI::Validator macValidator()
             InputError error;
             return parseMac(text, error) ? std::string() : withColumn(text, error);
         },
-        "MAC", "MAC address");
+        "", "MAC address");
 }
 
 CLI::Validator addressValidator()
@@ -35,7 +35,7 @@ CLI::Validator addressValidator()
             InputError error;
             return parseAddress(text, error) ? std::string() : withColumn(text, error);
         },
-        "ADDRESS", "IPv4 address");
+        "", "IPv4 address");
 }
 
 void addAdapterOption(CLI::App& command, NetworkOptions& options)
@@ -51,7 +51,7 @@ void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
     command.add_option("--quiet-wait", options.quietWaitMs,
                        "Discovery ends after this many milliseconds without a reply (default 1000); "
                        "raise it on large or slow networks")
-        ->check(CLI::Range(50, 60000))
+        ->check(CLI::Range(50, 60000).description(""))
         ->type_name("MS");
 }
 
@@ -59,7 +59,7 @@ void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--probe-limit", options.probeLimitMs,
                        "Keep trying to reach port 80 for this many milliseconds (default 30000)")
-        ->check(CLI::Range(0, 600000))
+        ->check(CLI::Range(0, 600000).description(""))
         ->type_name("MS");
 }
 
@@ -71,11 +71,11 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
     command.add_option("--default-password-file", options.defaultPasswordFile,
                        "Try the password on the first line of FILE first, instead of the desktop program's "
                        "DefaultPassword setting")
-        ->check(CLI::ExistingFile)
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
     command.add_option("--reply-wait", options.replyWaitMs,
                        "Wait this many milliseconds for each reply of a device (default 10000)")
-        ->check(CLI::Range(50, 120000))
+        ->check(CLI::Range(50, 120000).description(""))
         ->type_name("MS");
 }
 

@@ -9,9 +9,10 @@ namespace quillmere::cli {
 
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 {
-    CLI::App* command = app.add_subcommand(
-        "discover", "List the devices that answer one discovery, sorted by IP address. "
-                    "No device answering is not an error: the list is empty and the exit status 0.");
+    CLI::App* command = app.add_subcommand("discover", "List the devices on the network, sorted by IP address");
+    command->footer("Runs one discovery: one request, then replies until the network has been quiet for a "
+                    "second. No device answering is not an error: the list is empty and the exit status 0.\n"
+                    "Example: quillmere-cli discover --json");
     command->add_flag("--json", options.json,
                       "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
                       "auxText, productText, subnetMask and gateway");

@@ -29,8 +29,6 @@ int main(int argc, char** argv)
                  ProgramName);
     app.set_version_flag("--version", std::string(ProgramName) + " " + QUILLMERE_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit status 2: wrong arguments or bad input (nothing was sent); 6: the network could not be set "
-               "up. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
 
     DiscoverOptions discover;
     SetIpOptions setIp;
@@ -42,6 +40,9 @@ int main(int argc, char** argv)
     CLI::App* applyCommand = addApplyCommand(app, apply);
     CLI::App* probeCommand = addProbeCommand(app, probe);
     CLI::App* openCommand = addOpenCommand(app, open);
+    // After the commands, which would otherwise inherit it.
+    app.footer("Exit status 2: wrong arguments or bad input (nothing was sent); 6: the network could not be set "
+               "up. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
         reportError("a command is required: discover, set-ip, apply, probe or open" + helpHint(app));

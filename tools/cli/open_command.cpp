@@ -27,19 +27,22 @@ CLI::Validator targetValidator()
             return looksLikeMac ? describeInputError("MAC", text, macError)
                                 : describeInputError("address", text, addressError);
         },
-        "MAC|ADDRESS", "MAC or IPv4 address");
+        "", "MAC or IPv4 address");
 }
 
 } // namespace
 
 CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
 {
-    CLI::App* command = app.add_subcommand(
-        "open", "Open a device's web page in the default browser, once it answers on port 80. Given a MAC, "
-                "one discovery finds the device's address first. Exit status 0 when opened, 1 when the device "
-                "does not answer or has no address yet, 5 when no device has that MAC.");
+    CLI::App* command = app.add_subcommand("open", "Open a device's web page in the default browser");
+    command->footer("Given a MAC, one discovery finds the device's address first. The page is opened once the "
+                    "device answers on port 80.\n"
+                    "Exit status: 0 opened (or printed), 1 the device does not answer or has no address yet, "
+                    "5 no device has that MAC.\n"
+                    "Example: quillmere-cli open 00:0A:1B:FF:80:7F");
     command->add_option("TARGET", options.target, "The device's MAC address or IPv4 address")
         ->required()
+        ->type_name("")
         ->check(targetValidator());
     command->add_flag("--print", options.print, "Only print the page's address instead of starting the browser");
     addAdapterOption(*command, options.network);

@@ -13,8 +13,9 @@ struct PlanProblem {
     int line = 0;
     Kind kind = NotFound;
     std::string message;
-    // The later of two lines that cannot both be right; a real run skips it.
-    bool skipsLine() const { return kind == DuplicateMac || kind == DuplicateAddress; }
+    // A line that would clash with another line or with a device on the
+    // network; a real run skips it rather than make an address conflict.
+    bool skipsLine() const { return kind == DuplicateMac || kind == DuplicateAddress || kind == AddressInUse; }
 };
 
 // Everything that looks wrong with `plan` against the devices that answered,

@@ -11,11 +11,13 @@ namespace quillmere::cli {
 
 CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
 {
-    CLI::App* command = app.add_subcommand(
-        "probe", "Check that a device accepts TCP connections on port 80, trying for up to 30 seconds. "
-                 "Exit status 0 when it answers, 1 when not.");
+    CLI::App* command = app.add_subcommand("probe", "Check that a device answers on port 80");
+    command->footer("Tries TCP connections to port 80 until one succeeds or the probe limit has passed.\n"
+                    "Exit status: 0 it answers, 1 it does not.\n"
+                    "Example: quillmere-cli probe 192.168.1.20");
     command->add_option("ADDRESS", options.address, "The device's IPv4 address")
         ->required()
+        ->type_name("")
         ->check(addressValidator());
     addAdapterOption(*command, options.network);
     addProbeLimitOption(*command, options.network);

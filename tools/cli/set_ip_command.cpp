@@ -26,18 +26,23 @@ std::string failureText(const std::string& mac, ExchangeResult result)
 
 CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
 {
-    CLI::App* command = app.add_subcommand(
-        "set-ip", "Give the device with this MAC a new IPv4 address, subnet mask and gateway. The default "
-                  "password is tried first; if the device refuses it, its password is asked for on the terminal "
-                  "(never on the command line). Exit status: 0 done, 1 no reply, 2 network failure or bad "
-                  "arguments, 3 bad reply, 4 refused, 5 no such device.");
+    CLI::App* command = app.add_subcommand("set-ip", "Give a device its IPv4 address, subnet mask and gateway");
+    command->footer("One discovery finds the device. The default password is tried first; if the device refuses "
+                    "it, its password is asked for on the terminal (or read from standard input with "
+                    "--password-stdin), never on the command line. A device that already had an address restarts "
+                    "afterwards. Then the tool waits for the device to answer at its new address.\n"
+                    "Exit status: 0 done, 1 no reply, 2 network failure or bad arguments, 3 bad reply, "
+                    "4 refused, 5 no such device.\n"
+                    "Example: quillmere-cli set-ip 00:0A:1B:FF:80:7F 192.168.1.20 255.255.255.0 192.168.1.1");
     command->add_option("MAC", options.mac, "The device's MAC address, e.g. 00:0A:1B:FF:80:7F")
         ->required()
+        ->type_name("")
         ->check(macValidator());
-    command->add_option("ADDRESS", options.address, "The new IPv4 address")->required()->check(addressValidator());
-    command->add_option("MASK", options.mask, "The new subnet mask")->required()->check(addressValidator());
+    command->add_option("ADDRESS", options.address, "The new IPv4 address")->required()->type_name("")->check(addressValidator());
+    command->add_option("MASK", options.mask, "The new subnet mask")->required()->type_name("")->check(addressValidator());
     command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
         ->required()
+        ->type_name("")
         ->check(addressValidator());
     auto* reboot = command->add_flag("--reboot", options.reboot,
                                      "Restart the device after the change (default: only if it had an address)");
@@ -94,6 +99,8 @@ int runSetIp(const SetIpOptions& options)
               << addressString(settings.subnetMask) << ", gateway " << addressString(settings.gateway) << " set"
               << (rebootAfterwards ? "; the device restarts" : "") << "." << std::endl;
     if (!options.noProbe) {
+        std::cout << "Waiting for the device to answer at " << addressString(settings.ipAddress) << " ..."
+                  << std::endl;
         if (deviceAnswersAfterChange(settings.ipAddress))
             std::cout << "The device answers at http://" << addressString(settings.ipAddress) << std::endl;
         else

@@ -56,7 +56,9 @@ int main(int argc, char** argv)
     app.add_option("--first-address", firstAddress, "Address of the first generated device")
         ->capture_default_str();
     app.add_flag("--no-http", noHttp, "Serve no web pages");
-    app.add_option("--http-port", httpPort, "TCP port of the web pages")->capture_default_str();
+    app.add_option("--http-port", httpPort, "TCP port of the web pages")
+        ->check(CLI::Range(1, 65535))
+        ->capture_default_str();
     app.add_option("--reboot-silence-ms", rebootSilenceMs, "How long a device is silent after a reboot")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();

@@ -118,17 +118,22 @@ bool Simulator::State::openSocket()
         error = "no link named \"" + options.multicastInterface + "\" to hear the discovery group on";
         return false;
     }
-    socket = platform::createUdpSocket();
+    // Plain system calls, not the program's socket layer: a test that makes
+    // that layer fail must not take the devices down with it.
+    socket = platform::Socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket.valid()) {
-        error = "cannot make a UDP socket: " + errorText(platform::lastSocketError());
+        error = "cannot make a UDP socket: " + errorText(errno);
         return false;
     }
     const int on = 1;
     const int off = 0;
     setsockopt(socket.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (platform::bindTo(socket, htonl(INADDR_ANY), DiscoveryPort) != 0) {
-        error = "cannot listen on UDP port " + std::to_string(DiscoveryPort) + ": " +
-                errorText(platform::lastSocketError());
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(DiscoveryPort);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(socket.descriptor(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        error = "cannot listen on UDP port " + std::to_string(DiscoveryPort) + ": " + errorText(errno);
         return false;
     }
     // Hear the group only on our own link, as a device behind one adapter does.
@@ -141,7 +146,8 @@ bool Simulator::State::openSocket()
                 errorText(errno);
         return false;
     }
-    platform::setReceiveBufferSize(socket, 1 << 20);
+    const int requestQueue = 1 << 20;
+    setsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &requestQueue, sizeof requestQueue);
     wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeDescriptor < 0) {
         error = "cannot make an event descriptor: " + errorText(errno);
@@ -190,6 +196,7 @@ void Simulator::stop()
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(s.wakeDescriptor, &one, sizeof one);
     s.loop.join();
+    s.delayed = {};  // a restarted simulator does not answer old requests
     if (s.web)
         s.web->stop();
     s.web.reset();

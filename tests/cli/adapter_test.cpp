@@ -1,0 +1,72 @@
+// --adapter on a host with two adapters, each with a simulated device behind it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "protocol/message.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/isolation.h"
+#include "tools/devsim/simulator.h"
+
+namespace quillmere::test {
+namespace {
+
+using devsim::SimDevice;
+using devsim::Simulator;
+
+struct Placement {
+    const char* link;  // where the device hears the discovery group
+    MacAddress mac;
+    const char* macText;
+};
+constexpr Placement Placements[] = {
+    {"qa1", {0x02, 0, 0, 0, 0xA0, 0x01}, "02:00:00:00:A0:01"},
+    {"qb1", {0x02, 0, 0, 0, 0xB0, 0x01}, "02:00:00:00:B0:01"},
+    {"lo", {0x02, 0, 0, 0, 0x10, 0x01}, "02:00:00:00:10:01"},
+};
+
+std::vector<std::string> discoveredMacs(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> arguments = {"discover", "--json", "--quiet-wait", "300"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const CliRun run = runCli(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> macs;
+    for (const auto& device : nlohmann::json::parse(run.out))
+        macs.push_back(device["mac"]);
+    return macs;
+}
+
+TEST(CliAdapter, TheAdapterOptionChoosesWhichDevicesAreReached)
+{
+    requireIsolatedNetwork();
+    std::vector<std::unique_ptr<Simulator>> simulators;
+    for (const Placement& p : Placements) {
+        SimDevice device;
+        device.mac = p.mac;
+        devsim::SimulatorOptions options;
+        options.http = false;
+        options.multicastInterface = p.link;
+        simulators.push_back(std::make_unique<Simulator>(std::vector<SimDevice>{device}, options));
+        ASSERT_TRUE(simulators.back()->start()) << simulators.back()->error();
+    }
+
+    EXPECT_EQ(discoveredMacs({"--adapter", "10.50.0.2"}), std::vector<std::string>{Placements[0].macText});
+    EXPECT_EQ(discoveredMacs({"--adapter", "10.60.0.2"}), std::vector<std::string>{Placements[1].macText});
+    // Two addresses and no --adapter: the system chooses, as the desktop program does without a choice.
+    EXPECT_EQ(discoveredMacs({}), std::vector<std::string>{Placements[2].macText});
+
+    const CliRun changed = runCli({"set-ip", Placements[1].macText, "10.99.0.5", "255.255.0.0", "0.0.0.0",
+                                   "--adapter", "10.60.0.2", "--quiet-wait", "300", "--no-probe"});
+    EXPECT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_EQ(simulators[1]->devices()[0].ipAddress, inet_addr("10.99.0.5"));
+    EXPECT_EQ(simulators[0]->requestCount(NetConfigRequest), 0u);
+    EXPECT_EQ(simulators[2]->requestCount(NetConfigRequest), 0u);
+}
+
+} // namespace
+} // namespace quillmere::test

@@ -1,0 +1,82 @@
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "discovery/pinger.h"
+#include "discovery/worker.h"
+#include "protocol/channel.h"
+#include "protocol/exchanges.h"
+#include "tests/discovery/engine_fixture.h"
+#include "tests/discovery/net_counters.h"
+
+namespace quillmere::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The limits at the values the program ships with, once each.
+class RealTime : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        timing() = Timing{};
+        openProtocolSocket();
+    }
+
+    template <typename Action>
+    static Clock::duration timed(Action&& action)
+    {
+        const auto start = Clock::now();
+        action();
+        return Clock::now() - start;
+    }
+};
+
+TEST_F(RealTime, ACycleWithNoAnswerLastsOneSecond)
+{
+    RecordingHost host;
+    const auto lasted = timed([&] { runDiscoveryCycle(protocolSocket(), host); });
+    EXPECT_GE(lasted, 1s);
+    EXPECT_LT(lasted, 1200ms);
+}
+
+TEST_F(RealTime, AnExchangeWithNoReplyGivesUpAfterTenSeconds)
+{
+    DeviceMessage message{};
+    const NetConfigSettings settings{address("127.0.6.1"), address("255.0.0.0"), 0, macOf(1)};
+    ExchangeResult result = ResultOk;
+    const auto lasted = timed(
+        [&] { result = setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, true); });
+    EXPECT_EQ(result, ResultNoReply);
+    EXPECT_GE(lasted, 10s);
+    EXPECT_LT(lasted, 10300ms);
+}
+
+TEST_F(RealTime, AProbeOfARefusingDeviceTriesFourTimesASecondForThirtySeconds)
+{
+    const long opensBefore = tcpActiveOpens();
+    bool answered = true;
+    const auto lasted = timed([&] { answered = Pinger::rawPing(address("127.0.5.99")); });
+    const long attempts = tcpActiveOpens() - opensBefore;
+    EXPECT_FALSE(answered);
+    EXPECT_GT(lasted, 30s);
+    EXPECT_LT(lasted, 30500ms);
+    EXPECT_GE(attempts, 100);
+    EXPECT_LE(attempts, 122);
+}
+
+TEST_F(RealTime, AProbeWhereNothingAnswersEndsAfterThirtySecondsNotTheSystemsTwoMinutes)
+{
+    bool answered = true;
+    const auto lasted = timed([&] { answered = Pinger::rawPing(address("10.98.0.5")); });
+    EXPECT_FALSE(answered);
+    EXPECT_GT(lasted, 30s);
+    EXPECT_LT(lasted, 30500ms);
+}
+
+} // namespace
+} // namespace quillmere::test
