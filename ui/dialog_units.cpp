@@ -1,6 +1,9 @@
 #include "ui/dialog_units.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 namespace quillmere {
@@ -45,7 +48,12 @@ QSize DialogUnits::size(int width, int height) const
 
 void DialogUnits::place(QWidget& widget, int left, int top, int width, int height) const
 {
-    widget.setGeometry(rect(left, top, width, height));
+    QRect area = rect(left, top, width, height);
+    // A one-line label never clips its text when the font is wider than the
+    // one the layout was made for.
+    if (const auto* label = qobject_cast<const QLabel*>(&widget); label && !label->wordWrap())
+        area.setWidth(std::max(area.width(), label->sizeHint().width()));
+    widget.setGeometry(area);
 }
 
 } // namespace quillmere

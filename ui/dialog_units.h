@@ -18,7 +18,8 @@ public:
     QRect rect(int left, int top, int width, int height) const;
     QSize size(int width, int height) const;
 
-    // Gives the widget its place and size from the template.
+    // Gives the widget its place and size from the template; a one-line
+    // label is widened to its text.
     void place(QWidget& widget, int left, int top, int width, int height) const;
 
 private:

@@ -43,6 +43,8 @@ QPushButton* pushButton(QWidget* parent, const char* text, const char* name)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
     button->setObjectName(QString::fromLatin1(name));
+    // The window has no default button; Enter clicks the focused one (see keyPressEvent).
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -141,6 +143,16 @@ void DiscoveryDialog::layOut()
     placeButton(refreshButton_, 187, 64);
     placeButton(helpButton_, 380, 50);
     placeButton(setIpButton_, 75, 62);
+}
+
+void DiscoveryDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DiscoveryDialog::resizeEvent(QResizeEvent* event)

@@ -131,7 +131,9 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
     const bool last = index == 3;
     switch (key->key()) {
     case Qt::Key_Period:
-        if (!edit->text().isEmpty() && !last)
+        // Not in a field that was just entered with all its text selected:
+        // so typing "127.0.5.31" works after a third digit moved on.
+        if (!edit->text().isEmpty() && edit->selectedText() != edit->text() && !last)
             moveTo(index + 1, true);
         return true;  // a dot never goes into a field
     case Qt::Key_Backspace:

@@ -27,6 +27,7 @@ TEST(ParseMac, AcceptsTheUsualFormsAndNamesTheColumnOfAFault)
         {"02:00:00:00:00:01:", nullptr, 18, "after the sixth pair"},
         {"", nullptr, 1, "middle of a pair"},
         {"2:00:00:00:00:01", nullptr, 2, "hexadecimal digit"},
+        {"02:00:00:00:00:\xC3\xA9", nullptr, 16, "found a non-ASCII character"},
     };
     for (const MacCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -25,7 +25,7 @@ MacAddress mac(const char* text)
 
 TEST(ParsePlan, SkipsHeaderBlankAndCommentLinesAndKeepsFileLineNumbers)
 {
-    const Plan plan = parsePlan("MAC Address,IP,Mask,Gateway\r\n"
+    const Plan plan = parsePlan("\xEF\xBB\xBFMAC Address,IP,Mask,Gateway\r\n"
                                 "\r\n"
                                 "# lobby\n"
                                 " 02:00:00:00:00:01 , 127.0.5.20,255.0.0.0 ,0.0.0.0\r\n"

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "discovery/profile.h"
 #include "tests/ui/ui_test_support.h"
@@ -18,6 +20,7 @@
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/settings_profile.h"
+#include "ui/platform_qt/url_opener.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {
@@ -96,6 +99,15 @@ TEST_F(DialogsTest, IpAddressControlValues)
     QTRY_VERIFY(edit->field(0)->hasSelectedText());
     type(QStringLiteral("7"));
     EXPECT_EQ(edit->field(0)->text(), "7");
+
+    // Typing a whole address over an old one, dots and all, after a third
+    // digit has already moved on.
+    edit->setAddress(0x0A000015u);  // 10.0.0.21
+    edit->field(3)->setFocus(Qt::OtherFocusReason);
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->field(0)->hasSelectedText());
+    type(QStringLiteral("127.0.5.31"));
+    EXPECT_EQ(edit->address(), 0x7F00051Fu);
 
     // Empty fields read as 0.
     for (int i = 0; i < 4; ++i)
@@ -191,6 +203,39 @@ TEST_F(DialogsTest, SettingsLiveUnderTarqAndTheProgramName)
     stored.sync();
     EXPECT_EQ(defaultDevicePassword(profile), "site-password");
     stored.remove("General/DefaultPassword");
+}
+
+} // namespace
+} // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// The launcher's verdict decides: a launcher that finds no browser is a
+// failure, not a success.
+TEST(OpenInBrowser, TheLaunchersExitStatusDecides)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    const struct {
+        const char* script;
+        bool opened;
+    } cases[] = {
+        {"#!/bin/sh\nexit 0\n", true},
+        {"#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n", false},
+        {"#!/bin/sh\nexit 4\n", false},
+    };
+    for (const auto& c : cases) {
+        QFile launcher(bin.filePath("xdg-open"));
+        ASSERT_TRUE(launcher.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        launcher.write(c.script);
+        launcher.close();
+        launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toLocal8Bit());
+        EXPECT_EQ(openInBrowser(QUrl("http://127.0.5.10")), c.opened) << c.script;
+        qputenv("PATH", savedPath);
+    }
 }
 
 } // namespace

@@ -96,8 +96,21 @@ TEST_F(MainWindowTest, WindowAsItOpens)
     EXPECT_EQ(button("refresh")->text(), "&Refresh");
     EXPECT_EQ(button("help")->text(), "Help...");
     EXPECT_EQ(button("setIp")->text(), "Set IP Address...");
+    window->show();
     for (auto* pushButton : window->findChildren<QPushButton*>())
         EXPECT_FALSE(pushButton->isDefault()) << pushButton->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, EnterClicksOnlyTheFocusedButton)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    fillTable(2);
+    update();
+    QPushButton* refresh = button("refresh");
+    refresh->setFocus();
+    QTest::keyClick(refresh, Qt::Key_Return);
+    EXPECT_EQ(window->model().state(), State::Searching) << "Enter on Refresh refreshes";
 }
 
 TEST_F(MainWindowTest, TheFourListStates)

@@ -9,21 +9,12 @@
 
 namespace quillmere::cli {
 
-namespace {
-
-std::string withColumn(const std::string& text, const InputError& error)
-{
-    return describeInputError("", text, error).substr(1);
-}
-
-} // namespace
-
 CLI::Validator macValidator()
 {
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return parseMac(text, error) ? std::string() : withColumn(text, error);
+            return parseMac(text, error) ? std::string() : describeInputError("", text, error);
         },
         "", "MAC address");
 }
@@ -33,7 +24,7 @@ CLI::Validator addressValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return parseAddress(text, error) ? std::string() : withColumn(text, error);
+            return parseAddress(text, error) ? std::string() : describeInputError("", text, error);
         },
         "", "IPv4 address");
 }

@@ -20,7 +20,10 @@ int hexValue(char c)
 
 std::string quoted(char c)
 {
-    if (std::isprint(static_cast<unsigned char>(c)))
+    const auto value = static_cast<unsigned char>(c);
+    if (value >= 0x80)
+        return "a non-ASCII character";
+    if (std::isprint(value))
         return std::string("'") + c + "'";
     return "a control character";
 }
@@ -125,7 +128,7 @@ std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& err
 
 std::string describeInputError(std::string_view what, std::string_view text, const InputError& error)
 {
-    return std::string(what) + " \"" + escapeControls(text) + "\" column " + std::to_string(error.column) + ": " +
+    return (what.empty() ? std::string() : std::string(what) + " ") + "\"" + escapeControls(text) + "\" column " + std::to_string(error.column) + ": " +
            error.reason;
 }
 

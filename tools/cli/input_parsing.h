@@ -24,7 +24,7 @@ std::optional<MacAddress> parseMac(std::string_view text, InputError& error);
 // A leading zero is refused: some tools read "010" as octal.
 std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& error);
 
-// "MAC "zz" column 1: expected a hexadecimal digit", for messages.
+// "MAC "zz" column 1: expected a hexadecimal digit", for messages; `what` may be empty.
 std::string describeInputError(std::string_view what, std::string_view text, const InputError& error);
 
 } // namespace quillmere::cli

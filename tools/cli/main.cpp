@@ -14,9 +14,9 @@ namespace {
 // "see quillmere-cli set-ip --help" for the command the user was typing.
 std::string helpHint(const CLI::App& app)
 {
-    for (const CLI::App* command : app.get_subcommands())
-        return std::string(" (see ") + ProgramName + " " + command->get_name() + " --help)";
-    return std::string(" (see ") + ProgramName + " --help)";
+    const auto typed = app.get_subcommands();
+    const std::string command = typed.empty() ? std::string() : " " + typed.front()->get_name();
+    return std::string(" (see ") + ProgramName + command + " --help)";
 }
 
 } // namespace

@@ -51,7 +51,7 @@ PasswordEntry finish(std::string line, bool gotAnything)
 PasswordEntry readFromStandardInput()
 {
     std::string line;
-    const bool gotAnything = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+    const bool gotAnything = static_cast<bool>(std::getline(std::cin, line));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return finish(std::move(line), gotAnything);

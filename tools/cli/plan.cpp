@@ -47,11 +47,42 @@ bool isHeader(const Field& first)
     return start == "mac";
 }
 
+// One line's four fields; the first one that does not parse goes into `errors`.
+std::optional<PlanLine> parseFields(const std::vector<Field>& fields, int number, std::vector<PlanError>& errors)
+{
+    PlanLine entry;
+    entry.line = number;
+    std::uint32_t* addresses[] = {&entry.ipAddress, &entry.subnetMask, &entry.gateway};
+    for (std::size_t i = 0; i < FieldCount; ++i) {
+        InputError error;
+        bool good = false;
+        if (i == 0) {
+            const auto mac = parseMac(fields[i].text, error);
+            good = mac.has_value();
+            entry.mac = mac.value_or(MacAddress{});
+        } else {
+            const auto address = parseAddress(fields[i].text, error);
+            good = address.has_value();
+            *addresses[i - 1] = address.value_or(0);
+        }
+        if (!good) {
+            errors.push_back({number, fields[i].column + error.column - 1,
+                              std::string(FieldNames[i]) + " \"" + escapeControls(fields[i].text) + "\": " +
+                                  error.reason});
+            return std::nullopt;
+        }
+    }
+    return entry;
+}
+
 } // namespace
 
 Plan parsePlan(std::string_view text)
 {
     Plan plan;
+    // Spreadsheets often start their CSV export with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     bool seenContent = false;
     int number = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -77,28 +108,8 @@ Plan parsePlan(std::string_view text)
                                        std::to_string(fields.size())});
             continue;
         }
-        PlanLine entry;
-        entry.line = number;
-        bool good = true;
-        for (std::size_t i = 0; i < FieldCount && good; ++i) {
-            InputError error;
-            if (i == 0) {
-                const auto mac = parseMac(fields[i].text, error);
-                if (mac) entry.mac = *mac;
-                good = mac.has_value();
-            } else {
-                const auto address = parseAddress(fields[i].text, error);
-                std::uint32_t* targets[] = {&entry.ipAddress, &entry.subnetMask, &entry.gateway};
-                if (address) *targets[i - 1] = *address;
-                good = address.has_value();
-            }
-            if (!good)
-                plan.errors.push_back({number, fields[i].column + error.column - 1,
-                                       std::string(FieldNames[i]) + " \"" + escapeControls(fields[i].text) +
-                                           "\": " + error.reason});
-        }
-        if (good)
-            plan.lines.push_back(entry);
+        if (auto entry = parseFields(fields, number, plan.errors))
+            plan.lines.push_back(*entry);
     }
     return plan;
 }

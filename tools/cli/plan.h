@@ -31,7 +31,7 @@ struct Plan {
 
 // Lines of MAC,ADDRESS,MASK,GATEWAY. Blank lines, lines starting with '#' and a
 // header line (first field starting with "mac", in any case) are skipped;
-// spaces around fields and Windows line ends are allowed.
+// spaces around fields, Windows line ends and a byte-order mark are allowed.
 Plan parsePlan(std::string_view text);
 
 } // namespace quillmere::cli

@@ -10,6 +10,9 @@ namespace quillmere {
 // could not.
 using UrlOpener = std::function<bool(const QUrl&)>;
 
+// Through xdg-open, whose exit status tells whether a browser was found: a
+// launcher that is still running after a short while has handed the URL to
+// a browser. Without xdg-open, Qt's own desktop services are asked.
 bool openInBrowser(const QUrl& url);
 
 } // namespace quillmere
