@@ -15,13 +15,14 @@ using namespace quillmere;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // The program file's name is the application name, and so the settings'
-    // key and the caption of a box without its own.
+    // The application name stays Qt's default, the program file's name: it
+    // names the settings and captions a box that has no caption of its own.
     QApplication::setWindowIcon(picture(Picture::Program));
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (platform::startSocketLibrary() != 0) {
-        showMessage(nullptr, QCoreApplication::applicationName(), QString::fromLatin1(texts::SocketsFailed));
+        showMessage(nullptr, QCoreApplication::applicationName(), QString::fromLatin1(texts::SocketsFailed),
+                    QMessageBox::Warning);
         endProcess(0);
     }
 

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 // starts outlives the test.
 class Lifecycle : public EngineTest {};
 
-TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleThatFollowsItsStop)
+TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleItIsStoppedIn)
 {
     devsim::SimulatorOptions options;
     options.http = false;
@@ -29,20 +29,17 @@ TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleThatFollowsItsStop
     ASSERT_TRUE(startDiscoveryWorker(host));
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s)) << "the first cycle runs at once";
 
+    // Stopped in the middle of a cycle, the worker finishes that cycle and
+    // then ends: a later wake-up finds nobody.
     wakeEvent().set();
-    ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 2s));
-
-    // Stopping does not wait: the worker is idle, and ends only after the
-    // cycle of its next wake-up.
+    simulator.waitForRequests(DiscoveryRequest, 2, 2000);
     ASSERT_TRUE(stopDiscoveryWorker());
-    wakeEvent().set();
-    ASSERT_TRUE(host.waitFor(HostCall::Finished, 3, 2s));
-
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 2s));
     std::this_thread::sleep_for(timing().quietWait);
     wakeEvent().set();
     std::this_thread::sleep_for(3 * timing().quietWait);
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 3u);
-    EXPECT_EQ(host.count(HostCall::Finished), 3u);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2u);
+    EXPECT_EQ(host.count(HostCall::Finished), 2u);
     EXPECT_TRUE(stopDiscoveryWorker()) << "a second stop does nothing";
 }
 

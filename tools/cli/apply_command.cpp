@@ -51,7 +51,8 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
         }
         std::cout << "\n";
         for (const PlanProblem* problem : problemsOf(problems, line.line))
-            std::cout << "  warning: " << path << ":" << line.line << ": " << problem->message << "\n";
+            std::cout << "  warning: " << path << ":" << line.line << ": " << problem->message
+                      << (problem->skipsLine() ? "; this line would be skipped" : "") << "\n";
     }
     std::cout << "Dry run: " << plan.size() << " line" << (plan.size() == 1 ? "" : "s") << ", " << problems.size()
               << " problem" << (problems.size() == 1 ? "" : "s") << "; nothing was sent." << std::endl;

@@ -1,16 +1,14 @@
 #include "ui/platform_qt/message_box.h"
 
-#include <QMessageBox>
-
 #include "ui/app_texts.h"
 #include "ui/platform_qt/wait_cursor.h"
 
 namespace quillmere {
 
-void showMessage(QWidget* owner, const QString& caption, const QString& text)
+void showMessage(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon)
 {
     WaitCursorPause pause;
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
