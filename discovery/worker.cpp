@@ -104,16 +104,18 @@ int setUpProtocolSocket(WorkerHost& host)
     // The socket is shared with the exchanges, so it is touched only under the
     // table lock; the lock is never held across the host's dialogs, which the
     // user-interface thread may need to show while it waits for that lock.
+    int descriptor = -1;
     {
         std::lock_guard lock(tableLock());
         platform::Socket& socket = protocolSocket();
         socket = platform::createUdpSocket();
+        descriptor = socket.descriptor();
         if (socket.valid()) {
             platform::setMulticastTtl(socket, MulticastTtl);
             platform::setReceiveBufferSize(socket, ReceiveBufferBytes);
         }
     }
-    if (const int descriptor = protocolSocket().descriptor(); descriptor < 0)
+    if (descriptor < 0)
         return endProcess(host, ExitSocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));
 
     if (localAddressCount() > 1)
@@ -123,18 +125,18 @@ int setUpProtocolSocket(WorkerHost& host)
     if (!adapter)
         return 0;
 
-    int bindError = 0;
-    int interfaceError = 0;
+    bool bound = false;
+    bool interfaceSet = false;
+    int error = 0;
     {
         std::lock_guard lock(tableLock());
         platform::Socket& socket = protocolSocket();
-        if (platform::bindTo(socket, *adapter, 0) != 0)
-            bindError = platform::lastSocketError();
-        else if (platform::setMulticastInterface(socket, *adapter) != 0)
-            interfaceError = platform::lastSocketError();
+        bound = platform::bindTo(socket, *adapter, 0) == 0;
+        interfaceSet = bound && platform::setMulticastInterface(socket, *adapter) == 0;
+        error = platform::lastSocketError();
     }
-    if (bindError != 0) {
-        host.showMessageBox(ErrorCaption, format("Network Failure.\n(Binding socket failed! Error: %d)", bindError));
+    if (!bound) {
+        host.showMessageBox(ErrorCaption, format("Network Failure.\n(Binding socket failed! Error: %d)", error));
         {
             std::lock_guard lock(tableLock());
             protocolSocket().close();
@@ -142,9 +144,9 @@ int setUpProtocolSocket(WorkerHost& host)
         host.exitProcess(ExitBindFailed);
         return ExitBindFailed;
     }
-    if (interfaceError != 0)
+    if (!interfaceSet)
         return endProcess(host, ExitMulticastInterfaceFailed,
-                          format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", interfaceError));
+                          format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", error));
     return 0;
 }
 

@@ -16,8 +16,9 @@ extern char** environ;
 
 namespace quillmere::test {
 
-TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                             const std::string& prompt, const std::string& typed, int timeoutSeconds)
+TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment, const std::string& prompt,
+                             const std::string& typed, int timeoutSeconds)
 {
     TerminalRun run;
     int master = -1, slave = -1;

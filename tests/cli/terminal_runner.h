@@ -16,7 +16,8 @@ struct TerminalRun {
 // Runs the real quillmere-cli on a terminal of its own (a pseudo-terminal as
 // its controlling terminal and standard streams). Once `prompt` appears on
 // the screen, `typed` is typed; the run ends when the program does.
-TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                             const std::string& prompt, const std::string& typed, int timeoutSeconds = 60);
+TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment, const std::string& prompt,
+                             const std::string& typed, int timeoutSeconds = 60);
 
 } // namespace quillmere::test

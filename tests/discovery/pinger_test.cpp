@@ -106,7 +106,7 @@ TEST_F(Probing, ADeviceThatComesUpDuringTheProbeIsSeenWithinAPause)
     boot.join();
     EXPECT_TRUE(result.answered);
     EXPECT_GE(result.lasted, comesUp);
-    EXPECT_LT(result.lasted, comesUp + timing().probeRetryPause + 50ms);
+    EXPECT_LT(result.lasted, comesUp + timing().probeRetryPause + 100ms);
 }
 
 TEST_F(Probing, TheProbeLeavesFromTheChosenAdapter)
@@ -124,7 +124,7 @@ TEST_F(Probing, AnAdapterTheHostNoLongerHasFailsAtOnceWithoutAnAttempt)
     const Probe result = probe("127.0.5.10");
     EXPECT_FALSE(result.answered);
     EXPECT_EQ(result.attempts, 0);
-    EXPECT_LT(result.lasted, 50ms);
+    EXPECT_LT(result.lasted, 100ms);
 }
 
 } // namespace

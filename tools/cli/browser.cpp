@@ -45,8 +45,9 @@ bool openInBrowser(const std::string& url, std::string& problem)
         if (ended == child) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 return true;
-            problem = std::string(Opener) + (WIFEXITED(status) ? " ended with status " + std::to_string(WEXITSTATUS(status))
-                                                                : std::string(" was ended by a signal"));
+            problem = std::string(Opener) + (WIFEXITED(status)
+                                                 ? " ended with status " + std::to_string(WEXITSTATUS(status))
+                                                 : std::string(" was ended by a signal"));
             return false;
         }
         if (ended < 0 && errno != EINTR)

@@ -50,7 +50,8 @@ DeviceView makeDeviceView(const DeviceRecord& record)
 
 const DeviceRecord* findDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac)
 {
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return d.mac == mac; });
+    const auto found =
+        std::find_if(devices.begin(), devices.end(), [&](const DeviceRecord& d) { return d.mac == mac; });
     return found == devices.end() ? nullptr : &*found;
 }
 

@@ -128,8 +128,8 @@ std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& err
 
 std::string describeInputError(std::string_view what, std::string_view text, const InputError& error)
 {
-    return (what.empty() ? std::string() : std::string(what) + " ") + "\"" + escapeControls(text) + "\" column " + std::to_string(error.column) + ": " +
-           error.reason;
+    const std::string named = what.empty() ? std::string() : std::string(what) + " ";
+    return named + "\"" + escapeControls(text) + "\" column " + std::to_string(error.column) + ": " + error.reason;
 }
 
 } // namespace quillmere::cli

@@ -50,8 +50,9 @@ int main(int argc, char** argv)
     }
     const std::string first = argv[1];
     const CLI::App* commands[] = {discoverCommand, setIpCommand, applyCommand, probeCommand, openCommand};
-    if (!first.starts_with("-") &&
-        std::none_of(std::begin(commands), std::end(commands), [&](const CLI::App* c) { return c->check_name(first); })) {
+    const bool known = std::any_of(std::begin(commands), std::end(commands),
+                                   [&](const CLI::App* command) { return command->check_name(first); });
+    if (!first.starts_with("-") && !known) {
         reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, apply, probe and open" +
                     helpHint(app));
         return ExitUsage;

@@ -30,7 +30,8 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
             add(PlanProblem::NotFound, macString(line.mac) + " did not answer the discovery");
         for (std::size_t j = 0; j < i; ++j) {
             if (plan[j].mac == line.mac) {
-                add(PlanProblem::DuplicateMac, macString(line.mac) + " is also on line " + std::to_string(plan[j].line));
+                add(PlanProblem::DuplicateMac,
+                    macString(line.mac) + " is also on line " + std::to_string(plan[j].line));
                 break;
             }
         }

@@ -38,8 +38,14 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
         ->required()
         ->type_name("")
         ->check(macValidator());
-    command->add_option("ADDRESS", options.address, "The new IPv4 address")->required()->type_name("")->check(addressValidator());
-    command->add_option("MASK", options.mask, "The new subnet mask")->required()->type_name("")->check(addressValidator());
+    command->add_option("ADDRESS", options.address, "The new IPv4 address")
+        ->required()
+        ->type_name("")
+        ->check(addressValidator());
+    command->add_option("MASK", options.mask, "The new subnet mask")
+        ->required()
+        ->type_name("")
+        ->check(addressValidator());
     command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
         ->required()
         ->type_name("")
