@@ -16,6 +16,7 @@
 #include "platform/socket.h"
 #include "platform/socket_seam.h"
 #include "protocol/channel.h"
+#include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
 #include "tools/devsim/simulator.h"
 
@@ -238,6 +239,28 @@ TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycl
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::Update, HostCall::Finished, HostCall::Update,
                                                          HostCall::Finished}));
     EXPECT_EQ(deviceTable().count(), 1u);
+}
+
+TEST_F(Worker, AnExchangeStartedDuringACycleWaitsForItsEndAndGetsItsOwnReply)
+{
+    SimDevice slow = device(1, "127.0.5.11");
+    slow.replyDelayMs = 100;
+    const SimDevice prompt = device(2, "127.0.5.12");
+    Simulator simulator({slow, prompt}, quietSimulator());
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    RecordingHost host;
+    WorkerRun worker(host);
+
+    simulator.waitForRequests(DiscoveryRequest, 1, 2000);
+    DeviceMessage message{};
+    const auto start = Clock::now();
+    const NetConfigSettings settings{address("127.0.6.2"), prompt.subnetMask, prompt.gateway, prompt.mac};
+    EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, false), ResultOk);
+    const auto lasted = Clock::now() - start;
+
+    EXPECT_GE(lasted, std::chrono::milliseconds(slow.replyDelayMs) + timing().quietWait / 2);
+    EXPECT_EQ(simulator.devices().at(1).ipAddress, address("127.0.6.2"));
+    EXPECT_EQ(deviceTable().count(), 2u);
 }
 
 TEST_F(Worker, AFailedWaitEndsTheCycleAndReleasesTheTableLockBeforeItsBox)

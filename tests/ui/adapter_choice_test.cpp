@@ -74,7 +74,7 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
         EXPECT_EQ(rows(dialog)->item(0)->text(), "10.50.0.2");
         EXPECT_EQ(rows(dialog)->item(1)->text(), "10.60.0.2");
         EXPECT_EQ(rows(dialog)->currentRow(), 0);
-        EXPECT_TRUE(rows(dialog)->hasFocus());
+        EXPECT_EQ(dialog->focusWidget(), rows(dialog)) << "the keyboard starts in the list";
         rows(dialog)->setCurrentRow(1);
         test::click(dialog, "ok");
     });

@@ -145,16 +145,16 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
 {
     start({simDevice(1, "127.0.5.10", "secret")});
     test::ModalScript script;
-    QWidget* passwordOwner = nullptr;
+    QString passwordOwner;  // the dialogs are gone once the action is over
     script.then(setAddressAndOk("127.0.5.20")).then([&](QWidget* dialog) {
-        passwordOwner = dialog->parentWidget();
+        passwordOwner = dialog->parentWidget()->objectName();
         enterPassword("secret")(dialog);
     });
     QTest::mouseClick(button("setIp"), Qt::LeftButton);
 
     EXPECT_TRUE(script.done());
     EXPECT_EQ(script.titles(), (std::vector<QString>{"Set Tarq NB-100 Network Bridge IP Address", "Enter Password"}));
-    EXPECT_EQ(passwordOwner->objectName(), "setIpDialog");
+    EXPECT_EQ(passwordOwner, "setIpDialog");
     EXPECT_EQ(netConfigRequests(), 2u);
     EXPECT_TRUE(logHas("password=refused"));
     EXPECT_TRUE(logHas("ip=127.0.5.20 mask=255.0.0.0 gateway=0.0.0.0 password=accepted"));
@@ -183,9 +183,9 @@ TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
     device.refusalMessage = "Wrong <b>one</b>";
     start({device});
     test::ModalScript script;
-    QWidget* boxOwner = nullptr;
+    QString boxOwner;
     script.then(setAddressAndOk("127.0.5.20")).then(enterPassword("guess")).then([&](QWidget* box) {
-        boxOwner = box->parentWidget();
+        boxOwner = box->parentWidget()->objectName();
         EXPECT_EQ(static_cast<QMessageBox*>(box)->textFormat(), Qt::PlainText);
         closeBox(box);
     });
@@ -195,7 +195,7 @@ TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
     ASSERT_EQ(script.texts().size(), 1u);
     EXPECT_EQ(script.texts()[0], "Failed to set IP address. Error code: 4\nMessage from device: Wrong <b>one</b>");
     EXPECT_EQ(script.titles().back(), "Quillmere");
-    EXPECT_EQ(boxOwner->objectName(), "setIpDialog");
+    EXPECT_EQ(boxOwner, "setIpDialog");
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.10"));
     EXPECT_EQ(deviceTable().count(), 1u);
 }
