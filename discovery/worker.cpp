@@ -49,16 +49,6 @@ int endProcess(WorkerHost& host, int code, const std::string& text)
     return code;
 }
 
-std::uint32_t discoveryGroupAddress()
-{
-    static const std::uint32_t address = [] {
-        std::uint32_t parsed = 0;
-        platform::parseDottedQuad(DiscoveryGroup, parsed);
-        return parsed;
-    }();
-    return address;
-}
-
 } // namespace
 
 platform::Mutex& runLock()
@@ -174,7 +164,7 @@ void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
     MessageBuffer& buffer = messageBuffer();
 
     const std::size_t requestSize = buildDiscoveryRequest(buffer);
-    platform::sendTo(socket, std::span(buffer).first(requestSize), discoveryGroupAddress(), DiscoveryPort);
+    sendToDevices(socket, std::span(buffer).first(requestSize));
 
     for (;;) {
         const int ready = platform::waitReadable(socket, timing().quietWait);

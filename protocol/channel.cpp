@@ -20,4 +20,14 @@ platform::Socket& protocolSocket()
     return *socket;
 }
 
+long sendToDevices(platform::Socket& socket, std::span<const std::uint8_t> request)
+{
+    static const std::uint32_t group = [] {
+        std::uint32_t parsed = 0;
+        platform::parseDottedQuad(DiscoveryGroup, parsed);
+        return parsed;
+    }();
+    return platform::sendTo(socket, request, group, DiscoveryPort);
+}
+
 } // namespace quillmere

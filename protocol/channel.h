@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "platform/socket.h"
 #include "platform/sync.h"
 #include "protocol/message.h"
@@ -19,5 +22,9 @@ MessageBuffer& messageBuffer();
 // The one UDP socket of the device protocol, created by the discovery worker;
 // invalid until then. Only under tableLock().
 platform::Socket& protocolSocket();
+
+// Sends one request datagram to DiscoveryGroup:DiscoveryPort; returns the
+// bytes sent or -1.
+long sendToDevices(platform::Socket& socket, std::span<const std::uint8_t> request);
 
 } // namespace quillmere

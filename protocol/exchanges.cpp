@@ -15,16 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint32_t discoveryGroupAddress()
-{
-    static const std::uint32_t address = [] {
-        std::uint32_t parsed = 0;
-        platform::parseDottedQuad(DiscoveryGroup, parsed);
-        return parsed;
-    }();
-    return address;
-}
-
 // Sends the request of `size` bytes that lies in the message buffer and waits
 // for the reply of `replyType` to it. Anything else that arrives meanwhile (a
 // DiscoveryReply that came in after a cycle, a late reply to an earlier
@@ -35,7 +25,7 @@ ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType 
 {
     MessageBuffer& buffer = messageBuffer();
     // A request that does not leave shows up as no reply after the wait.
-    platform::sendTo(socket, std::span(buffer).first(size), discoveryGroupAddress(), DiscoveryPort);
+    sendToDevices(socket, std::span(buffer).first(size));
     const auto deadline = Clock::now() + timing().replyWait;
 
     for (;;) {

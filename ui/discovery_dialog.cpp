@@ -1,7 +1,6 @@
 #include "ui/discovery_dialog.h"
 
-#include <cstring>
-#include <mutex>
+#include <algorithm>
 #include <thread>
 
 #include <QCloseEvent>
@@ -15,7 +14,6 @@
 
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
-#include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
