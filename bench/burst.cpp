@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include "discovery/worker.h"
 #include "protocol/channel.h"
 #include "tests/discovery/net_counters.h"
+#include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::bench {
@@ -30,22 +32,6 @@ public:
     }
     void exitProcess(int code) override { std::fprintf(stderr, "set-up failed with exit code %d\n", code); }
 };
-
-std::vector<devsim::SimDevice> generatedDevices(int count)
-{
-    std::vector<devsim::SimDevice> devices(static_cast<std::size_t>(count));
-    for (int index = 0; index < count; ++index) {
-        devsim::SimDevice& device = devices[static_cast<std::size_t>(index)];
-        const auto number = static_cast<std::uint32_t>(index + 1);
-        device.mac = {0x02, 0x00, 0x00, static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 8),
-                      static_cast<std::uint8_t>(number)};
-        device.ipAddress = htonl(0x7F050000u + number);  // 127.5.x.y
-        device.subnetMask = htonl(0xFF000000u);
-        device.name = "Device " + std::to_string(number);
-        device.productCode = 1 + index % 16;
-    }
-    return devices;
-}
 
 int receiveBufferOf(platform::Socket& socket)
 {
@@ -73,7 +59,14 @@ std::optional<BurstFigures> measureBurst(int devices, std::optional<int> receive
 
     devsim::SimulatorOptions options;
     options.http = false;
-    devsim::Simulator simulator(generatedDevices(devices), options);
+    std::string error;
+    // 127.5.0.1 on: room for every count the simulator can number.
+    auto generated = devsim::generatedDevices(devices, htonl(0x7F050001u), error);
+    if (!generated) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    devsim::Simulator simulator(std::move(*generated), options);
     if (!simulator.start()) {
         std::fprintf(stderr, "simulator: %s\n", simulator.error().c_str());
         return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "protocol/device_record.h"
 
@@ -16,5 +18,9 @@ char* macText(const MacAddress& mac, char* buffer);
 // product-name row of its code ("Unknown" for codes outside 0..16); null for
 // a record that was not filled from a DiscoveryReply.
 const char* productName(const DeviceRecord& record);
+
+// A device text as UTF-8: kept as it is when it is valid UTF-8, otherwise read
+// as Latin-1, byte for byte, so no device text is ever lost or rejected.
+std::string deviceTextUtf8(std::string_view bytes);
 
 } // namespace quillmere

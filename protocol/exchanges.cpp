@@ -40,13 +40,14 @@ ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType 
         if (received < 0)
             return ResultNetworkFailure;
         const auto reply = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(received));
-        if (messageType(reply) != replyType)
-            continue;
-        if (const auto replyFrom = replyMac(reply); replyFrom && *replyFrom != mac)
-            continue;
-
-        DeviceRecord scratch{};
-        return decodeMessage(reply, scratch, deviceMessage);
+        const auto replyFrom = replyMac(reply);
+        if (messageType(reply) == replyType && (!replyFrom || *replyFrom == mac)) {
+            DeviceRecord scratch{};
+            return decodeMessage(reply, scratch, deviceMessage);
+        }
+        // Datagrams that keep coming must not stretch the wait past its limit.
+        if (Clock::now() >= deadline)
+            return ResultNoReply;
     }
 }
 

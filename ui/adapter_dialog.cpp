@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ui/app_texts.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 
 namespace quillmere {
@@ -13,15 +14,14 @@ AdapterDialog::AdapterDialog(Profile& profile, QWidget* owner)
     : QDialog(owner), profile_(profile), choice_(startAdapterChoice(profile))
 {
     setObjectName(QStringLiteral("adapterDialog"));
+    setWindowModality(Qt::WindowModal);  // blocks its owner only
     setWindowTitle(QString::fromLatin1(texts::AdapterCaption));
     const DialogUnits units(*this);
 
-    auto* ok = new QPushButton(QString::fromLatin1(texts::Ok), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    QPushButton* ok = pushButton(this, texts::Ok, "ok");
     ok->setDefault(true);
     units.place(*ok, 35, 117, 50, 14);
-    auto* cancel = new QPushButton(QString::fromLatin1(texts::Cancel), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* cancel = pushButton(this, texts::Cancel, "cancel");
     units.place(*cancel, 88, 117, 50, 14);
 
     list_ = new QListWidget(this);
@@ -33,11 +33,7 @@ AdapterDialog::AdapterDialog(Profile& profile, QWidget* owner)
     if (choice_.selectedRow >= 0)
         list_->setCurrentRow(choice_.selectedRow);
 
-    auto* text = new QLabel(QString::fromLatin1(texts::AdapterIntroduction), this);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    units.place(*text, 7, 7, 159, 44);
+    units.place(*staticText(this, QString::fromLatin1(texts::AdapterIntroduction), {}, Wrap::Yes), 7, 7, 159, 44);
 
     connect(ok, &QPushButton::clicked, this, &AdapterDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &AdapterDialog::reject);

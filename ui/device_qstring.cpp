@@ -1,9 +1,11 @@
 #include "ui/device_qstring.h"
 
-#include <cstring>
+#include <string>
 
 #include <QByteArrayView>
 #include <QStringDecoder>
+
+#include "discovery/device_text.h"
 
 namespace quillmere {
 
@@ -11,12 +13,17 @@ QString deviceText(const char* text)
 {
     if (text == nullptr)
         return {};
-    const QByteArrayView bytes(text, static_cast<qsizetype>(std::strlen(text)));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return decoded;
-    return QString::fromLatin1(bytes);
+    const std::string utf8 = deviceTextUtf8(text);
+    // QString::fromStdString would drop a leading byte-order mark; every
+    // character the device sent is shown.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+QString literalWindowTitle(QString title)
+{
+    return title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 } // namespace quillmere

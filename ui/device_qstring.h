@@ -4,8 +4,12 @@
 
 namespace quillmere {
 
-// Device texts are 8-bit strings of unknown encoding: UTF-8 when they are
-// valid UTF-8, otherwise each byte is one Latin-1 character.
+// A device's 8-bit text for display, decoded by the one rule all our
+// programs share (deviceTextUtf8). Null gives an empty text.
 QString deviceText(const char* text);
+
+// `title` as a window title that shows every character: Qt would take a
+// "[*]" in it for the unsaved-changes mark and drop it.
+QString literalWindowTitle(QString title);
 
 } // namespace quillmere

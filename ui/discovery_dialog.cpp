@@ -18,6 +18,7 @@
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_model.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
 #include "ui/platform_qt/wait_cursor.h"
@@ -37,10 +38,9 @@ constexpr int ButtonTop = 242, ButtonHeight = 14;
 // The MAC column is read as a list view's bounded buffer would read it.
 constexpr std::size_t MacColumnBuffer = 100;
 
-QPushButton* pushButton(QWidget* parent, const char* text, const char* name)
+QPushButton* windowButton(QWidget* parent, const char* text, const char* name)
 {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = pushButton(parent, text, name);
     // The window has no default button; Enter clicks the focused one (see keyPressEvent).
     button->setAutoDefault(false);
     return button;
@@ -59,11 +59,8 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     // Controls in template order, which is also the tab order.
     picture_ = new QLabel(this);
     picture_->setPixmap(bannerPicture());
-    introduction_ = new QLabel(QString::fromLatin1(texts::Introduction), this);
-    introduction_->setObjectName(QStringLiteral("introduction"));
-    introduction_->setTextFormat(Qt::PlainText);
-    introduction_->setWordWrap(true);
-    introduction_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    introduction_ =
+        staticText(this, QString::fromLatin1(texts::Introduction), QStringLiteral("introduction"), Wrap::Yes);
 
     model_ = new DeviceListModel(this);
     deviceList_ = new QTreeView(this);
@@ -85,10 +82,10 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
         deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
     deviceList_->installEventFilter(this);
 
-    configureButton_ = pushButton(this, texts::ConfigureButton, "configure");
-    refreshButton_ = pushButton(this, texts::RefreshButton, "refresh");
-    helpButton_ = pushButton(this, texts::HelpButton, "help");
-    setIpButton_ = pushButton(this, texts::SetIpButton, "setIp");
+    configureButton_ = windowButton(this, texts::ConfigureButton, "configure");
+    refreshButton_ = windowButton(this, texts::RefreshButton, "refresh");
+    helpButton_ = windowButton(this, texts::HelpButton, "help");
+    setIpButton_ = windowButton(this, texts::SetIpButton, "setIp");
 
     setWindowTitle(QString::fromLatin1(texts::MainTitle));
     setWindowIcon(appIcon_);

@@ -7,6 +7,7 @@
 
 #include "protocol/message.h"
 #include "ui/app_texts.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 
 namespace quillmere {
@@ -29,14 +30,11 @@ public:
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
+    setWindowModality(Qt::WindowModal);  // blocks its owners only
     setWindowTitle(QString::fromLatin1(texts::PasswordCaption));
     const DialogUnits units(*this);
 
-    auto* prompt = new QLabel(QString::fromLatin1(texts::PasswordPrompt), this);
-    prompt->setTextFormat(Qt::PlainText);
-    prompt->setWordWrap(true);
-    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    units.place(*prompt, 7, 17, 114, 16);
+    units.place(*staticText(this, QString::fromLatin1(texts::PasswordPrompt), {}, Wrap::Yes), 7, 17, 114, 16);
 
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("password"));
@@ -45,12 +43,10 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
     edit_->setValidator(new PasswordLengthValidator(edit_));
     units.place(*edit_, 15, 32, 93, 14);
 
-    auto* ok = new QPushButton(QString::fromLatin1(texts::Ok), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    QPushButton* ok = pushButton(this, texts::Ok, "ok");
     ok->setDefault(true);
     units.place(*ok, 128, 7, 50, 14);
-    auto* cancel = new QPushButton(QString::fromLatin1(texts::Cancel), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* cancel = pushButton(this, texts::Cancel, "cancel");
     units.place(*cancel, 128, 24, 50, 14);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -16,6 +16,7 @@
 #include "protocol/timing.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
@@ -26,15 +27,6 @@
 namespace quillmere {
 
 namespace {
-
-QLabel* staticText(QWidget* parent, const QString& text, const QString& name = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 
 // The four fields written as a dotted quad and parsed back, as the address
 // travels: network byte order.
@@ -54,6 +46,7 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     : QDialog(parent), targetDevice_(device), profile_(profile)
 {
     setObjectName(QStringLiteral("setIpDialog"));
+    setWindowModality(Qt::WindowModal);  // blocks its owner only
     const DialogUnits units(*this);
 
     units.place(*staticText(this, QString::fromLatin1(texts::MacLabel)), 7, 49, 46, 8);
@@ -71,26 +64,22 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     gateway_->setObjectName(QStringLiteral("gateway"));
     units.place(*gateway_, 118, 123, 100, 12);
 
-    auto* ok = new QPushButton(QString::fromLatin1(texts::Ok), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    QPushButton* ok = pushButton(this, texts::Ok, "ok");
     ok->setDefault(true);
     units.place(*ok, 67, 151, 50, 14);
-    auto* cancel = new QPushButton(QString::fromLatin1(texts::Cancel), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* cancel = pushButton(this, texts::Cancel, "cancel");
     units.place(*cancel, 121, 151, 50, 14);
 
     // Start: everything shown comes from the dialog's own copy of the device.
     hadNoAddress_ = targetDevice_.ipAddress == 0;
     const QString product = deviceText(productName(targetDevice_));
-    setWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product));
+    setWindowTitle(literalWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product)));
     char mac[MacTextSize];
     units.place(*staticText(this, QString::fromLatin1(texts::ProductLabel)), 7, 39, 34, 8);
     units.place(*staticText(this, product, QStringLiteral("product")), 118, 39, 112, 8);
     units.place(*staticText(this, QString::fromLatin1(macText(targetDevice_.mac, mac)), QStringLiteral("mac")), 118,
                 49, 112, 8);
-    QLabel* introduction = staticText(this, QString::fromLatin1(texts::SetIpIntroduction));
-    introduction->setWordWrap(true);
-    units.place(*introduction, 7, 7, 224, 24);
+    units.place(*staticText(this, QString::fromLatin1(texts::SetIpIntroduction), {}, Wrap::Yes), 7, 7, 224, 24);
 
     address_->setAddress(ntohl(targetDevice_.ipAddress));
     subnetMask_->setAddress(ntohl(targetDevice_.subnetMask));

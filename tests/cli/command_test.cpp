@@ -214,6 +214,13 @@ TEST_F(CliCommandTest, SetIpChangesTheDeviceRestartsOneThatHadAnAddressAndProbes
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);
     EXPECT_FALSE(contains(forced.out, "answers"));
+
+    // Probing 0.0.0.0 would reach this host's own web port, not the device.
+    const CliRun cleared = cli(with({"set-ip", "02:00:00:00:00:02", "0.0.0.0", "0.0.0.0", "0.0.0.0"}));
+    ASSERT_EQ(cleared.exitCode, 0) << cleared.err;
+    EXPECT_EQ(current(2).ipAddress, 0u);
+    EXPECT_TRUE(contains(cleared.out, "it is not probed")) << cleared.out;
+    EXPECT_FALSE(contains(cleared.out, "answers")) << cleared.out;
 }
 
 TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
@@ -348,6 +355,33 @@ TEST_F(CliCommandTest, ApplyGoesDeviceByDeviceAndSucceedsOnlyWhenEveryLineDoes)
     EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);  // only device 1 had an address
 }
 
+TEST_F(CliCommandTest, ApplyFreesAnAddressOnlyWhenTheDeviceThatHadItReallyMoved)
+{
+    SimDevice guarded = simDevice(1, "127.0.5.10");
+    guarded.password = "site";
+    SimDevice fresh = simDevice(2, "0.0.0.0");
+    fresh.name = "";
+    startDevices({guarded, fresh});
+    const std::string plan = writeFile("plan.csv", "02:00:00:00:00:01,127.0.5.40,255.0.0.0,0.0.0.0\n"
+                                                   "02:00:00:00:00:02,127.0.5.10,255.0.0.0,0.0.0.0\n");
+
+    // Planned in this order, the second line takes a freed address.
+    const CliRun dry = cli(with({"apply", plan, "--dry-run"}));
+    EXPECT_EQ(dry.exitCode, 0) << dry.out;
+    EXPECT_TRUE(contains(dry.out, "line 2: 02:00:00:00:00:02 (now 0.0.0.0) would get 127.0.5.10")) << dry.out;
+
+    // The first device refuses, keeps its address, and so the second line must not take it.
+    const CliRun run = cli(with({"apply", plan, "--password-stdin", "--no-probe"}), "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(contains(run.out, "line 1: 02:00:00:00:00:01 -> 127.0.5.40: refused (error code 4)")) << run.out;
+    EXPECT_TRUE(contains(run.out, "line 2: 02:00:00:00:00:02 -> 127.0.5.10: skipped: address 127.0.5.10 is "
+                                  "already used by 02:00:00:00:00:01 (Device 1)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "Summary: 0 of 2 lines done, 1 refused, 1 skipped.\n")) << run.out;
+    EXPECT_EQ(current(2).ipAddress, 0u);
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 1u);
+}
+
 TEST_F(CliCommandTest, ApplyAsksForThePasswordOnceForTheWholeRun)
 {
     SimDevice first = simDevice(1, "0.0.0.0"), second = simDevice(2, "0.0.0.0");
@@ -437,11 +471,15 @@ TEST_F(CliCommandTest, WrongArgumentsGiveOneLineAndExitStatus2WithoutSending)
         {{"set-ip", mac, "127.0.5.20", "255.0.0.0"}, "GATEWAY is required"},
         {{"set-ip", mac, "127.0.5.20", "255.0.0", "0.0.0.0"}, "MASK: \"255.0.0\" column 8"},
         {{"set-ip", mac, "127.0.5.20", "255.0.0.0", "0.0.0.0", "--reboot", "--no-reboot"}, "excludes"},
-        {{"set-ip", mac, "127.0.5.20", "255.0.0.0", "0.0.0.0", "--password", "secret"}, "--password"},
+        {{"set-ip", mac, "127.0.5.20", "255.0.0.0", "0.0.0.0", "--password", "secret"}, "never taken from the"},
+        {{"apply", "plan.csv", "--password=secret"}, "standard input with --password-stdin"},
         {{"discover", "--quiet-wait", "soon"}, "--quiet-wait"},
         {{"discover", "--adapter", "127.0.0"}, "after 3 of 4 fields"},
         {{"apply", (home_ / "absent.csv").string()}, "cannot read the plan"},
+        {{"apply", home_.string()}, "Is a directory"},
         {{"probe", "1.2.3.4.5"}, "after the fourth field"},
+        {{"probe", "0.0.0.0"}, "\"0.0.0.0\" is no device's address"},
+        {{"open", "0.0.0.0"}, "\"0.0.0.0\" is no device's address"},
         {{"open", "zz:00"}, "MAC \"zz:00\" column 1"},
         {{"open", "127.0.5.1x"}, "address \"127.0.5.1x\" column 10"},
     };
@@ -474,6 +512,9 @@ TEST_F(CliCommandTest, AFailedNetworkSetUpShowsTheDesktopTextAndFails)
     const CliRun run = cli(with({"discover", "--adapter", "10.77.0.1"}));
     EXPECT_EQ(run.exitCode, 6);
     EXPECT_TRUE(contains(run.err, "Network Failure.\n(Binding socket failed! Error: ")) << run.err;
+    EXPECT_TRUE(contains(run.err, "--adapter 10.77.0.1 is not an address of this host; its addresses are: none but "
+                                  "loopback\n"))
+        << run.err;
     EXPECT_EQ(run.out, "");
 }
 

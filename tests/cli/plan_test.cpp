@@ -1,6 +1,7 @@
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -96,8 +97,10 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
         line(3, "02:00:00:00:00:09", "127.0.5.21", "255.0.0.0", "0.0.0.0"),        // not found
         line(4, "02:00:00:00:00:02", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // address of line 2
         line(5, "02:00:00:00:00:01", "127.0.5.30", "255.0.0.0", "0.0.0.0"),        // MAC of line 2
-        line(6, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "127.0.0.1"),      // Four's address
+        line(6, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "127.0.0.1"),      // Four's address, still
         line(7, "02:00:00:00:00:04", "192.168.1.5", "255.255.255.0", "192.168.2.1"),  // gateway elsewhere
+        line(8, "02:00:00:00:00:0A", "0.0.0.0", "0.0.0.0", "0.0.0.0"),             // no address twice:
+        line(9, "02:00:00:00:00:0B", "0.0.0.0", "0.0.0.0", "0.0.0.0"),             //   no clash
     };
     const auto problems = checkPlan(plan, discovered);
     struct Expected { int line; PlanProblem::Kind kind; const char* part; };
@@ -105,7 +108,10 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
         {3, PlanProblem::NotFound, "02:00:00:00:00:09 did not answer"},
         {4, PlanProblem::DuplicateAddress, "127.0.5.20 is also given on line 2"},
         {5, PlanProblem::DuplicateMac, "02:00:00:00:00:01 is also on line 2"},
+        {6, PlanProblem::AddressInUse, "127.0.5.13 is already used by 02:00:00:00:00:04 (Four); line 7 moves it"},
         {7, PlanProblem::GatewayOutsideSubnet, "gateway 192.168.2.1 is outside the subnet 192.168.1.0"},
+        {8, PlanProblem::NotFound, "02:00:00:00:00:0A did not answer"},
+        {9, PlanProblem::NotFound, "02:00:00:00:00:0B did not answer"},
     };
     ASSERT_EQ(problems.size(), std::size(expected)) << problems[0].message;
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -116,30 +122,64 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
     }
     EXPECT_TRUE(problems[1].skipsLine());
     EXPECT_TRUE(problems[2].skipsLine());
+    EXPECT_TRUE(problems[3].skipsLine());
     EXPECT_FALSE(problems[0].skipsLine());
-    EXPECT_FALSE(problems[3].skipsLine());
+    EXPECT_FALSE(problems[4].skipsLine());
 }
 
-TEST(CheckPlan, AnAddressInUseCountsOnlyWhileItsDeviceKeepsIt)
+TEST(CheckPlan, AnAddressIsFreeOnlyOnceAnEarlierLineHasMovedItsDevice)
 {
     const std::vector<DeviceRecord> discovered = {
         device("02:00:00:00:00:01", "127.0.5.10", "One"),
         device("02:00:00:00:00:02", "127.0.5.11", "Two"),
         device("02:00:00:00:00:03", "0.0.0.0", "New"),
+        device("02:00:00:00:00:04", "127.0.5.13", ""),
     };
     const auto kept = checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")}, discovered);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].kind, PlanProblem::AddressInUse);
     EXPECT_TRUE(kept[0].skipsLine());
-    EXPECT_NE(kept[0].message.find("already used by 02:00:00:00:00:02 (Two)"), std::string::npos);
+    EXPECT_EQ(kept[0].message, "address 127.0.5.11 is already used by 02:00:00:00:00:02 (Two)");
 
-    // Two moves away, so its old address is free for the new device; and a
-    // device keeping its own address is no conflict either.
-    EXPECT_TRUE(checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0"),
-                           line(3, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
+    // Two moves away first, so its old address is free for the new device;
+    // a device keeping its own address is no conflict either.
+    EXPECT_TRUE(checkPlan({line(2, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
+                           line(3, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0"),
                            line(4, "02:00:00:00:00:01", "127.0.5.10", "255.0.0.0", "127.0.0.1")},
                           discovered)
                     .empty());
+
+    struct Case {
+        const char* what;
+        std::vector<PlanLine> plan;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"moved only after the line that takes its address",
+         {line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0"),
+          line(3, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0")},
+         2,
+         "address 127.0.5.11 is already used by 02:00:00:00:00:02 (Two); line 3 moves it away only later: put that "
+         "line first"},
+        {"its move is skipped, so it keeps the address",
+         {line(2, "02:00:00:00:00:01", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
+          line(3, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
+          line(4, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")},
+         4, "address 127.0.5.11 is already used by 02:00:00:00:00:02 (Two)"},
+        {"a device without a name",
+         {line(2, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "0.0.0.0")},
+         2, "address 127.0.5.13 is already used by 02:00:00:00:00:04"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto problems = checkPlan(c.plan, discovered);
+        const auto inUse = std::find_if(problems.begin(), problems.end(),
+                                        [](const PlanProblem& p) { return p.kind == PlanProblem::AddressInUse; });
+        ASSERT_NE(inUse, problems.end());
+        EXPECT_EQ(inUse->line, c.line);
+        EXPECT_EQ(inUse->message, c.message);
+    }
 }
 
 } // namespace

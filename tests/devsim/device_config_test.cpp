@@ -61,6 +61,7 @@ TEST(DeviceConfig, RefusesWhatItDoesNotUnderstandAndSaysWhere)
     };
     const Case cases[] = {
         {"[", "not valid JSON"},
+        {"[\n  {\"ip\": \"127.0.5.1\",}\n]", "not valid JSON (line 2, column 22)"},
         {R"({"mac": "02:00:00:00:00:01"})", "array of devices"},
         {"[3]", "device 1 is not an object"},
         {R"([{}, {"pasword": "x"}])", "device 2: unknown key \"pasword\""},

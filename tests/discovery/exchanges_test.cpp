@@ -295,6 +295,40 @@ TEST_F(Exchanges, ALateReplyToAnEarlierExchangeIsPassedOver)
     EXPECT_EQ(simulator().devices().at(1).ipAddress, address("127.0.6.2"));
 }
 
+// Senders that outpace the exchange keep datagrams waiting in its socket to
+// the end; passing them over must not carry the wait past its limit.
+TEST_F(Exchanges, AStreamOfOtherDatagramsDoesNotStretchTheWait)
+{
+    sockaddr_in name{};
+    {
+        std::lock_guard lock(tableLock());
+        ASSERT_EQ(platform::bindTo(protocolSocket(), 0, 0), 0);
+        socklen_t size = sizeof name;
+        ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
+    }
+    const auto stray = message(DiscoveryReply, macField(macOf(9)) + field(TagName, std::vector<std::uint8_t>(200, 'n')));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 4; ++i)
+        senders.emplace_back([&] {
+            platform::Socket sender = platform::createUdpSocket();
+            const auto until = Clock::now() + 10 * timing().replyWait;
+            while (!stop && Clock::now() < until)
+                platform::sendTo(sender, stray, address("127.0.0.1"), ntohs(name.sin_port));
+        });
+
+    const auto begin = Clock::now();
+    const auto result = setNetworkConfig(newAddressFor(device(1), "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
+                                         &deviceMessage, false);
+    const auto lasted = Clock::now() - begin;
+    stop = true;
+    for (auto& sender : senders)
+        sender.join();
+
+    EXPECT_EQ(result, ResultNoReply);
+    EXPECT_LT(lasted, timing().replyWait + 200ms);
+}
+
 TEST_F(Exchanges, AResultFlagOtherThanSuccessOrRefusalIsABadReply)
 {
     for (const std::uint8_t flag : {std::uint8_t{1}, std::uint8_t{0x80}}) {

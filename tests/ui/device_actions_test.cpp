@@ -92,9 +92,15 @@ protected:
             return openSucceeds;
         });
         window->show();
+        rebuildList();
+        ASSERT_EQ(window->model().state(), DeviceListModel::State::Devices);
+    }
+
+    // What the worker's "UpdateDiscovery" does.
+    void rebuildList()
+    {
         QEvent update(updateDiscoveryMessage());
         QCoreApplication::sendEvent(window.get(), &update);
-        ASSERT_EQ(window->model().state(), DeviceListModel::State::Devices);
     }
 
     void TearDown() override
@@ -231,14 +237,37 @@ TEST_F(DeviceActionsTest, CancelSendsNothing)
     EXPECT_EQ(netConfigRequests(), 0u);
 }
 
+// The list is rebuilt behind the open dialog and its selected row now shows
+// another device: the change still goes to the device the dialog shows.
+TEST_F(DeviceActionsTest, SetIpActsOnItsOwnDeviceWhenTheListChangesBehindIt)
+{
+    start({simDevice(1, "127.0.5.10"), simDevice(2, "127.0.5.11")});
+    test::ModalScript script;
+    script.then([&](QWidget* dialog) {
+        DeviceRecord moved{};
+        deviceTable().forEachRecord([&](const DeviceRecord& record) {
+            if (record.mac[5] == 2)
+                moved = record;
+        });
+        moved.ipAddress = address("127.0.5.1");  // now sorts first
+        deviceTable().addOrReplace(moved);
+        rebuildList();
+        EXPECT_EQ(window->currentDevice()->mac[5], 2) << "the selected row shows the other device now";
+        setAddressAndOk("127.0.5.30")(dialog);
+    });
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.30"));
+    EXPECT_EQ(simulator->devices()[1].ipAddress, address("127.0.5.11"));
+}
+
 TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)
 {
     start({simDevice(1, "127.0.5.10")});
     // A device the simulator does not know never answers.
     DeviceRecord stranger = test::makeRecord(0x99, "127.0.5.99");
     deviceTable().addOrReplace(stranger);
-    QEvent update(updateDiscoveryMessage());
-    QCoreApplication::sendEvent(window.get(), &update);
+    rebuildList();
     window->deviceList().selectionModel()->setCurrentIndex(
         window->model().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(window->currentDevice()->mac[5], 0x99);

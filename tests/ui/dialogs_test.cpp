@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,7 +97,7 @@ TEST_F(DialogsTest, IpAddressControlValues)
 
     // Focus selects the field's text, so typing replaces it.
     edit->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(edit->field(0)->hasSelectedText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->field(0)->hasSelectedText(); }));
     type(QStringLiteral("7"));
     EXPECT_EQ(edit->field(0)->text(), "7");
 
@@ -105,7 +106,7 @@ TEST_F(DialogsTest, IpAddressControlValues)
     edit->setAddress(0x0A000015u);  // 10.0.0.21
     edit->field(3)->setFocus(Qt::OtherFocusReason);
     edit->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(edit->field(0)->hasSelectedText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->field(0)->hasSelectedText(); }));
     type(QStringLiteral("127.0.5.31"));
     EXPECT_EQ(edit->address(), 0x7F00051Fu);
 
@@ -185,6 +186,56 @@ TEST_F(DialogsTest, SetIpDialogShowsItsDevice)
     EXPECT_EQ(dialog.findChild<IpAddressEdit*>("subnetMask")->address(), 0xFFFFFF00u);
     EXPECT_EQ(dialog.findChild<IpAddressEdit*>("gateway")->address(), 0xC0A80001u);
     EXPECT_TRUE(dialog.findChild<QPushButton*>("ok")->isDefault());
+}
+
+// The caption as the window system gets it, and the product line, show the
+// device's product text character for character.
+TEST_F(DialogsTest, SetIpCaptionShowsTheProductTextAsItIs)
+{
+    const struct {
+        const char* productText;
+        QString shown;
+    } cases[] = {
+        {"<i>Bridge</i>", QStringLiteral("<i>Bridge</i>")},
+        {"Cam [*]", QStringLiteral("Cam [*]")},
+        {"[*][*] & %1 %2", QStringLiteral("[*][*] & %1 %2")},
+        {"B\xFCro", QStringLiteral("B\u00FCro")},
+    };
+    for (const auto& c : cases) {
+        SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1", "Lab", 1, c.productText), profile);
+        dialog.winId();
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->title(), "Set " + c.shown + " IP Address") << c.productText;
+        EXPECT_EQ(label(dialog, "product"), c.shown) << c.productText;
+    }
+}
+
+// Each address control is one tab stop, entered at its first field.
+TEST_F(DialogsTest, SetIpDialogTabOrder)
+{
+    SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1"), profile);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto field = [&](const char* control) { return dialog.findChild<IpAddressEdit*>(control)->field(0); };
+    const std::vector<QWidget*> order = {field("address"), field("subnetMask"), field("gateway"),
+                                         dialog.findChild<QPushButton*>("ok"),
+                                         dialog.findChild<QPushButton*>("cancel"), field("address")};
+    EXPECT_EQ(QApplication::focusWidget(), order.front());
+    const auto selected = [](QWidget* focused) {
+        return QTest::qWaitFor([focused] { return static_cast<QLineEdit*>(focused)->hasSelectedText(); }, 1000);
+    };
+    EXPECT_TRUE(selected(order.front())) << "typing replaces the address shown";
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Tab " << i;
+        if (qobject_cast<QLineEdit*>(order[i]) != nullptr) {
+            EXPECT_TRUE(selected(order[i])) << "Tab " << i;
+        }
+    }
+    for (std::size_t i = order.size() - 1; i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Shift+Tab to " << i;
+    }
 }
 
 TEST_F(DialogsTest, SettingsLiveUnderTarqAndTheProgramName)

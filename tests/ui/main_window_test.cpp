@@ -253,6 +253,40 @@ TEST_F(MainWindowTest, EscapeEndsTheProgram)
     EXPECT_EQ(window->model().state(), State::Searching);
 }
 
+// The template's order: the list first, then the buttons as they were laid
+// out, Set IP Address last; Alt and the marked letter click a button.
+TEST_F(MainWindowTest, TabOrderAndMnemonics)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), &window->deviceList());
+    fillTable(2);
+    update();  // a device row is selected: every button takes part
+    const std::vector<QWidget*> order = {button("configure"), button("refresh"), button("help"), button("setIp"),
+                                         &window->deviceList()};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+    for (auto expected = order.rbegin() + 1; expected != order.rend(); ++expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), *expected) << (*expected)->objectName().toStdString();
+    }
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::AltModifier);
+    // A shortcut's click comes a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Searching; })) << "Alt+R refreshes";
+}
+
+TEST_F(MainWindowTest, EscapeInTheListEndsTheProgram)
+{
+    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(&window->deviceList(), Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
 TEST_F(MainWindowTest, CloseBoxEndsTheProgram)
 {
     QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
@@ -279,7 +313,7 @@ TEST_F(MainWindowTest, HostPostsReachTheWindowUntilItIsForgotten)
     QtWorkerHost host(window.get(), profile);
     fillTable(2);
     std::thread([&] { host.postUpdateDiscovery(); }).join();
-    QTRY_COMPARE(window->model().state(), State::Devices);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Devices; }));
 
     host.forgetMainWindow();
     deviceTable().clearAndRediscover();
@@ -291,6 +325,14 @@ TEST_F(MainWindowTest, HostPostsReachTheWindowUntilItIsForgotten)
     EXPECT_EQ(window->model().state(), State::Devices);
 }
 
+QMessageBox* visibleBox()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
 TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
 {
     window->show();
@@ -300,13 +342,12 @@ TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
         host.showMessageBox("Error", "Network Problem <b>1</b>");
         returned = true;
     });
-    QMessageBox* box = nullptr;
-    QTRY_VERIFY((box = [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
-                return found;
-        return static_cast<QMessageBox*>(nullptr);
-    }()) != nullptr);
+    if (!QTest::qWaitFor([&] { return visibleBox() != nullptr; })) {
+        ADD_FAILURE() << "the worker's box never showed";
+        worker.detach();  // blocked for good in the host, touching nothing of ours
+        return;
+    }
+    QMessageBox* box = visibleBox();
     EXPECT_EQ(box->windowTitle(), "Error");
     EXPECT_EQ(box->text(), "Network Problem <b>1</b>");
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
@@ -318,6 +359,39 @@ TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
     box->button(QMessageBox::Ok)->click();
     worker.join();
     EXPECT_TRUE(returned);
+}
+
+// A dialog of the main window blocks its owner only: the worker's box that
+// comes up meanwhile can be answered at once, and the worker goes on.
+TEST_F(MainWindowTest, WorkerBoxCanBeAnsweredWhileADialogOfTheWindowIsOpen)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QtWorkerHost host(window.get(), profile);
+    std::atomic<bool> returned{false};
+    std::thread worker;
+    bool answeredWhileOpen = false;
+    test::ModalScript script;
+    script.then([&](QWidget* about) {
+        worker = std::thread([&] {
+            host.showMessageBox("Error", "Network Problem");
+            returned = true;
+        });
+        if (QTest::qWaitFor([] { return visibleBox() != nullptr; })) {
+            QMessageBox* box = visibleBox();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            // Through the window system, where a modal window's block applies.
+            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+            answeredWhileOpen = QTest::qWaitFor([&] { return returned.load(); }, 1000);
+        }
+        test::click(about, "ok");
+    });
+    QTest::mouseClick(button("help"), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(answeredWhileOpen);
+    if (QMessageBox* box = visibleBox())
+        box->button(QMessageBox::Ok)->click();  // lets the worker go after a failure
+    worker.join();
 }
 
 TEST(WindowMessages, RegisteredOnceByName)

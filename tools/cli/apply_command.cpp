@@ -1,17 +1,12 @@
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
-#include "tools/cli/default_password.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
+#include "tools/cli/file_text.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
@@ -42,10 +37,9 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
     for (const PlanLine& line : plan) {
         std::cout << "line " << line.line << ": " << macString(line.mac);
         if (const DeviceRecord* device = findDevice(devices, line.mac)) {
-            const bool reboot = device->ipAddress != 0;
-            std::cout << " (" << escapeControls(decodeDeviceField(device->name, TextFieldSize)) << ", now "
-                      << addressString(device->ipAddress) << ") would get " << settingsText(line)
-                      << (reboot ? ", then restart" : "");
+            const std::string name = escapeControls(decodeDeviceField(device->name, TextFieldSize));
+            std::cout << " (" << (name.empty() ? "" : name + ", ") << "now " << addressString(device->ipAddress)
+                      << ") would get " << settingsText(line) << (device->ipAddress != 0 ? ", then restart" : "");
         } else {
             std::cout << " would get " << settingsText(line);
         }
@@ -59,25 +53,33 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
     return problems.empty() ? ExitOk : ExitFailed;
 }
 
+// Clashes between lines are fixed by the plan itself; whether another device
+// still holds an address depends on how the earlier lines really went, so
+// that is checked as the run goes.
+const PlanProblem* clashWithOtherLines(const std::vector<PlanProblem>& problems, int line)
+{
+    for (const PlanProblem* problem : problemsOf(problems, line))
+        if (problem->kind == PlanProblem::DuplicateMac || problem->kind == PlanProblem::DuplicateAddress)
+            return problem;
+    return nullptr;
+}
+
 int realRun(const std::string& path, const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
-            const std::vector<PlanProblem>& problems, const ApplyOptions& options, const std::string& defaultPassword)
+            const std::vector<PlanProblem>& problems, const ApplyOptions& options, PasswordKeeper& passwords)
 {
     for (const PlanProblem& problem : problems)
         if (problem.kind != PlanProblem::NotFound)
             std::cerr << "warning: " << path << ":" << problem.line << ": " << problem.message << std::endl;
 
-    PasswordKeeper passwords(options.network.passwordStdin ? PasswordSource::StandardInput : PasswordSource::Terminal);
+    AddressBook addresses(devices);
     std::map<std::string, int> tally;  // outcome -> lines, for the summary
     std::size_t succeeded = 0;
     for (const PlanLine& line : plan) {
         std::cout << "line " << line.line << ": " << macString(line.mac) << " -> " << addressString(line.ipAddress)
                   << ": " << std::flush;
-        const auto lineProblems = problemsOf(problems, line.line);
-        const auto skip = std::find_if(lineProblems.begin(), lineProblems.end(),
-                                       [](const PlanProblem* p) { return p->skipsLine(); });
         const DeviceRecord* device = findDevice(devices, line.mac);
-        if (skip != lineProblems.end()) {
-            std::cout << "skipped: " << (*skip)->message << std::endl;
+        if (const PlanProblem* clash = clashWithOtherLines(problems, line.line)) {
+            std::cout << "skipped: " << clash->message << std::endl;
             ++tally["skipped"];
             continue;
         }
@@ -86,11 +88,16 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
             ++tally["not found"];
             continue;
         }
+        if (const DeviceRecord* holder = addresses.holder(line.ipAddress, line.mac)) {
+            std::cout << "skipped: " << addressInUseText(line.ipAddress, *holder) << std::endl;
+            ++tally["skipped"];
+            continue;
+        }
         const NetConfigSettings settings{line.ipAddress, line.subnetMask, line.gateway, line.mac};
-        const ConfigureOutcome outcome = configureDevice(settings, device->ipAddress != 0, defaultPassword, passwords);
+        const ConfigureOutcome outcome = configureDevice(settings, device->ipAddress != 0, passwords);
         ++tally[resultText(outcome.result)];
         if (outcome.result != ResultOk) {
-            std::cout << resultText(outcome.result) << " (error code " << static_cast<int>(outcome.result) << ")";
+            std::cout << failureText(outcome.result);
             if (!outcome.deviceMessage.empty())
                 std::cout << "; message from device: " << escapeControls(outcome.deviceMessage);
             if (outcome.password)
@@ -99,8 +106,10 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
             continue;
         }
         ++succeeded;
+        addresses.moved(line.mac, line.ipAddress);
         std::cout << "ok";
-        if (!options.noProbe)
+        // A probe of 0.0.0.0 would reach this host itself, not the device.
+        if (!options.noProbe && line.ipAddress != 0)
             std::cout << (deviceAnswersAfterChange(line.ipAddress) ? ", the device answers"
                                                                     : ", but the device is not responding");
         std::cout << std::endl;
@@ -123,33 +132,29 @@ CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options)
                     "lines starting with # are allowed. One discovery first, then device by device as set-ip "
                     "does, with one line of outcome each and a summary. A password entered once is used for the "
                     "rest of the run. Lines that repeat a MAC or an address, or take an address another device "
-                    "uses, are skipped.\n"
+                    "still uses at that point, are skipped.\n"
                     "Exit status: 0 every line succeeded, 1 some did not (or, with --dry-run, a problem was "
                     "found), 2 the plan does not parse (nothing is sent).\n"
                     "Example: quillmere-cli apply --dry-run site.csv");
-    command->add_option("PLAN", options.planPath, "The plan, a CSV file")->required()->type_name("");
+    addRequiredArgument(*command, "PLAN", options.planPath, "The plan, a CSV file");
     command->add_flag("--dry-run", options.dryRun,
                       "Show what would be sent and warn about problems (devices not found, repeated MACs or "
                       "addresses, addresses already in use, gateways outside the subnet) without sending anything "
                       "but the discovery; exit status 1 when there is a problem");
     command->add_flag("--no-probe", options.noProbe, "Do not wait for each device to answer at its new address");
-    addAdapterOption(*command, options.network);
     addConfigurationOptions(*command, options.network);
-    addQuietWaitOption(*command, options.network);
-    addProbeLimitOption(*command, options.network);
     return command;
 }
 
 int runApply(const ApplyOptions& options)
 {
-    std::ifstream file(options.planPath, std::ios::binary);
-    if (!file) {
-        reportError("cannot read the plan " + options.planPath + ": " + std::strerror(errno));
+    std::string problem;
+    const auto content = readFileText(options.planPath, problem);
+    if (!content) {
+        reportError("cannot read the plan " + options.planPath + ": " + problem);
         return ExitUsage;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    const Plan plan = parsePlan(content.str());
+    const Plan plan = parsePlan(*content);
     if (!plan.errors.empty()) {
         for (const PlanError& error : plan.errors)
             std::cerr << options.planPath << ":" << error.line << ":" << error.column << ": " << error.message
@@ -161,21 +166,15 @@ int runApply(const ApplyOptions& options)
         reportError("the plan " + options.planPath + " lists no devices");
         return ExitUsage;
     }
-    std::string problem;
-    const auto defaultPassword = loadDefaultPassword(options.network.defaultPasswordFile, problem);
-    if (!defaultPassword) {
-        reportError(problem + "; nothing was sent");
+    auto passwords = PasswordKeeper::fromOptions(options.network);
+    if (!passwords)
         return ExitUsage;
-    }
-
-    applyTiming(options.network);
-    CliHost host;
-    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+    const auto devices = discoverOnce(options.network);
+    if (!devices)
         return ExitNetworkSetUp;
-    const std::vector<DeviceRecord> devices = discoverDevices(host);
-    const std::vector<PlanProblem> problems = checkPlan(plan.lines, devices);
-    return options.dryRun ? dryRun(options.planPath, plan.lines, devices, problems)
-                          : realRun(options.planPath, plan.lines, devices, problems, options, *defaultPassword);
+    const std::vector<PlanProblem> problems = checkPlan(plan.lines, *devices);
+    return options.dryRun ? dryRun(options.planPath, plan.lines, *devices, problems)
+                          : realRun(options.planPath, plan.lines, *devices, problems, options, *passwords);
 }
 
 } // namespace quillmere::cli

@@ -29,6 +29,30 @@ CLI::Validator addressValidator()
         "", "IPv4 address");
 }
 
+std::string notADeviceAddress(const std::string& text)
+{
+    return addressFrom(text) == 0 ? "\"" + text + "\" is no device's address (it would reach this host itself)"
+                                  : std::string();
+}
+
+CLI::Validator deviceAddressValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError error;
+            if (!parseAddress(text, error))
+                return describeInputError("", text, error);
+            return notADeviceAddress(text);
+        },
+        "", "IPv4 address");
+}
+
+CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std::string& value,
+                                 const std::string& description)
+{
+    return command.add_option(name, value, description)->required()->type_name("");
+}
+
 void addAdapterOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--adapter", options.adapter,
@@ -56,6 +80,7 @@ void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
 
 void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
 {
+    addAdapterOption(command, options);
     command.add_flag("--password-stdin", options.passwordStdin,
                      "When the device refuses the default password, read its password from one line of "
                      "standard input instead of asking on the terminal");
@@ -68,6 +93,8 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
                        "Wait this many milliseconds for each reply of a device (default 10000)")
         ->check(CLI::Range(50, 120000).description(""))
         ->type_name("MS");
+    addQuietWaitOption(command, options);
+    addProbeLimitOption(command, options);
 }
 
 void applyTiming(const NetworkOptions& options)

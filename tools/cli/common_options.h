@@ -23,11 +23,20 @@ struct NetworkOptions {
 // Validators whose messages name the column where the text went wrong.
 CLI::Validator macValidator();
 CLI::Validator addressValidator();
+// An address to reach a device at: not 0.0.0.0, which would reach this host itself.
+CLI::Validator deviceAddressValidator();
+// The reason `text`, a valid address, cannot be a device's; empty when it can.
+std::string notADeviceAddress(const std::string& text);
+
+// A required positional argument, shown in the usage line by its name alone.
+CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std::string& value,
+                                 const std::string& description);
 
 void addAdapterOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
-// The password options and the reply wait, for the commands that configure devices.
+// Everything the commands that configure devices share: the adapter, the
+// password options and every wait.
 void addConfigurationOptions(CLI::App& command, NetworkOptions& options);
 
 // Puts the waits that were given into the engine's timing().

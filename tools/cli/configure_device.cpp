@@ -5,10 +5,24 @@
 #include "discovery/pinger.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
+#include "tools/cli/default_password.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/messages.h"
 #include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
+
+std::optional<PasswordKeeper> PasswordKeeper::fromOptions(const NetworkOptions& options)
+{
+    std::string problem;
+    auto defaultPassword = loadDefaultPassword(options.defaultPasswordFile, problem);
+    if (!defaultPassword) {
+        reportError(problem + "; nothing was sent");
+        return std::nullopt;
+    }
+    return PasswordKeeper(std::move(*defaultPassword),
+                          options.passwordStdin ? PasswordSource::StandardInput : PasswordSource::Terminal);
+}
 
 const PasswordEntry& PasswordKeeper::entry(const std::string& prompt)
 {
@@ -17,12 +31,12 @@ const PasswordEntry& PasswordKeeper::entry(const std::string& prompt)
     return *entry_;
 }
 
-ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards,
-                                 const std::string& defaultPassword, PasswordKeeper& passwords)
+ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords)
 {
     ConfigureOutcome outcome;
     // One buffer for both attempts: a refusal without words keeps the earlier ones.
     DeviceMessage message{};
+    const std::string& defaultPassword = passwords.defaultPassword();
     outcome.result = setNetworkConfig(settings, std::nullopt, defaultPassword, &message, rebootAfterwards);
     if (outcome.result == ResultRefused) {
         const PasswordEntry& entry =
@@ -53,6 +67,11 @@ std::string resultText(ExchangeResult result)
     case ResultRefused: return "refused";
     }
     return "error " + std::to_string(static_cast<int>(result));
+}
+
+std::string failureText(ExchangeResult result)
+{
+    return resultText(result) + " (error code " + std::to_string(static_cast<int>(result)) + ")";
 }
 
 } // namespace quillmere::cli

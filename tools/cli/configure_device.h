@@ -3,21 +3,33 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "protocol/exchange_result.h"
 #include "protocol/message.h"
+#include "tools/cli/common_options.h"
 #include "tools/cli/password_input.h"
 
 namespace quillmere::cli {
 
-// The device password for retries: asked for the first time a device refuses
-// the default one, then kept for the rest of the run.
+// The passwords of a run: the default one, tried first, and the device
+// password for retries, asked for the first time a device refuses the
+// default one and then kept for the rest of the run.
 class PasswordKeeper {
 public:
-    explicit PasswordKeeper(PasswordSource source) : source_(source) {}
+    PasswordKeeper(std::string defaultPassword, PasswordSource source)
+        : defaultPassword_(std::move(defaultPassword)), source_(source)
+    {
+    }
+    // From the configuration options; none, with the reason reported, when
+    // the default password cannot be had (then nothing must be sent).
+    static std::optional<PasswordKeeper> fromOptions(const NetworkOptions& options);
+
+    const std::string& defaultPassword() const { return defaultPassword_; }
     const PasswordEntry& entry(const std::string& prompt);
 
 private:
+    std::string defaultPassword_;
     PasswordSource source_;
     std::optional<PasswordEntry> entry_;
 };
@@ -30,8 +42,7 @@ struct ConfigureOutcome {
 
 // As the desktop program's Set IP Address: the default password first and,
 // when the device refuses it, once more with the device's password.
-ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards,
-                                 const std::string& defaultPassword, PasswordKeeper& passwords);
+ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords);
 
 // After a change: the settle pause, then whether the device answers at `address`
 // (network byte order) on port 80.
@@ -39,5 +50,7 @@ bool deviceAnswersAfterChange(std::uint32_t address);
 
 // "no reply", "refused" ... for outcome lines.
 std::string resultText(ExchangeResult result);
+// "refused (error code 4)".
+std::string failureText(ExchangeResult result);
 
 } // namespace quillmere::cli

@@ -23,12 +23,11 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 
 int runDiscover(const DiscoverOptions& options)
 {
-    applyTiming(options.network);
-    CliHost host;
-    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+    const auto devices = discoverOnce(options.network);
+    if (!devices)
         return ExitNetworkSetUp;
     std::vector<DeviceView> views;
-    for (const DeviceRecord& record : discoverDevices(host))
+    for (const DeviceRecord& record : *devices)
         views.push_back(makeDeviceView(record));
     std::cout << (options.json ? formatDeviceJson(views) : formatDeviceTable(views)) << std::flush;
     return ExitOk;

@@ -1,35 +1,93 @@
 #include "tools/cli/engine_session.h"
 
 #include <iostream>
+#include <string>
+
+#include <arpa/inet.h>
 
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
+#include "discovery/worker_host.h"
 #include "protocol/channel.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/messages.h"
 
 namespace quillmere::cli {
 
-void CliHost::showMessageBox(const std::string& caption, const std::string& text)
+namespace {
+
+// The worker's host for a process without windows: nothing to post, no
+// adapter dialog (the system chooses unless --adapter said otherwise), boxes
+// go to standard error, and the exit is left to the command. Every box it is
+// asked to show reports a network failure.
+class CliHost : public WorkerHost {
+public:
+    void postUpdateDiscovery() override {}
+    void postFinishedDiscovery() override {}
+    void runAdapterChoice() override {}
+    void showMessageBox(const std::string& caption, const std::string& text) override
+    {
+        std::cerr << (caption.empty() ? "" : caption + ": ") << text << std::endl;
+        failed_ = true;
+    }
+    void exitProcess(int) override { failed_ = true; }
+
+    bool failed() const { return failed_; }
+
+private:
+    bool failed_ = false;
+};
+
+// When the adapter given is none of this host's, says so, with the ones there are.
+void explainAdapter(const NetworkOptions& options)
 {
-    std::cerr << (caption.empty() ? "" : caption + ": ") << text << std::endl;
+    if (options.adapter.empty())
+        return;
+    const std::uint32_t wanted = adapterHostOrder(options);
+    std::string known;
+    for (int i = 0; i < localAddressCount(); ++i) {
+        if (localAddressAt(i) == wanted)
+            return;
+        known += (known.empty() ? "" : ", ") + addressString(htonl(localAddressAt(i)));
+    }
+    reportError("--adapter " + options.adapter + " is not an address of this host; its addresses are: " +
+                (known.empty() ? "none but loopback" : known));
 }
 
-bool openProtocolSocket(std::uint32_t adapterHostOrder, CliHost& host)
+} // namespace
+
+void useNetworkOptions(const NetworkOptions& options)
 {
-    // Before the set-up, so that it binds and picks the multicast interface
-    // just as it does after the adapter dialog.
-    if (adapterHostOrder != 0)
-        setDiscoveryAdapter(adapterHostOrder);
-    return setUpProtocolSocket(host) == 0 && !host.requestedExit();
+    applyTiming(options);
+    setDiscoveryAdapter(adapterHostOrder(options));
 }
 
-std::vector<DeviceRecord> discoverDevices(CliHost& host)
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options)
 {
+    // The adapter is set before the socket, so that the set-up binds to it and
+    // picks its multicast interface just as it does after the adapter dialog.
+    useNetworkOptions(options);
+    CliHost host;
+    if (setUpProtocolSocket(host) != 0 || host.failed()) {
+        explainAdapter(options);
+        return std::nullopt;
+    }
     runDiscoveryCycle(protocolSocket(), host);
+    // A wait that failed ended the cycle early: the list may lack devices.
+    if (host.failed())
+        return std::nullopt;
     std::vector<DeviceRecord> devices;
     deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(record); });
     return sortedByAddress(std::move(devices));
+}
+
+const DeviceRecord* answeringDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac)
+{
+    const DeviceRecord* device = findDevice(devices, mac);
+    if (!device)
+        reportError("no device with the MAC address " + macString(mac) + " answered the discovery");
+    return device;
 }
 
 } // namespace quillmere::cli

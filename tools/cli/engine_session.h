@@ -1,38 +1,26 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "discovery/worker_host.h"
 #include "protocol/device_record.h"
+#include "tools/cli/common_options.h"
 
 namespace quillmere::cli {
 
-// The worker's host for a process without windows: nothing to post, no
-// adapter dialog (the system chooses unless --adapter said otherwise), boxes
-// go to standard error, and the exit is left to the command.
-class CliHost : public WorkerHost {
-public:
-    void postUpdateDiscovery() override {}
-    void postFinishedDiscovery() override {}
-    void runAdapterChoice() override {}
-    void showMessageBox(const std::string& caption, const std::string& text) override;
-    void exitProcess(int code) override { exitCode_ = code; }
+// Puts the options' waits into the engine's timing() and their adapter into
+// discoveryAdapter(), which the probe binds to as well.
+void useNetworkOptions(const NetworkOptions& options);
 
-    std::optional<int> requestedExit() const { return exitCode_; }
+// useNetworkOptions, then the protocol socket set up exactly as the worker
+// does it (bound to the adapter when one was given), then one discovery
+// cycle: the devices that answered, sorted by address. None when the network
+// could not be set up or failed during the discovery; the reason is on
+// standard error by then.
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options);
 
-private:
-    std::optional<int> exitCode_;
-};
-
-// Sets the protocol socket up exactly as the worker does, bound to the
-// adapter (host byte order; 0 for none) when one is given. False when that
-// failed; the reason is on standard error by then.
-bool openProtocolSocket(std::uint32_t adapterHostOrder, CliHost& host);
-
-// One discovery cycle; the devices that answered, sorted by address.
-std::vector<DeviceRecord> discoverDevices(CliHost& host);
+// The device with `mac` among `devices`; null, with the reason reported,
+// when it did not answer the discovery.
+const DeviceRecord* answeringDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac);
 
 } // namespace quillmere::cli

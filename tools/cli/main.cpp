@@ -24,8 +24,8 @@ std::string helpHint(const CLI::App& app)
 int main(int argc, char** argv)
 {
     CLI::App app("Finds Tarq network devices on the local network, gives them their first IPv4 address, subnet "
-                 "mask and gateway, and opens their web page. Every command runs the same discovery as the "
-                 "desktop program: one request, then replies until one second of quiet.",
+                 "mask and gateway, and opens their web page. Devices are looked up with the same discovery as "
+                 "the desktop program's: one request, then replies until one second of quiet.",
                  ProgramName);
     app.set_version_flag("--version", std::string(ProgramName) + " " + QUILLMERE_VERSION);
     app.require_subcommand(1);
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     CLI::App* openCommand = addOpenCommand(app, open);
     // After the commands, which would otherwise inherit it.
     app.footer("Exit status 2: wrong arguments or bad input (nothing was sent); 6: the network could not be set "
-               "up. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
+               "up or failed. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
         reportError("a command is required: discover, set-ip, apply, probe or open" + helpHint(app));
@@ -56,6 +56,15 @@ int main(int argc, char** argv)
         reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, apply, probe and open" +
                     helpHint(app));
         return ExitUsage;
+    }
+    // Said plainly, since a script's author would otherwise look for the option's spelling.
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--password" || argument.starts_with("--password=")) {
+            reportError("a password is never taken from the command line, where others on this machine can read "
+                        "it; answer the prompt, or give it on standard input with --password-stdin");
+            return ExitUsage;
+        }
     }
     try {
         app.parse(argc, argv);

@@ -1,6 +1,5 @@
 #include <iostream>
 
-#include "discovery/local_adapters.h"
 #include "discovery/pinger.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
@@ -19,8 +18,10 @@ CLI::Validator targetValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError macError, addressError;
-            if (parseMac(text, macError) || parseAddress(text, addressError))
+            if (parseMac(text, macError))
                 return std::string();
+            if (parseAddress(text, addressError))
+                return notADeviceAddress(text);
             // Name the reading the user most likely meant.
             const bool looksLikeMac = text.find_first_of(":-") != std::string::npos ||
                                       (text.find('.') == std::string::npos && macError.column > addressError.column);
@@ -40,9 +41,7 @@ CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
                     "Exit status: 0 opened (or printed), 1 the device does not answer or has no address yet, "
                     "5 no device has that MAC.\n"
                     "Example: quillmere-cli open 00:0A:1B:FF:80:7F");
-    command->add_option("TARGET", options.target, "The device's MAC address or IPv4 address")
-        ->required()
-        ->type_name("")
+    addRequiredArgument(*command, "TARGET", options.target, "The device's MAC address or IPv4 address")
         ->check(targetValidator());
     command->add_flag("--print", options.print, "Only print the page's address instead of starting the browser");
     addAdapterOption(*command, options.network);
@@ -53,19 +52,15 @@ CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
 
 int runOpen(const OpenOptions& options)
 {
-    applyTiming(options.network);
     InputError error;
     std::uint32_t address = 0;
     if (const auto mac = parseMac(options.target, error)) {
-        CliHost host;
-        if (!openProtocolSocket(adapterHostOrder(options.network), host))
+        const auto devices = discoverOnce(options.network);
+        if (!devices)
             return ExitNetworkSetUp;
-        const std::vector<DeviceRecord> devices = discoverDevices(host);
-        const DeviceRecord* device = findDevice(devices, *mac);
-        if (!device) {
-            reportError("no device with the MAC address " + macString(*mac) + " answered the discovery");
+        const DeviceRecord* device = answeringDevice(*devices, *mac);
+        if (!device)
             return ExitNotFound;
-        }
         if (device->ipAddress == 0) {
             reportError(macString(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
                         macString(*mac) + " ADDRESS MASK GATEWAY");
@@ -73,7 +68,7 @@ int runOpen(const OpenOptions& options)
         }
         address = device->ipAddress;
     } else {
-        setDiscoveryAdapter(adapterHostOrder(options.network));
+        useNetworkOptions(options.network);
         address = addressFrom(options.target);
     }
 

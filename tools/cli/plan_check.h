@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,30 @@ struct PlanProblem {
     bool skipsLine() const { return kind == DuplicateMac || kind == DuplicateAddress || kind == AddressInUse; }
 };
 
+// The addresses of the discovered devices as a run changes them, line by
+// line: a plan is carried out in its order, so an address is free for a line
+// only once the device that had it has been moved by an earlier line.
+class AddressBook {
+public:
+    explicit AddressBook(const std::vector<DeviceRecord>& discovered);
+
+    // The discovered device other than `mac` that holds `address` now, or null.
+    const DeviceRecord* holder(std::uint32_t address, const MacAddress& mac) const;
+    void moved(const MacAddress& mac, std::uint32_t address);
+
+private:
+    struct Entry {
+        const DeviceRecord* device;
+        std::uint32_t address;
+    };
+    std::vector<Entry> entries_;
+};
+
+// "address 10.0.0.5 is already used by 02:00:00:00:00:01 (Lobby)".
+std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder);
+
 // Everything that looks wrong with `plan` against the devices that answered,
-// in plan order.
+// in plan order, as a run in which every line that is sent succeeds would meet it.
 std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& discovered);
 
 } // namespace quillmere::cli

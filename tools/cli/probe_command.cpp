@@ -1,9 +1,9 @@
 #include <iostream>
 
-#include "discovery/local_adapters.h"
 #include "discovery/pinger.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
 
@@ -15,10 +15,8 @@ CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
     command->footer("Tries TCP connections to port 80 until one succeeds or the probe limit has passed.\n"
                     "Exit status: 0 it answers, 1 it does not.\n"
                     "Example: quillmere-cli probe 192.168.1.20");
-    command->add_option("ADDRESS", options.address, "The device's IPv4 address")
-        ->required()
-        ->type_name("")
-        ->check(addressValidator());
+    addRequiredArgument(*command, "ADDRESS", options.address, "The device's IPv4 address")
+        ->check(deviceAddressValidator());
     addAdapterOption(*command, options.network);
     addProbeLimitOption(*command, options.network);
     return command;
@@ -26,9 +24,8 @@ CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
 
 int runProbe(const ProbeOptions& options)
 {
-    applyTiming(options.network);
     // The probe binds to the discovery adapter itself; no protocol socket is needed.
-    setDiscoveryAdapter(adapterHostOrder(options.network));
+    useNetworkOptions(options.network);
     const std::uint32_t address = addressFrom(options.address);
     if (!Pinger::rawPing(address)) {
         std::cout << NotResponding << std::endl;

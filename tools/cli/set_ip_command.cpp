@@ -2,7 +2,6 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
-#include "tools/cli/default_password.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
@@ -13,10 +12,9 @@ namespace quillmere::cli {
 
 namespace {
 
-std::string failureText(const std::string& mac, ExchangeResult result)
+std::string setIpFailureText(const std::string& mac, ExchangeResult result)
 {
-    std::string text = "failed to set the IP address of " + mac + ": " + resultText(result) + " (error code " +
-                       std::to_string(static_cast<int>(result)) + ")";
+    std::string text = "failed to set the IP address of " + mac + ": " + failureText(result);
     if (result == ResultNoReply || result == ResultBadReply)
         text += "; the device may not support remote IP setting: upgrade its firmware and try again";
     return text;
@@ -34,21 +32,11 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
                     "Exit status: 0 done, 1 no reply, 2 network failure or bad arguments, 3 bad reply, "
                     "4 refused, 5 no such device.\n"
                     "Example: quillmere-cli set-ip 00:0A:1B:FF:80:7F 192.168.1.20 255.255.255.0 192.168.1.1");
-    command->add_option("MAC", options.mac, "The device's MAC address, e.g. 00:0A:1B:FF:80:7F")
-        ->required()
-        ->type_name("")
+    addRequiredArgument(*command, "MAC", options.mac, "The device's MAC address, e.g. 00:0A:1B:FF:80:7F")
         ->check(macValidator());
-    command->add_option("ADDRESS", options.address, "The new IPv4 address")
-        ->required()
-        ->type_name("")
-        ->check(addressValidator());
-    command->add_option("MASK", options.mask, "The new subnet mask")
-        ->required()
-        ->type_name("")
-        ->check(addressValidator());
-    command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
-        ->required()
-        ->type_name("")
+    addRequiredArgument(*command, "ADDRESS", options.address, "The new IPv4 address")->check(addressValidator());
+    addRequiredArgument(*command, "MASK", options.mask, "The new subnet mask")->check(addressValidator());
+    addRequiredArgument(*command, "GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
         ->check(addressValidator());
     auto* reboot = command->add_flag("--reboot", options.reboot,
                                      "Restart the device after the change (default: only if it had an address)");
@@ -56,41 +44,29 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
     reboot->excludes(noReboot);
     command->add_flag("--no-probe", options.noProbe,
                       "Do not wait for the device to answer at its new address afterwards");
-    addAdapterOption(*command, options.network);
     addConfigurationOptions(*command, options.network);
-    addQuietWaitOption(*command, options.network);
-    addProbeLimitOption(*command, options.network);
     return command;
 }
 
 int runSetIp(const SetIpOptions& options)
 {
-    std::string problem;
-    const auto defaultPassword = loadDefaultPassword(options.network.defaultPasswordFile, problem);
-    if (!defaultPassword) {
-        reportError(problem + "; nothing was sent");
+    auto passwords = PasswordKeeper::fromOptions(options.network);
+    if (!passwords)
         return ExitUsage;
-    }
-    applyTiming(options.network);
-    CliHost host;
-    if (!openProtocolSocket(adapterHostOrder(options.network), host))
+    const auto devices = discoverOnce(options.network);
+    if (!devices)
         return ExitNetworkSetUp;
-
     const MacAddress mac = macFrom(options.mac);
-    const std::vector<DeviceRecord> devices = discoverDevices(host);
-    const DeviceRecord* device = findDevice(devices, mac);
-    if (!device) {
-        reportError("no device with the MAC address " + macString(mac) + " answered the discovery");
+    const DeviceRecord* device = answeringDevice(*devices, mac);
+    if (!device)
         return ExitNotFound;
-    }
+
     const NetConfigSettings settings{addressFrom(options.address), addressFrom(options.mask),
                                      addressFrom(options.gateway), mac};
     const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
-
-    PasswordKeeper passwords(options.network.passwordStdin ? PasswordSource::StandardInput : PasswordSource::Terminal);
-    const ConfigureOutcome outcome = configureDevice(settings, rebootAfterwards, *defaultPassword, passwords);
+    const ConfigureOutcome outcome = configureDevice(settings, rebootAfterwards, *passwords);
     if (outcome.result != ResultOk) {
-        reportError(failureText(macString(mac), outcome.result));
+        reportError(setIpFailureText(macString(mac), outcome.result));
         if (!outcome.deviceMessage.empty())
             std::cerr << "Message from device: " << escapeControls(outcome.deviceMessage) << std::endl;
         if (outcome.password) {
@@ -101,17 +77,22 @@ int runSetIp(const SetIpOptions& options)
         return outcome.result;
     }
 
-    std::cout << macString(mac) << ": IP address " << addressString(settings.ipAddress) << ", subnet mask "
+    const std::string address = addressString(settings.ipAddress);
+    std::cout << macString(mac) << ": IP address " << address << ", subnet mask "
               << addressString(settings.subnetMask) << ", gateway " << addressString(settings.gateway) << " set"
               << (rebootAfterwards ? "; the device restarts" : "") << "." << std::endl;
-    if (!options.noProbe) {
-        std::cout << "Waiting for the device to answer at " << addressString(settings.ipAddress) << " ..."
-                  << std::endl;
-        if (deviceAnswersAfterChange(settings.ipAddress))
-            std::cout << "The device answers at http://" << addressString(settings.ipAddress) << std::endl;
-        else
-            std::cout << NotResponding << std::endl;
+    if (options.noProbe)
+        return ExitOk;
+    // A probe of 0.0.0.0 would reach this host itself, not the device.
+    if (settings.ipAddress == 0) {
+        std::cout << "The device has no IP address now, so it is not probed." << std::endl;
+        return ExitOk;
     }
+    std::cout << "Waiting for the device to answer at " << address << " ..." << std::endl;
+    if (deviceAnswersAfterChange(settings.ipAddress))
+        std::cout << "The device answers at http://" << address << std::endl;
+    else
+        std::cout << NotResponding << std::endl;
     return ExitOk;
 }
 

@@ -6,11 +6,8 @@
 
 namespace quillmere::cli {
 
-// A device text as UTF-8: kept as it is when it is valid UTF-8, otherwise
-// read as Latin-1, byte for byte, as the desktop program shows it.
-std::string decodeDeviceText(std::string_view bytes);
-
-// The text of a NUL-terminated field of `size` bytes (never read past it).
+// The text of a NUL-terminated field of `size` bytes (never read past it),
+// decoded as the desktop program shows it.
 std::string decodeDeviceField(const char* field, std::size_t size);
 
 // For a terminal: control characters become \xHH, so a device's name can

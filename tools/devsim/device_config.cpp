@@ -1,5 +1,6 @@
 #include "tools/devsim/device_config.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <arpa/inet.h>
@@ -100,6 +101,18 @@ std::uint32_t address(const json& value, const std::string& what)
     return result;
 }
 
+// "line L, column C" of the 1-based byte position the parser gave, so that
+// someone editing the file by hand finds the fault.
+std::string placeOf(std::string_view text, std::size_t byte)
+{
+    const std::size_t before = std::min(byte > 0 ? byte - 1 : 0, text.size());
+    const auto head = text.substr(0, before);
+    const auto lineStart = head.rfind('\n');
+    const auto line = std::count(head.begin(), head.end(), '\n') + 1;
+    const auto column = before - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 SimDevice deviceFrom(const json& entry, int index)
 {
     const std::string where = "device " + std::to_string(index);
@@ -167,9 +180,11 @@ MacAddress generatedMac(int index)
 
 std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std::string& error)
 {
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = "the device file is not valid JSON";
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& failure) {
+        error = "the device file is not valid JSON (" + placeOf(text, failure.byte) + ")";
         return std::nullopt;
     }
     if (!document.is_array()) {

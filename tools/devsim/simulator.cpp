@@ -88,6 +88,11 @@ struct Simulator::State {
     void answerDiscovery(const ParsedRequest& request, const sockaddr_in& from);
     void answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
     void answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
+    // Every device with the request's MAC answers it; `accept` runs under the
+    // mutex for each one whose password matched.
+    using Accept = std::function<void(std::size_t device, Clock::time_point now)>;
+    void answerConfiguration(const ParsedRequest& request, const sockaddr_in& from, std::uint16_t replyType,
+                             std::string& line, const Accept& accept);
     void send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
     void send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
     void flushOutbox();
@@ -306,37 +311,27 @@ void Simulator::State::answerNetConfig(const ParsedRequest& request, const socka
 {
     line = "NetConfigRequest for " + macText(request.mac) + " ip=" + dottedQuad(request.ipAddress) +
            " mask=" + dottedQuad(request.subnetMask) + " gateway=" + dottedQuad(request.gateway);
-    const auto now = Clock::now();
-    bool found = false;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i].mac != request.mac)
-            continue;
-        found = true;
-        if (devices[i].silent || rebooting(i, now)) {
-            line += devices[i].silent ? " (silent, not answered)" : " (rebooting, not answered)";
-            continue;
-        }
-        const bool accepted = request.password == devices[i].password;
-        line += accepted ? " password=accepted" : " password=refused";
-        if (accepted) {
-            std::lock_guard lock(mutex);
-            devices[i].ipAddress = request.ipAddress;
-            devices[i].subnetMask = request.subnetMask;
-            devices[i].gateway = request.gateway;
-            discoveryReplies[i] = encodeDiscoveryReply(devices[i]);
-        }
-        const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
-        send(i, encodeResultReply(NetConfigReply, devices[i].mac, flag,
-                                  flag == FlagRefused ? devices[i].refusalMessage : std::string()),
-             from, now);
-    }
-    if (!found)
-        line += " (no such device)";
+    answerConfiguration(request, from, NetConfigReply, line, [&](std::size_t i, Clock::time_point) {
+        devices[i].ipAddress = request.ipAddress;
+        devices[i].subnetMask = request.subnetMask;
+        devices[i].gateway = request.gateway;
+        discoveryReplies[i] = encodeDiscoveryReply(devices[i]);
+    });
 }
 
 void Simulator::State::answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line)
 {
     line = "RebootRequest for " + macText(request.mac);
+    answerConfiguration(request, from, RebootReply, line, [&](std::size_t i, Clock::time_point now) {
+        // Down from the request on, and for the set time after its reply.
+        silentUntil[i] = now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
+                         std::chrono::milliseconds(options.rebootSilenceMs);
+    });
+}
+
+void Simulator::State::answerConfiguration(const ParsedRequest& request, const sockaddr_in& from,
+                                           std::uint16_t replyType, std::string& line, const Accept& accept)
+{
     const auto now = Clock::now();
     bool found = false;
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -349,16 +344,14 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const sockaddr
         }
         const bool accepted = request.password == devices[i].password;
         line += accepted ? " password=accepted" : " password=refused";
+        if (accepted) {
+            std::lock_guard lock(mutex);
+            accept(i, now);
+        }
         const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
-        send(i, encodeResultReply(RebootReply, devices[i].mac, flag,
+        send(i, encodeResultReply(replyType, devices[i].mac, flag,
                                   flag == FlagRefused ? devices[i].refusalMessage : std::string()),
              from, now);
-        if (accepted) {
-            // Down from the request on, and for the set time after its reply.
-            std::lock_guard lock(mutex);
-            silentUntil[i] = now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
-                             std::chrono::milliseconds(options.rebootSilenceMs);
-        }
     }
     if (!found)
         line += " (no such device)";

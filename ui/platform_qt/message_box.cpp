@@ -10,6 +10,9 @@ void showMessage(QWidget* owner, const QString& caption, const QString& text, QM
     WaitCursorPause pause;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    // An owned box blocks its owner only; one without blocks the program.
+    if (owner != nullptr)
+        box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 
