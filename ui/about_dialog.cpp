@@ -1,5 +1,7 @@
 #include "ui/about_dialog.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
 

@@ -8,12 +8,13 @@ class QWidget;
 
 namespace quillmere {
 
+enum class Wrap { No, Yes };
+
 // A static text: shown as plain text, never as markup, since some of them
 // carry what a device sent; aligned to its top left corner.
-enum class Wrap { No, Yes };
 QLabel* staticText(QWidget* parent, const QString& text, const QString& name = {}, Wrap wrap = Wrap::No);
 
-// A push button; the name lets tests and the keyboard code find it.
+// A push button, named so that tests can find it.
 QPushButton* pushButton(QWidget* parent, const char* text, const char* name);
 
 } // namespace quillmere

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QSettings>
 #include <QTest>
@@ -68,6 +69,11 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
     test::ModalScript script;
     script.then([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Choose Adapter for Discovery");
+        const QLabel* text = dialog->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), "Multiple network adapters have been found on your system. Choose the IP address of "
+                                "the adapter you would like to use for discovering Tarq devices. If you don't select "
+                                "an address one will be chosen automatically.");
         EXPECT_EQ(dialog->parentWidget(), &window);
         EXPECT_TRUE(dialog->isModal());
         ASSERT_EQ(rows(dialog)->count(), 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +236,41 @@ TEST_F(DialogsTest, SetIpDialogTabOrder)
     for (std::size_t i = order.size() - 1; i-- > 0;) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Shift+Tab to " << i;
+    }
+}
+
+// Every fixed text of the windows, blanks and line breaks included.
+TEST_F(DialogsTest, FixedTextsStandAsWritten)
+{
+    const auto texts = [](const QWidget& window) {
+        QStringList found;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            found << label->text();
+        for (const QGroupBox* box : window.findChildren<QGroupBox*>())
+            found << box->title();
+        return found;
+    };
+    DiscoveryDialog main(profile);
+    SetIpDialog setIp(nullptr, test::makeRecord(1, "10.0.0.1"), profile);
+    PasswordDialog password(nullptr);
+    const struct {
+        const QWidget& window;
+        QStringList expected;
+    } cases[] = {
+        {main,
+         {"An IP address must be assigned to make your device available on the network. Select a device and press "
+          "Set IP Address to set its address. \n\nFor devices that have IP addresses already configured, press "
+          "Configure to configure other properties.  "}},
+        {setIp,
+         {"MAC Address:", "Network settings", "IP Address:", "Subnet Mask:", "Default Gateway:", "Product: ",
+          "Assign an IP address, subnet mask, and gateway to your Tarq device. Contact your network administrator "
+          "if you do not know this information."}},
+        {password, {"Enter the password for the device"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList found = texts(c.window);
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(found.contains(text)) << text.toStdString();
     }
 }
 
