@@ -23,7 +23,8 @@ TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleItIsStoppedIn)
     options.http = false;
     devsim::Simulator simulator({}, options);
     ASSERT_TRUE(simulator.start()) << simulator.error();
-    static RecordingHost host;  // outlives the worker thread
+    // Never destroyed: the detached worker may use it until the process ends.
+    static RecordingHost& host = *new RecordingHost;
 
     EXPECT_TRUE(stopDiscoveryWorker()) << "stopping a worker that never started does nothing";
     ASSERT_TRUE(startDiscoveryWorker(host));
