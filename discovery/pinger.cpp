@@ -21,6 +21,11 @@ constexpr std::uint16_t WebPort = 80;
 
 bool Pinger::rawPing(std::uint32_t address)
 {
+    // 0.0.0.0 is no device's address, and a connection to it would reach this
+    // host's own web port instead.
+    if (address == 0)
+        return false;
+
     const auto start = Clock::now();
     const milliseconds limit = timing().probeLimit;
     const auto adapter = discoveryAdapter();

@@ -127,5 +127,13 @@ TEST_F(Probing, AnAdapterTheHostNoLongerHasFailsAtOnceWithoutAnAttempt)
     EXPECT_LT(result.lasted, 100ms);
 }
 
+TEST_F(Probing, NoAddressIsNeverTakenForThisHostsOwnWebPort)
+{
+    WebPort thisHost("0.0.0.0");
+    const Probe result = probe("0.0.0.0");
+    EXPECT_FALSE(result.answered);
+    EXPECT_EQ(result.attempts, 0);
+}
+
 } // namespace
 } // namespace quillmere::test
