@@ -1,17 +1,14 @@
 #include "tools/devsim/text_format.h"
 
-#include <cstdio>
-
+#include "discovery/device_text.h"
 #include "platform/socket.h"
 
 namespace quillmere::devsim {
 
 std::string macText(const MacAddress& mac)
 {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return text;
+    char text[MacTextSize];
+    return quillmere::macText(mac, text);
 }
 
 std::string dottedQuad(std::uint32_t networkOrderAddress)
