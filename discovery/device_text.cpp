@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "protocol/message.h"
 
@@ -112,6 +113,13 @@ std::string deviceTextUtf8(std::string_view bytes)
         }
     }
     return text;
+}
+
+std::string decodeDeviceField(const char* field, std::size_t size)
+{
+    const void* end = std::memchr(field, '\0', size);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
+    return deviceTextUtf8(std::string_view(field, length));
 }
 
 } // namespace quillmere

@@ -23,4 +23,8 @@ const char* productName(const DeviceRecord& record);
 // as Latin-1, byte for byte, so no device text is ever lost or rejected.
 std::string deviceTextUtf8(std::string_view bytes);
 
+// The text of a NUL-terminated field of `size` bytes (never read past it),
+// decoded by deviceTextUtf8.
+std::string decodeDeviceField(const char* field, std::size_t size);
+
 } // namespace quillmere

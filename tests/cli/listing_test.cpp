@@ -44,21 +44,17 @@ TEST(MakeDeviceView, ShowsWhatTheDesktopListShows)
     const DeviceView coded = makeDeviceView(device("127.0.5.10", 1, "(none)", static_cast<std::int8_t>(200)));
     EXPECT_EQ(coded.name, "(none)");
     EXPECT_EQ(coded.product, "Unknown");
-    EXPECT_EQ(coded.productCode, 200);  // the byte the device sent
-    EXPECT_EQ(coded.subnetMask, "255.0.0.0");
-    EXPECT_EQ(coded.gateway, "0.0.0.0");
 
     const DeviceView texted = makeDeviceView(device("127.0.5.11", 2, "Caf\xE9", 3, "Own product"));
     EXPECT_EQ(texted.name, "Caf\xC3\xA9");
     EXPECT_EQ(texted.product, "Own product");
-    EXPECT_EQ(texted.productText, "Own product");
     EXPECT_EQ(texted.mac, "02:00:00:00:00:02");
 }
 
 TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
 {
-    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1", 3, 0, "", "", "", ""};
-    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X", 1, 0, "", "", "", ""};
+    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1"};
+    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X"};
     EXPECT_EQ(formatDeviceTable({first, second}),
               "IP Address   MAC Address        Name       Product\n"
               "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
@@ -66,15 +62,14 @@ TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
     EXPECT_EQ(formatDeviceTable({}), "No devices found.\n");
 }
 
-TEST(FormatDeviceJson, GivesEveryFieldUnderItsKey)
+TEST(FormatDeviceJson, OneObjectPerDeviceInTheOrderGiven)
 {
-    DeviceView view{"127.0.5.10", "02:00:00:00:00:01", "a\"b\n", "P", 200, 7, "aux", "", "255.0.0.0", "127.0.0.1"};
-    const auto parsed = nlohmann::json::parse(formatDeviceJson({view}));
+    const auto parsed =
+        nlohmann::json::parse(formatDeviceJson({device("127.0.5.10", 1, "a"), device("10.0.0.1", 2, "b")}));
     ASSERT_TRUE(parsed.is_array());
-    ASSERT_EQ(parsed.size(), 1u);
-    EXPECT_EQ(parsed[0], nlohmann::json::parse(R"({"ip":"127.0.5.10","mac":"02:00:00:00:00:01","name":"a\"b\n",
-        "product":"P","productCode":200,"auxCode":7,"auxText":"aux","productText":"","subnetMask":"255.0.0.0",
-        "gateway":"127.0.0.1"})"));
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0]["name"], "a");
+    EXPECT_EQ(parsed[1]["ip"], "10.0.0.1");
     EXPECT_EQ(formatDeviceJson({}), "[]\n");
 }
 

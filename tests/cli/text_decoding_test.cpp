@@ -7,16 +7,6 @@
 namespace quillmere::cli {
 namespace {
 
-TEST(DecodeDeviceField, StopsAtTheTerminatorOrTheFieldEnd)
-{
-    const char withNul[8] = {'a', 'b', '\0', 'c', 'd', 'e', 'f', 'g'};
-    EXPECT_EQ(decodeDeviceField(withNul, sizeof withNul), "ab");
-    const char full[3] = {'x', 'y', 'z'};
-    EXPECT_EQ(decodeDeviceField(full, sizeof full), "xyz");
-    const char latin1[4] = {'C', 'a', '\xE9', '\0'};
-    EXPECT_EQ(decodeDeviceField(latin1, sizeof latin1), "Ca\xC3\xA9");
-}
-
 TEST(EscapeControls, ShowsC0AndC1ControlsAsHexAndLeavesTheRest)
 {
     EXPECT_EQ(escapeControls("a\nb\tc"), "a\\x0Ab\\x09c");

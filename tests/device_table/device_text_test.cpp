@@ -25,6 +25,16 @@ std::string nameOf(const DeviceRecord& record)
     return name ? name : "<none>";
 }
 
+TEST(DecodeDeviceField, StopsAtTheTerminatorOrTheFieldEnd)
+{
+    const char withNul[8] = {'a', 'b', '\0', 'c', 'd', 'e', 'f', 'g'};
+    EXPECT_EQ(decodeDeviceField(withNul, sizeof withNul), "ab");
+    const char full[3] = {'x', 'y', 'z'};
+    EXPECT_EQ(decodeDeviceField(full, sizeof full), "xyz");
+    const char latin1[4] = {'C', 'a', '\xE9', '\0'};
+    EXPECT_EQ(decodeDeviceField(latin1, sizeof latin1), "Ca\xC3\xA9");
+}
+
 TEST(MacText, IsSixUpperCaseHexPairsJoinedByColons)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <map>
 
+#include "discovery/device_text.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"

@@ -2,13 +2,13 @@
 
 #include <thread>
 
+#include "discovery/device_text.h"
 #include "discovery/pinger.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
 #include "tools/cli/default_password.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 

@@ -7,7 +7,6 @@
 
 #include "discovery/device_text.h"
 #include "platform/socket.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 
@@ -39,12 +38,6 @@ DeviceView makeDeviceView(const DeviceRecord& record)
     view.name = decodeDeviceField(record.name, TextFieldSize);
     const char* product = productName(record);
     view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();
-    view.productCode = static_cast<std::uint8_t>(record.productCode);
-    view.auxCode = record.auxCode;
-    view.auxText = decodeDeviceField(record.auxText, TextFieldSize);
-    view.productText = decodeDeviceField(record.productText, TextFieldSize);
-    view.subnetMask = addressString(record.subnetMask);
-    view.gateway = addressString(record.gateway);
     return view;
 }
 

@@ -8,19 +8,13 @@
 
 namespace quillmere::cli {
 
-// A discovered device as the command line shows it: texts decoded to UTF-8
+// A discovered device as the command line's table shows it: texts decoded to UTF-8
 // (not yet escaped for a terminal), addresses as dotted quads.
 struct DeviceView {
     std::string ip;
     std::string mac;
     std::string name;
     std::string product;
-    int productCode = 0;  // the byte the device sent (0..255), 0 where the engine stores 0
-    int auxCode = 0;
-    std::string auxText;
-    std::string productText;
-    std::string subnetMask;
-    std::string gateway;
 };
 
 std::string macString(const MacAddress& mac);

@@ -26,10 +26,14 @@ int runDiscover(const DiscoverOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetworkSetUp;
+    if (options.json) {
+        std::cout << formatDeviceJson(*devices) << std::flush;
+        return ExitOk;
+    }
     std::vector<DeviceView> views;
     for (const DeviceRecord& record : *devices)
         views.push_back(makeDeviceView(record));
-    std::cout << (options.json ? formatDeviceJson(views) : formatDeviceTable(views)) << std::flush;
+    std::cout << formatDeviceTable(views) << std::flush;
     return ExitOk;
 }
 

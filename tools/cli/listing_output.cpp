@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "discovery/device_json.h"
 #include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
@@ -41,23 +42,11 @@ std::string formatDeviceTable(const std::vector<DeviceView>& devices)
     return out;
 }
 
-std::string formatDeviceJson(const std::vector<DeviceView>& devices)
+std::string formatDeviceJson(const std::vector<DeviceRecord>& devices)
 {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const DeviceView& d : devices) {
-        list.push_back({
-            {"ip", d.ip},
-            {"mac", d.mac},
-            {"name", d.name},
-            {"product", d.product},
-            {"productCode", d.productCode},
-            {"auxCode", d.auxCode},
-            {"auxText", d.auxText},
-            {"productText", d.productText},
-            {"subnetMask", d.subnetMask},
-            {"gateway", d.gateway},
-        });
-    }
+    for (const DeviceRecord& record : devices)
+        list.push_back(deviceJson(record));
     return list.dump(2) + "\n";
 }
 

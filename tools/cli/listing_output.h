@@ -11,7 +11,7 @@ namespace quillmere::cli {
 // device texts escaped for a terminal; "No devices found." for none.
 std::string formatDeviceTable(const std::vector<DeviceView>& devices);
 
-// One JSON array of objects; texts as they are (JSON escapes them itself).
-std::string formatDeviceJson(const std::vector<DeviceView>& devices);
+// One JSON array of deviceJson objects, in the order given.
+std::string formatDeviceJson(const std::vector<DeviceRecord>& devices);
 
 } // namespace quillmere::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "discovery/device_text.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/text_decoding.h"
 

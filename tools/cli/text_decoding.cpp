@@ -2,18 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-
-#include "discovery/device_text.h"
 
 namespace quillmere::cli {
-
-std::string decodeDeviceField(const char* field, std::size_t size)
-{
-    const void* end = std::memchr(field, '\0', size);
-    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
-    return deviceTextUtf8(std::string_view(field, length));
-}
 
 std::string escapeControls(std::string_view utf8)
 {

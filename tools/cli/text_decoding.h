@@ -6,10 +6,6 @@
 
 namespace quillmere::cli {
 
-// The text of a NUL-terminated field of `size` bytes (never read past it),
-// decoded as the desktop program shows it.
-std::string decodeDeviceField(const char* field, std::size_t size);
-
 // For a terminal: control characters become \xHH, so a device's name can
 // neither break the columns nor send escape sequences to the terminal.
 std::string escapeControls(std::string_view utf8);

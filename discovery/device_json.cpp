@@ -1,0 +1,40 @@
+#include "discovery/device_json.h"
+
+#include <cstdint>
+#include <string>
+
+#include "discovery/device_text.h"
+#include "platform/socket.h"
+
+namespace quillmere {
+
+namespace {
+
+std::string dottedQuad(std::uint32_t address)
+{
+    char buffer[16];
+    return platform::formatDottedQuad(address, buffer);
+}
+
+} // namespace
+
+nlohmann::ordered_json deviceJson(const DeviceRecord& record)
+{
+    char mac[MacTextSize];
+    const char* product = productName(record);
+    return {
+        {"ip", dottedQuad(record.ipAddress)},
+        {"mac", macText(record.mac, mac)},
+        {"name", decodeDeviceField(record.name, TextFieldSize)},
+        {"product", product ? decodeDeviceField(product, TextFieldSize) : std::string()},
+        // The byte the device sent (0..255).
+        {"productCode", static_cast<std::uint8_t>(record.productCode)},
+        {"auxCode", record.auxCode},
+        {"auxText", decodeDeviceField(record.auxText, TextFieldSize)},
+        {"productText", decodeDeviceField(record.productText, TextFieldSize)},
+        {"subnetMask", dottedQuad(record.subnetMask)},
+        {"gateway", dottedQuad(record.gateway)},
+    };
+}
+
+} // namespace quillmere
