@@ -7,6 +7,7 @@
 #include "platform/socket.h"
 #include "ui/app_texts.h"
 #include "ui/platform_qt/message_box.h"
+#include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/set_ip_dialog.h"
 
@@ -30,7 +31,8 @@ void DiscoveryDialog::configureDevice()
     const QString url = QString::fromLatin1(texts::UrlFormat)
                             .arg(QString::fromLatin1(platform::formatDottedQuad(targetDevice.ipAddress, dottedQuad)));
     WaitCursor wait;
-    if (Pinger::rawPing(targetDevice.ipAddress)) {
+    const std::uint32_t address = targetDevice.ipAddress;
+    if (waitResponsivelyFor([address] { return Pinger::rawPing(address); })) {
         if (!urlOpener_(QUrl(url)))
             showProgramMessage(this, QString::fromLatin1(texts::NoBrowser).arg(url));
     } else {

@@ -1,10 +1,8 @@
 #include "ui/device_list_model.h"
 
 #include <algorithm>
-#include <mutex>
 #include <numeric>
 
-#include "protocol/channel.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/pictures.h"
@@ -60,17 +58,19 @@ void DeviceListModel::showStatus(StatusRow status)
 {
     beginResetModel();
     rows_.assign(1, statusRow(status));
+    devices_.clear();
     endResetModel();
 }
 
 void DeviceListModel::rebuild(int column)
 {
-    // The walk and the sort run under one hold of the table lock, so the
-    // rows are one consistent picture of the table.
-    std::lock_guard lock(tableLock());
-    auto rows = rowsFromTable();
+    // One walk under the table lock gives one consistent picture of the
+    // table; the sort then works on the copies alone.
+    auto devices = devicesFromTable();
+    auto rows = rowsFor(devices);
     sortRows(rows, column);
     beginResetModel();
+    devices_ = std::move(devices);  // moving the vector keeps its elements where the rows point
     rows_ = std::move(rows);
     endResetModel();
 }
@@ -80,12 +80,8 @@ void DeviceListModel::sortBy(int column)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<std::size_t> order(rows_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    {
-        std::lock_guard lock(tableLock());
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return compareRows(rows_[a], rows_[b], column) < 0;
-        });
-    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return compareRows(rows_[a], rows_[b], column) < 0; });
     std::vector<int> newPlace(order.size());
     std::vector<DeviceRow> sorted;
     sorted.reserve(order.size());
@@ -107,7 +103,7 @@ DeviceListModel::State DeviceListModel::state() const
 {
     if (rows_.empty())
         return State::Empty;
-    if (!rows_.front().record)
+    if (rows_.front().device == nullptr)
         return rows_.front().status == StatusRow::Searching ? State::Searching : State::NothingFound;
     return State::Devices;
 }

@@ -9,8 +9,9 @@
 
 namespace quillmere {
 
-// The four-column device list. Rows are copies, so a row never reaches a
-// record that the device table has since replaced or deleted.
+// The four-column device list. Rows refer to the model's own compact copies,
+// so a row never reaches a record that the device table has since replaced or
+// deleted.
 class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,15 +26,17 @@ public:
 
     void showStatus(StatusRow status);
     // Replaces all rows with those of the device table, sorted by `column`.
+    // Takes the table lock for the copy only.
     void rebuild(int column);
-    // Sorts the rows in place.
+    // Sorts the rows in place; reads no table record.
     void sortBy(int column);
 
     State state() const;
     const std::vector<DeviceRow>& rows() const { return rows_; }
 
 private:
-    std::vector<DeviceRow> rows_;
+    std::vector<ListedDevice> devices_;
+    std::vector<DeviceRow> rows_;  // refer to devices_
     QIcon images_[4];
 };
 

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include <arpa/inet.h>
 
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "platform/socket.h"
-#include "protocol/channel.h"
 #include "ui/app_texts.h"
 
 namespace quillmere {
@@ -21,10 +19,11 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-int compareTexts(const char* first, const char* second)
+// std::string compares its chars as unsigned bytes, and a text that begins
+// the other sorts first: the order the list keeps.
+int compareTexts(const std::string& first, const std::string& second)
 {
-    // strcmp compares as unsigned char, which is the byte order we want.
-    return sign(std::strcmp(first != nullptr ? first : "", second != nullptr ? second : ""));
+    return sign(first.compare(second));
 }
 
 // Record texts are fixed arrays; never read past one that lacks its NUL.
@@ -35,9 +34,15 @@ std::string boundedText(const char (&field)[TextFieldSize])
 
 } // namespace
 
+ListedDevice ListedDevice::fromRecord(const DeviceRecord& record)
+{
+    const char* product = productName(record);
+    return ListedDevice{record.mac, record.ipAddress, boundedText(record.name), product != nullptr ? product : ""};
+}
+
 std::string DeviceRow::text(int column) const
 {
-    if (!record) {
+    if (device == nullptr) {
         if (column != 0)
             return {};
         if (status == StatusRow::Searching)
@@ -49,18 +54,16 @@ std::string DeviceRow::text(int column) const
     switch (column) {
     case ColumnAddress: {
         char buffer[16];
-        return platform::formatDottedQuad(record->ipAddress, buffer);
+        return platform::formatDottedQuad(device->ipAddress, buffer);
     }
     case ColumnMac: {
         char buffer[MacTextSize];
-        return macText(record->mac, buffer);
+        return macText(device->mac, buffer);
     }
     case ColumnName:
-        return boundedText(record->name);
-    case ColumnProduct: {
-        const char* product = productName(*record);
-        return product != nullptr ? product : "";
-    }
+        return device->name;
+    case ColumnProduct:
+        return device->product;
     default:
         return {};
     }
@@ -68,19 +71,17 @@ std::string DeviceRow::text(int column) const
 
 int DeviceRow::image() const
 {
-    if (!record)
+    if (device == nullptr)
         return status == StatusRow::Searching ? 2 : 3;
-    return record->ipAddress == 0 ? 1 : 0;
+    return device->ipAddress == 0 ? 1 : 0;
 }
 
-int compareByMac(const DeviceRecord& first, const DeviceRecord& second)
+int compareByMac(const ListedDevice& first, const ListedDevice& second)
 {
-    char firstText[MacTextSize];
-    char secondText[MacTextSize];
-    return compareTexts(macText(first.mac, firstText), macText(second.mac, secondText));
+    return sign(std::memcmp(first.mac.data(), second.mac.data(), first.mac.size()));
 }
 
-int compareByAddress(const DeviceRecord& first, const DeviceRecord& second)
+int compareByAddress(const ListedDevice& first, const ListedDevice& second)
 {
     const std::uint32_t a = ntohl(first.ipAddress);
     const std::uint32_t b = ntohl(second.ipAddress);
@@ -89,54 +90,62 @@ int compareByAddress(const DeviceRecord& first, const DeviceRecord& second)
     return compareByMac(first, second);
 }
 
-int compareByName(const DeviceRecord& first, const DeviceRecord& second)
+int compareByName(const ListedDevice& first, const ListedDevice& second)
 {
-    const int byName = compareTexts(boundedText(first.name).c_str(), boundedText(second.name).c_str());
+    const int byName = compareTexts(first.name, second.name);
     return byName != 0 ? byName : compareByAddress(first, second);
 }
 
-int compareByProduct(const DeviceRecord& first, const DeviceRecord& second)
+int compareByProduct(const ListedDevice& first, const ListedDevice& second)
 {
-    const int byProduct = compareTexts(productName(first), productName(second));
+    const int byProduct = compareTexts(first.product, second.product);
     return byProduct != 0 ? byProduct : compareByAddress(first, second);
 }
 
 int compareRows(const DeviceRow& first, const DeviceRow& second, int column)
 {
-    if (!first.record || !second.record)
+    if (first.device == nullptr || second.device == nullptr)
         return 0;
     switch (column) {
     case ColumnAddress:
-        return compareByAddress(*first.record, *second.record);
+        return compareByAddress(*first.device, *second.device);
     case ColumnMac:
-        return compareByMac(*first.record, *second.record);
+        return compareByMac(*first.device, *second.device);
     case ColumnName:
-        return compareByName(*first.record, *second.record);
+        return compareByName(*first.device, *second.device);
     case ColumnProduct:
-        return compareByProduct(*first.record, *second.record);
+        return compareByProduct(*first.device, *second.device);
     default:
         return 0;
     }
 }
 
-std::vector<DeviceRow> rowsFromTable()
+std::vector<ListedDevice> devicesFromTable()
+{
+    std::vector<ListedDevice> devices;
+    devices.reserve(deviceTable().count());
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(ListedDevice::fromRecord(record)); });
+    return devices;
+}
+
+std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices)
 {
     std::vector<DeviceRow> rows;
-    rows.reserve(deviceTable().count());
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { rows.push_back(DeviceRow{record, {}}); });
+    rows.reserve(devices.size());
+    for (const ListedDevice& device : devices)
+        rows.push_back(DeviceRow{&device, StatusRow::None});
     return rows;
 }
 
 void sortRows(std::vector<DeviceRow>& rows, int column)
 {
-    std::lock_guard lock(tableLock());
     std::stable_sort(rows.begin(), rows.end(),
                      [column](const DeviceRow& a, const DeviceRow& b) { return compareRows(a, b, column) < 0; });
 }
 
 DeviceRow statusRow(StatusRow status)
 {
-    return DeviceRow{std::nullopt, status};
+    return DeviceRow{nullptr, status};
 }
 
 } // namespace quillmere

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,11 +8,23 @@
 namespace quillmere {
 
 // What the device list shows, without any widget: either device rows, each
-// holding its own copy of a record, or one status row.
+// referring to a compact copy of a table record, or one status row.
 enum class StatusRow { None, Searching, NothingFound };
 
+// The part of a record that the list shows and sorts by, copied at a rebuild
+// so that no row ever reaches a record the table has replaced or deleted.
+struct ListedDevice {
+    MacAddress mac{};
+    std::uint32_t ipAddress = 0;  // network byte order
+    std::string name;             // as the device sent it, cut at its field
+    std::string product;          // productName() of the record
+
+    static ListedDevice fromRecord(const DeviceRecord& record);
+};
+
+// Small enough that a sort of thousands of rows moves only pointers.
 struct DeviceRow {
-    std::optional<DeviceRecord> record;  // none: a status row
+    const ListedDevice* device = nullptr;  // none: a status row
     StatusRow status = StatusRow::None;
 
     // The column texts as the list shows them (8-bit, as the device sent them).
@@ -24,19 +35,24 @@ struct DeviceRow {
 
 enum SortColumn : int { ColumnAddress = 0, ColumnMac = 1, ColumnName = 2, ColumnProduct = 3 };
 
-// Each gives -1, 0 or 1; texts compare byte by byte as unsigned values.
-int compareByAddress(const DeviceRecord& first, const DeviceRecord& second);
-int compareByMac(const DeviceRecord& first, const DeviceRecord& second);
-int compareByName(const DeviceRecord& first, const DeviceRecord& second);
-int compareByProduct(const DeviceRecord& first, const DeviceRecord& second);
+// Each gives -1, 0 or 1; texts compare byte by byte as unsigned values, and
+// MACs by their six bytes, which is the order of their upper-case hex text.
+int compareByAddress(const ListedDevice& first, const ListedDevice& second);
+int compareByMac(const ListedDevice& first, const ListedDevice& second);
+int compareByName(const ListedDevice& first, const ListedDevice& second);
+int compareByProduct(const ListedDevice& first, const ListedDevice& second);
 
 // 0 when either row is a status row or the column is not 0..3.
 int compareRows(const DeviceRow& first, const DeviceRow& second, int column);
 
-// One row per table record, first to last, taken under the table lock.
-std::vector<DeviceRow> rowsFromTable();
+// A compact copy of every table record, first to last, under the table lock.
+std::vector<ListedDevice> devicesFromTable();
 
-// Stable ascending sort by compareRows, under the table lock.
+// One row per device, in the devices' order; the devices must outlive the rows.
+std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices);
+
+// Stable ascending sort by compareRows. The rows refer to copies, so no lock
+// is needed.
 void sortRows(std::vector<DeviceRow>& rows, int column);
 
 DeviceRow statusRow(StatusRow status);

@@ -1,6 +1,7 @@
 #include "ui/discovery_dialog.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
+#include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
 
@@ -37,6 +39,24 @@ constexpr int ButtonTop = 242, ButtonHeight = 14;
 
 // The MAC column is read as a list view's bounded buffer would read it.
 constexpr std::size_t MacColumnBuffer = 100;
+
+// How often owed list updates look again for a free table.
+constexpr std::chrono::milliseconds OwedRetryInterval{20};
+
+// Runs `task`, which reads the table, under the table lock: here when the lock
+// is free, else on a helper thread while the window stays responsive.
+template <typename Task>
+auto underTableLock(Task task)
+{
+    std::unique_lock lock(tableLock(), std::try_to_lock);
+    if (lock.owns_lock())
+        return task();
+    WaitCursor wait;
+    return waitResponsivelyFor([&] {
+        std::lock_guard held(tableLock());
+        return task();
+    });
+}
 
 QPushButton* windowButton(QWidget* parent, const char* text, const char* name)
 {
@@ -106,6 +126,9 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     connect(helpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onHelp);
     connect(setIpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onSetIpAddress);
 
+    owedRetry_.setInterval(OwedRetryInterval);
+    connect(&owedRetry_, &QTimer::timeout, this, &DiscoveryDialog::runOwedUpdates);
+
     showSearchingRow();
     // The device buttons stay enabled until the list's first item change.
     trackItemChanges_ = true;
@@ -159,16 +182,48 @@ void DiscoveryDialog::resizeEvent(QResizeEvent* event)
 bool DiscoveryDialog::event(QEvent* event)
 {
     if (event->type() == updateDiscoveryMessage()) {
-        if (!closed_)
-            rebuildDeviceList();
+        rebuildOwed_ = true;
+        runOwedUpdates();
         return true;
     }
     if (event->type() == finishedDiscoveryMessage()) {
-        if (!closed_)
-            onFinishedDiscovery();
+        finishedOwed_ = true;
+        runOwedUpdates();
         return true;
     }
     return QDialog::event(event);
+}
+
+void DiscoveryDialog::runOwedUpdates()
+{
+    // A blocked window would act on them only after its wait: so does this one,
+    // and the record an action works on is its own copy either way.
+    if (closed_) {
+        owedRetry_.stop();
+        return;
+    }
+    if (responsiveWaitActive()) {
+        owedRetry_.start();
+        return;
+    }
+    if (closeOwed_) {
+        closeWindow();
+        return;
+    }
+    if (rebuildOwed_) {
+        // A running discovery cycle holds the table; its "FinishedDiscovery"
+        // follows at once when it ends, and the retry covers any other holder.
+        if (!rebuildDeviceList()) {
+            owedRetry_.start();
+            return;
+        }
+        rebuildOwed_ = false;
+    }
+    if (finishedOwed_) {
+        finishedOwed_ = false;
+        onFinishedDiscovery();
+    }
+    owedRetry_.stop();
 }
 
 bool DiscoveryDialog::eventFilter(QObject* watched, QEvent* event)
@@ -215,8 +270,15 @@ void DiscoveryDialog::showSearchingRow()
     showStatusRow(StatusRow::Searching);
 }
 
-void DiscoveryDialog::rebuildDeviceList()
+bool DiscoveryDialog::rebuildDeviceList()
 {
+    // Held until the selection's lookup is done, so that the rows and the
+    // current device come from the same picture of the table.
+    std::unique_lock lock(tableLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    // Replies stored from here on post a new message.
+    updateDiscoveryPending().store(false);
     const int remembered = selectedRow();
     deviceList_->setUpdatesEnabled(false);
     model_->rebuild(sortColumn_);
@@ -224,6 +286,7 @@ void DiscoveryDialog::rebuildDeviceList()
     selectRow(remembered >= 0 ? remembered : 0);
     deviceList_->setUpdatesEnabled(true);
     onItemChanged();
+    return true;
 }
 
 void DiscoveryDialog::onFinishedDiscovery()
@@ -239,8 +302,10 @@ void DiscoveryDialog::onRefresh()
     showSearchingRow();
     // Shown before the pause and the wait for a running cycle.
     deviceList_->repaint();
-    std::this_thread::sleep_for(timing().refreshPause);
-    deviceTable().clearAndRediscover();
+    waitResponsively([] {
+        std::this_thread::sleep_for(timing().refreshPause);
+        deviceTable().clearAndRediscover();
+    });
 }
 
 void DiscoveryDialog::ensureRowSelected()
@@ -275,14 +340,21 @@ void DiscoveryDialog::updateCurrentDevice()
     std::string shown = model_->rows()[static_cast<std::size_t>(row)].text(ColumnMac);
     if (shown.size() >= MacColumnBuffer)
         shown.resize(MacColumnBuffer - 1);
+    // A status row's empty MAC column matches no record; no need to wait for the table.
+    if (shown.empty()) {
+        currentDevice_.reset();
+        return;
+    }
 
-    std::unique_ptr<DeviceRecord> match;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) {
-        char mac[MacTextSize];
-        if (!match && shown == macText(record.mac, mac))
-            match = std::make_unique<DeviceRecord>(record);
+    currentDevice_ = underTableLock([&shown] {
+        std::unique_ptr<DeviceRecord> match;
+        deviceTable().forEachRecord([&](const DeviceRecord& record) {
+            char mac[MacTextSize];
+            if (!match && shown == macText(record.mac, mac))
+                match = std::make_unique<DeviceRecord>(record);
+        });
+        return match;
     });
-    currentDevice_ = std::move(match);
 }
 
 void DiscoveryDialog::onHelp()
@@ -312,6 +384,14 @@ void DiscoveryDialog::reject()
 
 void DiscoveryDialog::closeEvent(QCloseEvent* event)
 {
+    // The close box during a wait takes effect once the wait is over, as it
+    // would for a blocked window.
+    if (responsiveWaitActive()) {
+        closeOwed_ = true;
+        owedRetry_.start();
+        event->ignore();
+        return;
+    }
     closeWindow();
     event->accept();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QTimer>
 
 #include "protocol/device_record.h"
 #include "ui/device_rows.h"
@@ -58,7 +59,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void rebuildDeviceList();
+    // The worker's two messages are acted on in the order they came, once no
+    // wait is in progress and the table is free; until then they are owed.
+    void runOwedUpdates();
+    bool rebuildDeviceList();
     void onFinishedDiscovery();
     void onRefresh();
     void onColumnClick(int column);
@@ -87,6 +91,10 @@ private:
     UrlOpener urlOpener_ = openInBrowser;
     bool trackItemChanges_ = false;
     bool closed_ = false;
+    bool rebuildOwed_ = false;
+    bool finishedOwed_ = false;
+    bool closeOwed_ = false;
+    QTimer owedRetry_;
 };
 
 } // namespace quillmere

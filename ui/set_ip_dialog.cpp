@@ -21,6 +21,7 @@
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/message_box.h"
+#include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/wait_cursor.h"
 
@@ -103,8 +104,13 @@ ExchangeResult SetIpDialog::applySettings()
     const bool rebootAfterwards = !hadNoAddress_;
     const std::string defaultPassword = defaultDevicePassword(profile_);
 
-    ExchangeResult result =
-        setNetworkConfig(settings, std::nullopt, defaultPassword, &deviceMessage, rebootAfterwards);
+    // The exchanges, the pause and the probe wait on a helper thread, so the
+    // windows keep answering the desktop meanwhile.
+    const auto exchange = [&](const std::optional<std::string>& password) {
+        return waitResponsivelyFor(
+            [&] { return setNetworkConfig(settings, password, defaultPassword, &deviceMessage, rebootAfterwards); });
+    };
+    ExchangeResult result = exchange(std::nullopt);
     if (result == ResultOk)
         return result;
 
@@ -124,8 +130,7 @@ ExchangeResult SetIpDialog::applySettings()
     if (answer != QDialog::Accepted)
         return result;
     deviceMessage.fill('\0');
-    result = setNetworkConfig(settings, passwordDialog.password(), defaultPassword, &deviceMessage,
-                              rebootAfterwards);
+    result = exchange(passwordDialog.password());
     if (result == ResultOk) {
         applySucceeded_ = true;
     } else if (result == ResultRefused) {
@@ -143,9 +148,13 @@ void SetIpDialog::accept()
     {
         WaitCursor wait;
         if (applySettings() == ResultOk) {
-            std::this_thread::sleep_for(timing().settleAfterChange);
-            if (Pinger::rawPing(newAddress_))
-                deviceTable().clearAndRediscover();
+            const std::uint32_t address = newAddress_;
+            const bool answered = waitResponsivelyFor([address] {
+                std::this_thread::sleep_for(timing().settleAfterChange);
+                return Pinger::rawPing(address);
+            });
+            if (answered)
+                waitResponsively([] { deviceTable().clearAndRediscover(); });
             else
                 showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
         }

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "discovery/device_text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_qstring.h"
 #include "ui/device_rows.h"
@@ -13,17 +15,22 @@ namespace {
 
 using test::makeRecord;
 
+ListedDevice listed(const DeviceRecord& record)
+{
+    return ListedDevice::fromRecord(record);
+}
+
 // Six devices whose orders differ in every column; the expected orders are
 // given by the last MAC byte.
-std::vector<DeviceRow> sortFixture()
+std::vector<ListedDevice> sortFixture()
 {
     return {
-        {makeRecord(0x01, "10.0.0.10", "beta", 1, "Zeta")},
-        {makeRecord(0x02, "10.0.0.2", "Alpha", 1, "zeta")},
-        {makeRecord(0x03, "192.168.0.1", "(none)", 3)},
-        {makeRecord(0x04, "0.0.0.0", "(none)", 3)},
-        {makeRecord(0x00, "10.0.0.2", "alpha", 1, "Tarq")},
-        {makeRecord(0x05, "10.0.0.3", "\xC3\xA9t\xC3\xA9", 1)},
+        listed(makeRecord(0x01, "10.0.0.10", "beta", 1, "Zeta")),
+        listed(makeRecord(0x02, "10.0.0.2", "Alpha", 1, "zeta")),
+        listed(makeRecord(0x03, "192.168.0.1", "(none)", 3)),
+        listed(makeRecord(0x04, "0.0.0.0", "(none)", 3)),
+        listed(makeRecord(0x00, "10.0.0.2", "alpha", 1, "Tarq")),
+        listed(makeRecord(0x05, "10.0.0.3", "\xC3\xA9t\xC3\xA9", 1)),
     };
 }
 
@@ -31,7 +38,7 @@ std::vector<int> macOrder(const std::vector<DeviceRow>& rows)
 {
     std::vector<int> order;
     for (const DeviceRow& row : rows)
-        order.push_back(row.record->mac[5]);
+        order.push_back(row.device->mac[5]);
     return order;
 }
 
@@ -48,8 +55,9 @@ TEST(DeviceRows, SortOrdersWithTheirTieBreaks)
         {ColumnName, {4, 3, 2, 0, 1, 5}, "bytes: '(' < 'A' < 'a' < 0xC3; equal names by address"},
         {ColumnProduct, {0, 5, 4, 3, 1, 2}, "a prefix first, the product table's names, equal ones by address"},
     };
+    const auto devices = sortFixture();
     for (const Case& c : cases) {
-        auto rows = sortFixture();
+        auto rows = rowsFor(devices);
         sortRows(rows, c.column);
         EXPECT_EQ(macOrder(rows), c.expected) << "column " << c.column << ": " << c.why;
         // A second sort by the same column keeps the ascending order.
@@ -58,10 +66,33 @@ TEST(DeviceRows, SortOrdersWithTheirTieBreaks)
     }
 }
 
+TEST(DeviceRows, MacOrderIsTheOrderOfTheMacText)
+{
+    const MacAddress macs[] = {
+        {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}, {0x00, 0x0A, 0x1B, 0xFF, 0x7F, 0x80}, {0x00, 0xA0, 0x00, 0x00, 0x00, 0x00},
+        {0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x09, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x01},
+        {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F},
+    };
+    for (const MacAddress& a : macs) {
+        for (const MacAddress& b : macs) {
+            ListedDevice first;
+            ListedDevice second;
+            first.mac = a;
+            second.mac = b;
+            char textA[MacTextSize];
+            char textB[MacTextSize];
+            const int byText = std::strcmp(macText(a, textA), macText(b, textB));
+            EXPECT_EQ(compareByMac(first, second), (byText > 0) - (byText < 0)) << textA << " against " << textB;
+        }
+    }
+}
+
 TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 {
-    const DeviceRow device{makeRecord(1, "10.0.0.1")};
-    const DeviceRow other{makeRecord(2, "10.0.0.2")};
+    const ListedDevice first = listed(makeRecord(1, "10.0.0.1"));
+    const ListedDevice second = listed(makeRecord(2, "10.0.0.2"));
+    const DeviceRow device{&first};
+    const DeviceRow other{&second};
     const DeviceRow searching = statusRow(StatusRow::Searching);
     EXPECT_EQ(compareRows(device, searching, ColumnAddress), 0);
     EXPECT_EQ(compareRows(searching, device, ColumnName), 0);
@@ -73,14 +104,16 @@ TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 
 TEST(DeviceRows, TextsAndImages)
 {
-    const DeviceRow withAddress{makeRecord(0x7F, "192.168.0.1", "Lab", 4)};
+    const ListedDevice lab = listed(makeRecord(0x7F, "192.168.0.1", "Lab", 4));
+    const DeviceRow withAddress{&lab};
     EXPECT_EQ(withAddress.text(ColumnAddress), "192.168.0.1");
     EXPECT_EQ(withAddress.text(ColumnMac), "00:0A:1B:00:00:7F");
     EXPECT_EQ(withAddress.text(ColumnName), "Lab");
     EXPECT_EQ(withAddress.text(ColumnProduct), "Tarq PS-4 Print Server");
     EXPECT_EQ(withAddress.image(), 0);
 
-    const DeviceRow withoutAddress{makeRecord(1, "0.0.0.0")};
+    const ListedDevice unaddressed = listed(makeRecord(1, "0.0.0.0"));
+    const DeviceRow withoutAddress{&unaddressed};
     EXPECT_EQ(withoutAddress.text(ColumnAddress), "0.0.0.0");
     EXPECT_EQ(withoutAddress.image(), 1);
 
@@ -100,7 +133,8 @@ TEST(DeviceRows, NameWithoutTerminatorIsCutAtTheField)
 {
     DeviceRecord record = makeRecord(1, "10.0.0.1");
     std::fill(std::begin(record.name), std::end(record.name), 'n');
-    EXPECT_EQ(DeviceRow{record}.text(ColumnName), std::string(TextFieldSize, 'n'));
+    const ListedDevice device = listed(record);
+    EXPECT_EQ(DeviceRow{&device}.text(ColumnName), std::string(TextFieldSize, 'n'));
 }
 
 TEST(DeviceText, Utf8WhenValidElseLatin1)

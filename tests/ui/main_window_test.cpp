@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include "discovery/device_table.h"
+#include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
@@ -323,6 +324,69 @@ TEST_F(MainWindowTest, HostPostsReachTheWindowUntilItIsForgotten)
     }).join();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->model().state(), State::Devices);
+}
+
+// A discovery cycle holds the table lock while it stores a burst of replies
+// and posts after each; the window stays responsive meanwhile and rebuilds
+// once, when the cycle is over.
+TEST_F(MainWindowTest, ABurstOfPostsRebuildsOnceAndNeverBlocksTheWindow)
+{
+    QtWorkerHost host(window.get(), profile);
+    int rebuilds = 0;
+    QObject::connect(&window->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    std::atomic<bool> stored{false};
+    std::atomic<bool> release{false};
+    std::thread cycle([&] {
+        std::lock_guard lock(tableLock());
+        for (int i = 1; i <= 1000; ++i) {
+            const std::string address = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+            deviceTable().addOrReplace(makeRecord(static_cast<std::uint8_t>(i), address.c_str()));
+            host.postUpdateDiscovery();
+        }
+        stored = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.load(); }));
+    // The message is handled without waiting for the lock and owes its rebuild.
+    QTest::qWait(100);
+    EXPECT_EQ(window->model().state(), State::Searching);
+    release = true;
+    cycle.join();
+    std::thread([&] { host.postFinishedDiscovery(); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Devices; }));
+    EXPECT_EQ(window->model().rowCount(), 256) << "1,000 replies from 256 MACs";
+    EXPECT_EQ(rebuilds, 1);
+
+    // The rebuild has read the table: the next reply posts again.
+    deviceTable().addOrReplace(makeRecord(0, "10.0.9.9"));
+    std::thread([&] { host.postUpdateDiscovery(); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilds == 2; }));
+    EXPECT_EQ(window->model().rowCount(), 256);
+}
+
+// The selection's lookup waits for a running cycle without blocking the
+// window, and copies the record as the cycle left it.
+TEST_F(MainWindowTest, LookupDuringACycleWaitsResponsively)
+{
+    fillTable(3);
+    update();
+    std::atomic<bool> locked{false};
+    std::thread cycle([&] {
+        std::lock_guard lock(tableLock());
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        deviceTable().addOrReplace(makeRecord(2, "10.0.0.2", "Renamed"));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    select(1);
+    cycle.join();
+    EXPECT_TRUE(timerRan) << "the event loop ran during the wait";
+    ASSERT_NE(window->currentDevice(), nullptr);
+    EXPECT_STREQ(window->currentDevice()->name, "Renamed");
 }
 
 QMessageBox* visibleBox()

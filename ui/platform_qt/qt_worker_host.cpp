@@ -43,7 +43,10 @@ void QtWorkerHost::post(int type)
 
 void QtWorkerHost::postUpdateDiscovery()
 {
-    post(updateDiscoveryMessage());
+    // Merged: one waiting message rebuilds for every reply stored before it
+    // runs. A post after the close is dropped and leaves the flag alone.
+    if (mainWindow_.load() != nullptr && !updateDiscoveryPending().exchange(true))
+        post(updateDiscoveryMessage());
 }
 
 void QtWorkerHost::postFinishedDiscovery()

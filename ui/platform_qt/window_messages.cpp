@@ -34,4 +34,10 @@ QEvent::Type finishedDiscoveryMessage()
     return FinishedDiscovery;
 }
 
+std::atomic<bool>& updateDiscoveryPending()
+{
+    static std::atomic<bool> pending{false};
+    return pending;
+}
+
 } // namespace quillmere
