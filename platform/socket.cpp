@@ -246,6 +246,23 @@ long receive(Socket& socket, std::span<std::uint8_t> into, std::uint32_t* sender
     }
 }
 
+std::size_t discardWaiting(Socket& socket, std::size_t limit)
+{
+    std::size_t dropped = 0;
+    std::uint8_t scratch = 0;
+    for (std::size_t attempt = 0; attempt < limit; ++attempt) {
+        // A short read drops the whole datagram.
+        if (::recv(socket.descriptor(), &scratch, sizeof scratch, MSG_DONTWAIT) >= 0) {
+            ++dropped;
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EBADF || errno == ENOTSOCK)
+            break;
+        // EINTR, or a pending socket error that this read has consumed: go on.
+    }
+    return dropped;
+}
+
 int waitReadable(Socket& socket, std::chrono::milliseconds timeout)
 {
     short returned = 0;

@@ -57,6 +57,11 @@ long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t a
 // bytes received or -1. `senderAddress`, when given, receives the sender's address.
 long receive(Socket& socket, std::span<std::uint8_t> into, std::uint32_t* senderAddress = nullptr);
 
+// Drops the datagrams already waiting in the socket, at most `limit` of them
+// (a sender that keeps the queue full must not hold the caller forever);
+// returns how many were dropped.
+std::size_t discardWaiting(Socket& socket, std::size_t limit);
+
 // Waits until the socket can be read: >0 readable, 0 time-out, <0 failure
 // (-1, see lastSocketError). An interrupting signal does not end the wait.
 int waitReadable(Socket& socket, std::chrono::milliseconds timeout);

@@ -15,15 +15,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// More than a full receive queue holds; only a sender that refills the queue
+// as fast as it is emptied reaches it, and what it sends after the request
+// is passed over below.
+constexpr std::size_t MostDroppedBeforeSend = 65536;
+
 // Sends the request of `size` bytes that lies in the message buffer and waits
-// for the reply of `replyType` to it. Anything else that arrives meanwhile (a
-// DiscoveryReply that came in after a cycle, a late reply to an earlier
-// exchange, another device's reply) is passed over within the same limit,
-// counted from the send.
+// for the reply of `replyType` to it. Whatever was waiting before the send
+// cannot answer it (a duplicated refusal, a late reply to an earlier
+// exchange, a stray success) and is dropped unread. Anything else that arrives
+// meanwhile (another device's reply, a DiscoveryReply) is passed over within
+// the same limit, counted from the send.
 ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
                         DeviceMessage* deviceMessage)
 {
     MessageBuffer& buffer = messageBuffer();
+    platform::discardWaiting(socket, MostDroppedBeforeSend);
     // A request that does not leave shows up as no reply after the wait.
     sendToDevices(socket, std::span(buffer).first(size));
     const auto deadline = Clock::now() + timing().replyWait;

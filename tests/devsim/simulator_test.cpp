@@ -217,16 +217,22 @@ TEST_F(SimulatorTest, ARebootedDeviceIsSilentForTheSetTime)
     EXPECT_EQ(requester.collect(100ms).size(), 2u) << "back after the silence";
 }
 
-TEST_F(SimulatorTest, AnswerTwiceSendsEveryDiscoveryReplyTwice)
+TEST_F(SimulatorTest, AnswerTwiceSendsEveryReplyTwice)
 {
     SimDevice twice = device(FirstMac, "127.0.5.10", "Twice");
     twice.answerTwice = true;
     run({twice});
     Requester requester;
     requester.sendDiscovery();
-    const auto replies = requester.collect();
+    auto replies = requester.collect();
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0], replies[1]);
+
+    requester.sendNetConfig({address("127.0.5.20"), address("255.0.0.0"), 0, FirstMac}, "wrong");
+    replies = requester.collect();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0], replies[1]);
+    EXPECT_EQ(decode(replies[0]).result, ResultRefused);
 }
 
 TEST_F(SimulatorTest, ADelayedDeviceAnswersLateAndTheOthersDoNotWaitForIt)

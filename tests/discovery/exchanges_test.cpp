@@ -159,6 +159,28 @@ protected:
         ASSERT_GT(platform::waitReadable(protocolSocket(), 1s), 0);
     }
 
+    // Waits until a datagram lies in the protocol socket, as a late or
+    // duplicated reply does once the network has delivered it.
+    static void waitUntilSomethingIsWaiting()
+    {
+        std::lock_guard lock(tableLock());
+        ASSERT_GT(platform::waitReadable(protocolSocket(), 2s), 0);
+    }
+
+    // The protocol socket's port, binding it first if it has none yet.
+    static std::uint16_t protocolPort()
+    {
+        std::lock_guard lock(tableLock());
+        sockaddr_in name{};
+        socklen_t size = sizeof name;
+        EXPECT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
+        if (name.sin_port == 0) {
+            EXPECT_EQ(platform::bindTo(protocolSocket(), 0, 0), 0);
+            EXPECT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
+        }
+        return ntohs(name.sin_port);
+    }
+
     DeviceMessage deviceMessage{};
 
 private:
@@ -285,14 +307,81 @@ TEST_F(Exchanges, ALateReplyToAnEarlierExchangeIsPassedOver)
     EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string("wrong"), ShippedDefaultPassword,
                                &deviceMessage, false),
               ResultNoReply);
-    {
-        std::lock_guard lock(tableLock());
-        ASSERT_GT(platform::waitReadable(protocolSocket(), 2s), 0);
-    }
+    waitUntilSomethingIsWaiting();
     EXPECT_EQ(setNetworkConfig(newAddressFor(prompt, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
                                &deviceMessage, false),
               ResultOk);
     EXPECT_EQ(simulator().devices().at(1).ipAddress, address("127.0.6.2"));
+}
+
+// Networks duplicate datagrams: the copy of the first refusal must not be
+// taken for the answer to the retry with the right password, or the device
+// is left with its new address and no reboot.
+TEST_F(Exchanges, ADuplicatedRefusalDoesNotAnswerTheRetry)
+{
+    SimDevice sim = device(1);
+    sim.password = "right";
+    sim.answerTwice = true;
+    start({sim});
+
+    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
+                               &deviceMessage, true),
+              ResultRefused);
+    waitUntilSomethingIsWaiting();
+    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("right"), ShippedDefaultPassword,
+                               &deviceMessage, true),
+              ResultOk);
+    EXPECT_EQ(simulator().requestCount(RebootRequest), 1u);
+    EXPECT_EQ(simulator().devices().at(0).ipAddress, address("127.0.6.1"));
+}
+
+// Anyone on the segment can leave a success in the socket before the request
+// goes out; it must neither turn a refusal into success nor stand in for a
+// device that is silent.
+TEST_F(Exchanges, ASuccessReplyWaitingBeforeTheRequestIsPassedOver)
+{
+    struct Case {
+        const char* what;
+        bool silent;
+        ExchangeResult expected;
+    };
+    const auto forged = message(NetConfigReply, field(TagResultFlag, {0}));
+    for (const Case& c : {Case{"refusing device", false, ResultRefused}, Case{"silent device", true, ResultNoReply}}) {
+        SCOPED_TRACE(c.what);
+        SimDevice sim = device(1);
+        sim.silent = c.silent;
+        start({sim});
+        platform::Socket forger = platform::createUdpSocket();
+        ASSERT_EQ(platform::sendTo(forger, forged, address("127.0.0.1"), protocolPort()),
+                  static_cast<long>(forged.size()));
+        waitUntilSomethingIsWaiting();
+
+        EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("wrong"), ShippedDefaultPassword,
+                                   &deviceMessage, true),
+                  c.expected);
+        EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
+    }
+}
+
+// The protocol carries no request number: a device's reply to an earlier
+// request looks like the reply to a later one except by when it came.
+TEST_F(Exchanges, ALateReplyOfTheSameDeviceNeverAnswersALaterRequest)
+{
+    for (const char* firstPassword : {"wrong", "qhzt"}) {
+        SCOPED_TRACE(firstPassword);
+        SimDevice late = device(1);
+        late.replyDelayMs = static_cast<int>(timing().replyWait.count()) + 100;
+        start({late});
+
+        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string(firstPassword),
+                                   ShippedDefaultPassword, &deviceMessage, false),
+                  ResultNoReply);
+        waitUntilSomethingIsWaiting();
+        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
+                                   &deviceMessage, true),
+                  ResultNoReply);
+        EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
+    }
 }
 
 // Senders that outpace the exchange keep datagrams waiting in its socket to

@@ -69,6 +69,26 @@ TEST_F(UdpSocket, SendsAndReceivesOneDatagramWithItsSender)
     EXPECT_EQ(from, address("127.0.7.7"));
 }
 
+TEST_F(UdpSocket, DiscardWaitingDropsWholeDatagramsUpToItsLimitAndNeverWaits)
+{
+    Socket receiver = boundUdp("127.0.0.1", 40009);
+    Socket sender = createUdpSocket();
+    for (const char* text : {"first, long enough to need more than one byte", "second", "third"})
+        ASSERT_GT(sendTo(sender, bytesOf(text), address("127.0.0.1"), 40009), 0);
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+
+    EXPECT_EQ(discardWaiting(receiver, 2), 2u);
+    const auto begin = Clock::now();
+    EXPECT_EQ(discardWaiting(receiver, 10), 1u);
+    EXPECT_EQ(discardWaiting(receiver, 10), 0u);
+    EXPECT_LT(Clock::now() - begin, 100ms);
+
+    ASSERT_EQ(sendTo(sender, bytesOf("after"), address("127.0.0.1"), 40009), 5);
+    std::array<std::uint8_t, 16> buffer{};
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+    EXPECT_EQ(receive(receiver, buffer), 5);
+}
+
 TEST_F(UdpSocket, AShortBufferKeepsTheStartAndLosesTheRestOfThatDatagramOnly)
 {
     Socket receiver = boundUdp("127.0.0.1", 40002);

@@ -349,9 +349,11 @@ void Simulator::State::answerConfiguration(const ParsedRequest& request, const s
             accept(i, now);
         }
         const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
-        send(i, encodeResultReply(replyType, devices[i].mac, flag,
-                                  flag == FlagRefused ? devices[i].refusalMessage : std::string()),
-             from, now);
+        const auto reply = encodeResultReply(replyType, devices[i].mac, flag,
+                                             flag == FlagRefused ? devices[i].refusalMessage : std::string());
+        if (devices[i].answerTwice)
+            send(i, reply, from, now);
+        send(i, reply, from, now);
     }
     if (!found)
         line += " (no such device)";

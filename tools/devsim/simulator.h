@@ -25,7 +25,7 @@ struct SimDevice {
     std::string refusalMessage = "Invalid password";             // empty: refusal without TagDeviceMessage
     // knobs for tests
     bool silent = false;                  // answers nothing at all
-    bool answerTwice = false;             // every DiscoveryReply is sent twice
+    bool answerTwice = false;             // every reply is sent twice, as a network that duplicates datagrams delivers it
     int replyDelayMs = 0;                 // every reply is sent this late
     std::optional<std::uint8_t> resultFlag;  // forces this TagResultFlag on NetConfig/Reboot replies
     std::vector<std::vector<std::uint8_t>> extraDatagrams;  // sent raw after its DiscoveryReply
