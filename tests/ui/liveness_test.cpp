@@ -1,0 +1,131 @@
+// A real window under Xvfb: it answers the window manager's liveness ping
+// through every wait of the program, while the waits still take their time
+// and the user still cannot act meanwhile.
+#include <chrono>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "discovery/device_table.h"
+#include "discovery/worker.h"
+#include "protocol/timing.h"
+#include "tests/support/isolation.h"
+#include "tests/ui/liveness_pinger.h"
+#include "tests/ui/ui_test_support.h"
+#include "tools/devsim/simulator.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "ui/ip_address_edit.h"
+#include "ui/platform_qt/qt_worker_host.h"
+#include "ui/platform_qt/settings_profile.h"
+
+namespace quillmere {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The desktop's own patience is a few seconds; the promise is 200 ms, and a
+// loaded CI machine gets some room on top.
+constexpr milliseconds AnswerBound{500};
+
+TEST(Liveness, TheWindowAnswersThroughEveryWait)
+{
+    test::requireIsolatedNetwork();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    test::ensureApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs a real display (xvfb-run)";
+    timing().probeLimit = milliseconds(2000);
+    timing().replyWait = milliseconds(2000);
+
+    // One device with an address but no web page: the probe is refused until
+    // it gives up. After a reboot it is silent, so an exchange gets no reply.
+    devsim::SimDevice device;
+    device.mac = {0x02, 0, 0, 0, 0, 1};
+    device.ipAddress = htonl(0x7F00050Au);  // 127.0.5.10
+    device.subnetMask = htonl(0xFF000000u);
+    devsim::SimulatorOptions options;
+    options.http = false;
+    options.rebootSilenceMs = 30000;
+    devsim::Simulator simulator({device}, options);
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+
+    SettingsProfile profile;
+    DiscoveryDialog window(profile);
+    QtWorkerHost host(&window, profile);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::LivenessPinger pinger(static_cast<std::uint32_t>(window.winId()), milliseconds(20));
+    ASSERT_TRUE(pinger.connected());
+
+    const auto expectAnswered = [&](const char* step, Clock::time_point from, milliseconds atLeast) {
+        const auto to = Clock::now();
+        EXPECT_GE(to - from, atLeast) << step << ": the wait kept its length";
+        // Pings sent just now may still be on their way.
+        QTest::qWait(2 * static_cast<int>(AnswerBound.count()));
+        EXPECT_LT(pinger.worstWait(from, to), AnswerBound) << step;
+        EXPECT_GT(pinger.answeredCount(from, to), 0u) << step;
+        std::printf("%-44s %6lld ms, worst ping answer %4lld ms\n", step,
+                    static_cast<long long>(std::chrono::duration_cast<milliseconds>(to - from).count()),
+                    static_cast<long long>(pinger.worstWait(from, to).count()));
+    };
+
+    // Launch: the first cycle holds the table for its quiet second.
+    auto start = Clock::now();
+    startDiscoveryWorker(host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
+    expectAnswered("launch: first cycle and its list", start, milliseconds(1000));
+
+    // Refresh, then Refresh again while the cycle it started runs.
+    QPushButton* refresh = window.findChild<QPushButton*>("refresh");
+    start = Clock::now();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    expectAnswered("Refresh waiting for a running cycle", start, milliseconds(1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
+
+    // Configure: the probe is refused until its limit.
+    test::ModalScript notResponding;
+    notResponding.then([](QWidget* box) { test::clickMessageBoxOk(box); });
+    start = Clock::now();
+    QTest::mouseClick(window.findChild<QPushButton*>("configure"), Qt::LeftButton);
+    EXPECT_TRUE(notResponding.done());
+    EXPECT_EQ(notResponding.texts(), std::vector<QString>{"The device is not responding."});
+    expectAnswered("Configure: the probe", start, timing().probeLimit);
+
+    // Set IP Address: exchange and reboot, the 2-second pause, the probe.
+    test::ModalScript change;
+    change.then([](QWidget* dialog) {
+              dialog->findChild<IpAddressEdit*>("address")->setAddress(0x7F000514u);  // 127.0.5.20
+              test::click(dialog, "ok");
+          })
+        .then([](QWidget* box) { test::clickMessageBoxOk(box); });
+    start = Clock::now();
+    QTest::mouseClick(window.findChild<QPushButton*>("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(change.done());
+    expectAnswered("Set IP Address: exchange, pause and probe", start,
+                   timing().settleAfterChange + timing().probeLimit);
+
+    // Again, while the rebooted device is silent: the exchange waits for
+    // its reply in vain.
+    test::ModalScript noReply;
+    noReply.then([](QWidget* dialog) { test::click(dialog, "ok"); })
+        .then([](QWidget* box) { test::clickMessageBoxOk(box); });
+    start = Clock::now();
+    QTest::mouseClick(window.findChild<QPushButton*>("setIp"), Qt::LeftButton);
+    EXPECT_TRUE(noReply.done());
+    ASSERT_EQ(noReply.texts().size(), 1u);
+    EXPECT_TRUE(noReply.texts()[0].endsWith("Error code: 1")) << noReply.texts()[0].toStdString();
+    expectAnswered("Set IP Address: an exchange without reply", start, timing().replyWait);
+
+    stopDiscoveryWorker();
+    host.forgetMainWindow();
+}
+
+} // namespace
+} // namespace quillmere
