@@ -1,16 +1,84 @@
 #include "ui/ip_address_edit.h"
 
-#include <QHBoxLayout>
+#include <functional>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
 #include <QValidator>
+
+#include "ui/app_texts.h"
 
 namespace quillmere {
 
 namespace {
+
+// A field whose every way of pasting (the keys, its context menu, the middle
+// button, a drop) goes through `paste`, so that a whole address can fill the
+// control and a refused value can say why.
+class OctetField : public QLineEdit {
+public:
+    OctetField(QWidget* parent, std::function<void(const QString&)> paste)
+        : QLineEdit(parent), paste_(std::move(paste))
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Paste)) {
+            paste_(QGuiApplication::clipboard()->text());
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        // The standard menu's Paste, known by its text in the user's language.
+        const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) != pasteText)
+                continue;
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] { paste_(QGuiApplication::clipboard()->text()); });
+        }
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            deselect();
+            paste_(QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!event->mimeData()->hasText()) {
+            QLineEdit::dropEvent(event);
+            return;
+        }
+        setCursorPosition(cursorPositionAt(event->position().toPoint()));
+        paste_(event->mimeData()->text());
+        event->acceptProposedAction();
+    }
+
+private:
+    std::function<void(const QString&)> paste_;
+};
 
 // Up to three digits with a value of at most 255.
 class OctetValidator : public QValidator {
@@ -40,14 +108,14 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(0);
-    auto* validator = new OctetValidator(this);
+    validator_ = new OctetValidator(this);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        auto* edit = new QLineEdit(this);
+        auto* edit = new OctetField(this, [this, i](const QString& text) { insertInto(static_cast<int>(i), text); });
         edit->setObjectName(QStringLiteral("field%1").arg(i));
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignCenter);
         edit->setMaxLength(3);
-        edit->setValidator(validator);
+        edit->setValidator(validator_);
         edit->installEventFilter(this);
         fields_[i] = edit;
         layout->addWidget(edit, 1);
@@ -106,6 +174,60 @@ void IpAddressEdit::moveTo(int index, bool selectAll)
         target->end(false);
 }
 
+bool IpAddressEdit::accepts(int index, const QString& inserted) const
+{
+    const QLineEdit* edit = field(index);
+    QString result = edit->text();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    result.replace(start, edit->selectedText().size(), inserted);
+    int position = 0;
+    return validator_->validate(result, position) == QValidator::Acceptable;
+}
+
+void IpAddressEdit::refuse(int index, const char* why)
+{
+    QLineEdit* edit = field(index);
+    QApplication::beep();
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromLatin1(why), edit);
+}
+
+void IpAddressEdit::insertInto(int index, const QString& text)
+{
+    // Digits written out: \d would take digits of every script.
+    static const QRegularExpression wholeAddress(
+        QStringLiteral(R"(^([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})(?:/([0-9]{1,2}))?$)"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = wholeAddress.match(trimmed);
+    if (!match.hasMatch()) {
+        if (!accepts(index, trimmed)) {
+            refuse(index, texts::FieldRange);
+            return;
+        }
+        field(index)->insert(trimmed);
+        return;
+    }
+
+    std::uint32_t address = 0;
+    for (int part = 1; part <= 4; ++part) {
+        const unsigned int value = match.captured(part).toUInt();
+        if (value > 255) {
+            refuse(index, texts::FieldRange);
+            return;
+        }
+        address = (address << 8) | value;
+    }
+    const bool hasPrefix = match.hasCaptured(5);
+    const unsigned int prefix = match.captured(5).toUInt();
+    if (hasPrefix && prefix > 32) {
+        refuse(index, texts::PrefixRange);
+        return;
+    }
+    setAddress(address);
+    moveTo(static_cast<int>(fields_.size()) - 1, false);
+    if (hasPrefix)
+        emit maskPasted(prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix));
+}
+
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
 {
     const int index = indexOf(watched);
@@ -157,6 +279,13 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     default:
+        // A digit that would make the field's value too big is refused
+        // where the user can see it, rather than dropped without a word.
+        if (key->text().size() == 1 && key->text()[0] >= QLatin1Char('0') && key->text()[0] <= QLatin1Char('9')
+            && !accepts(index, key->text())) {
+            refuse(index, texts::FieldRange);
+            return true;
+        }
         return false;
     }
 }

@@ -6,12 +6,15 @@
 #include <QFrame>
 
 class QLineEdit;
+class QValidator;
 
 namespace quillmere {
 
 // Four fields of 0 to 255 with dots between, as users know it: focus selects
 // a field's text; "." in a non-empty field or a third digit moves on;
-// Backspace in an empty field moves back; an empty field reads as 0.
+// Backspace in an empty field moves back; an empty field reads as 0. A whole
+// address pasted into any field fills all four; a value above 255 is refused
+// with a tooltip, and the field keeps what it had.
 class IpAddressEdit : public QFrame {
     Q_OBJECT
 public:
@@ -24,14 +27,27 @@ public:
 
     QLineEdit* field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
 
+signals:
+    // An address in CIDR form ("10.0.0.5/24") was pasted; the address is in
+    // the fields already, this is its mask (host byte order).
+    void maskPasted(std::uint32_t mask);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int indexOf(QObject* watched) const;
     void moveTo(int index, bool selectAll);
+    // Puts `text` into field `index` as typing or pasting would: a whole
+    // address fills every field.
+    void insertInto(int index, const QString& text);
+    // Whether field `index` stays 0 to 255 when `inserted` replaces its
+    // selection or goes in at its cursor.
+    bool accepts(int index, const QString& inserted) const;
+    void refuse(int index, const char* why);
 
     std::array<QLineEdit*, 4> fields_{};
+    QValidator* validator_ = nullptr;
 };
 
 } // namespace quillmere

@@ -86,6 +86,8 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     subnetMask_->setAddress(ntohl(targetDevice_.subnetMask));
     gateway_->setAddress(ntohl(targetDevice_.gateway));
 
+    // "10.0.0.5/24" pasted into the address gives the mask too.
+    connect(address_, &IpAddressEdit::maskPasted, subnetMask_, &IpAddressEdit::setAddress);
     connect(ok, &QPushButton::clicked, this, &SetIpDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(units.size(238, 172));
