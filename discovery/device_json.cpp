@@ -37,4 +37,11 @@ nlohmann::ordered_json deviceJson(const DeviceRecord& record)
     };
 }
 
+std::string jsonText(const nlohmann::ordered_json& value)
+{
+    constexpr int Indent = 2;
+    constexpr bool AsciiOnly = true;
+    return value.dump(Indent, ' ', AsciiOnly) + "\n";
+}
+
 } // namespace quillmere

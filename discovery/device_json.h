@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "protocol/device_record.h"
@@ -11,5 +13,11 @@ namespace quillmere {
 // and gateway (addresses as dotted quads, texts as UTF-8). These names are
 // what scripts read: keep them stable.
 nlohmann::ordered_json deviceJson(const DeviceRecord& record);
+
+// JSON as our programs write it: indented, one value and a newline, in ASCII
+// only. Every other character, a device's control characters and
+// bidirectional controls among them, is a \u escape, so the text reaches no
+// terminal raw and still reads back exactly as the device sent it.
+std::string jsonText(const nlohmann::ordered_json& value);
 
 } // namespace quillmere

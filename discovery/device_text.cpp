@@ -76,6 +76,28 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+// The code point of the valid sequence of `length` bytes at `position`.
+std::uint32_t codePointAt(std::string_view text, std::size_t position, std::size_t length)
+{
+    constexpr std::uint8_t LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t value = static_cast<std::uint8_t>(text[position]) & LeadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        value = value << 6 | (static_cast<std::uint8_t>(text[position + i]) & 0x3F);
+    return value;
+}
+
+bool isControl(std::uint32_t value)
+{
+    return value < 0x20 || (value >= 0x7F && value <= 0x9F);
+}
+
+// Unicode's Bidi_Control characters: each can reorder the text around it.
+bool isBidiControl(std::uint32_t value)
+{
+    return value == 0x061C || value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E) ||
+           (value >= 0x2066 && value <= 0x2069);
+}
+
 } // namespace
 
 char* macText(const MacAddress& mac, char* buffer)
@@ -120,6 +142,34 @@ std::string decodeDeviceField(const char* field, std::size_t size)
     const void* end = std::memchr(field, '\0', size);
     const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size;
     return deviceTextUtf8(std::string_view(field, length));
+}
+
+std::string escapeControls(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    char escaped[8];
+    for (std::size_t position = 0; position < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, position);
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<std::uint8_t>(text[position]));
+            shown += escaped;
+            ++position;
+            continue;
+        }
+        const std::uint32_t value = codePointAt(text, position, length);
+        if (isControl(value)) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(value));
+            shown += escaped;
+        } else if (isBidiControl(value)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(value));
+            shown += escaped;
+        } else {
+            shown.append(text, position, length);
+        }
+        position += length;
+    }
+    return shown;
 }
 
 } // namespace quillmere

@@ -13,7 +13,7 @@ QString deviceText(const char* text)
 {
     if (text == nullptr)
         return {};
-    const std::string utf8 = deviceTextUtf8(text);
+    const std::string utf8 = escapeControls(deviceTextUtf8(text));
     // QString::fromStdString would drop a leading byte-order mark; every
     // character the device sent is shown.
     QStringDecoder decoder(QStringDecoder::Utf8,

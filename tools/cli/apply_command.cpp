@@ -11,7 +11,6 @@
 #include "tools/cli/messages.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 

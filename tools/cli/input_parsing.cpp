@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "discovery/device_text.h"
 #include "platform/socket.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 

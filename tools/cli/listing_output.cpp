@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/device_json.h"
+#include "discovery/device_text.h"
 #include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
@@ -47,7 +48,7 @@ std::string formatDeviceJson(const std::vector<DeviceRecord>& devices)
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const DeviceRecord& record : devices)
         list.push_back(deviceJson(record));
-    return list.dump(2) + "\n";
+    return jsonText(list);
 }
 
 } // namespace quillmere::cli

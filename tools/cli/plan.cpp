@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "discovery/device_text.h"
 #include "tools/cli/input_parsing.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 

@@ -4,7 +4,6 @@
 
 #include "discovery/device_text.h"
 #include "tools/cli/device_view.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 

@@ -1,12 +1,12 @@
 #include <iostream>
 
+#include "discovery/device_text.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
-#include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 
