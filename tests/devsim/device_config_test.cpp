@@ -77,6 +77,10 @@ TEST(DeviceConfig, RefusesWhatItDoesNotUnderstandAndSaysWhere)
         {R"([{"nameHex": "414"}])", "not hexadecimal"},
         {R"([{"name": "a", "nameHex": "41"}])", "not both"},
         {R"([{"extraDatagramsHex": "5441"}])", "an array of hex strings"},
+        {R"([{"replyDelayMs": 1e400}])", "cannot be read as JSON: number overflow"},
+        {R"([{"productCode": 18446744073709551616}])", "must be a whole number"},
+        {R"([{"productCode": 9223372036854775808}])", "\"productCode\" must be 0 to 255"},
+        {R"([{"auxCode": 2.5}])", "must be a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -187,20 +187,23 @@ TEST_F(ProgramTest, RefusesBadInputWithAReasonAndWithoutListening)
     struct Case {
         std::vector<std::string> arguments;
         const char* reason;
+        int status;  // 2: bad arguments or device file; 1: cannot listen
     };
     const std::string badConfig = writeFile("bad.json", R"([{"ip": "1.2.3"}])");
+    const std::string hugeNumber = writeFile("huge.json", R"([{"replyDelayMs": 1e400}])");
     const std::vector<Case> cases = {
-        {{"--config", badConfig}, "device 1: \"ip\" is not a dotted quad"},
-        {{"--config", "/nonexistent/devices.json"}, "--config"},
-        {{"--devices", "2", "--first-address", "127.0.5"}, "--first-address is not a dotted quad"},
-        {{"--devices", "70000"}, "--devices"},
-        {{"--interface", "qz9", "--no-http"}, "no link named \"qz9\""},
+        {{"--config", badConfig}, "device 1: \"ip\" is not a dotted quad", 2},
+        {{"--config", hugeNumber}, "number overflow", 2},
+        {{"--config", "/nonexistent/devices.json"}, "--config", 2},
+        {{"--devices", "2", "--first-address", "127.0.5"}, "--first-address is not a dotted quad", 2},
+        {{"--devices", "70000"}, "--devices", 2},
+        {{"--interface", "qz9", "--no-http"}, "no link named \"qz9\"", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         Program program(c.arguments);
         EXPECT_FALSE(program.line(1s));
-        EXPECT_NE(program.finish(), 0);
+        EXPECT_EQ(program.finish(), c.status);
         EXPECT_NE(program.errors().find(c.reason), std::string::npos) << program.errors();
     }
 }

@@ -1,8 +1,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 
@@ -62,6 +65,52 @@ std::vector<MacAddress> macsOf(const std::vector<Datagram>& replies)
     for (const auto& reply : replies)
         macs.push_back(decode(reply).record.mac);
     return macs;
+}
+
+
+// Resident memory of this process in kB, from /proc.
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+// Junk of every kind, as fast as `senders` threads can send it for `lasting`:
+// random bytes, messages of no request type, requests cut short and whole
+// DiscoveryRequests.
+void flood(int senders, std::chrono::milliseconds lasting)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < senders; ++t)
+        threads.emplace_back([t, lasting] {
+            std::mt19937 random(static_cast<unsigned>(t));
+            platform::Socket socket = platform::createUdpSocket();
+            std::vector<std::uint8_t> datagram(1400);
+            const std::uint8_t discovery[] = {'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const auto until = Clock::now() + lasting;
+            for (std::size_t n = 0; Clock::now() < until; ++n) {
+                for (auto& byte : datagram)
+                    byte = static_cast<std::uint8_t>(random());
+                if (n % 4 == 1)
+                    std::copy_n("TARQ\0\x09", 6, datagram.begin());
+                if (n % 4 == 2)
+                    std::copy_n("TARQ\0\x03\x05\x00", 8, datagram.begin());
+                const std::span<const std::uint8_t> bytes =
+                    n % 4 == 3 ? std::span<const std::uint8_t>(discovery) : std::span<const std::uint8_t>(datagram);
+                platform::sendTo(socket, bytes, address("127.0.0.1"), DiscoveryPort);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 class SimulatorTest : public ::testing::Test {
@@ -411,6 +460,32 @@ TEST_F(SimulatorTest, StartsWhileTheProgramsSocketLayerIsMadeToFail)
     Requester requester;
     requester.sendDiscovery();
     EXPECT_EQ(requester.collect().size(), 1u);
+}
+
+// A stream of junk leaves counts and the last few requests, nothing more,
+// and the devices still answer once it stops.
+TEST_F(SimulatorTest, AFloodLeavesItSmallAndAnswering)
+{
+    Simulator& simulator = run({device(FirstMac, "127.0.5.10", "First")});
+    const long before = residentKilobytes();
+    flood(3, 1500ms);
+    const long grown = residentKilobytes() - before;
+
+    EXPECT_GT(simulator.datagramCount(), 10 * RecentRequestCount);
+    EXPECT_GT(simulator.requestCount(DiscoveryRequest), RecentRequestCount);
+    EXPECT_EQ(simulator.log().size(), RecentRequestCount);
+    EXPECT_EQ(simulator.requests().size(), RecentRequestCount);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine, so only a plain build says anything here.
+    EXPECT_LT(grown, 64 * 1024) << "kB grown while receiving " << simulator.datagramCount() << " datagrams";
+#endif
+
+    Requester requester;
+    requester.sendDiscovery();
+    bool answered = false;
+    for (const auto& reply : requester.collect())
+        answered = answered || decode(reply).record.mac == FirstMac;
+    EXPECT_TRUE(answered);
 }
 
 } // namespace

@@ -113,6 +113,13 @@ std::string placeOf(std::string_view text, std::size_t byte)
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The library's message without its "[json.exception.out_of_range.406] ".
+std::string withoutExceptionId(std::string_view message)
+{
+    const auto end = message.starts_with('[') ? message.find("] ") : std::string_view::npos;
+    return std::string(end == std::string_view::npos ? message : message.substr(end + 2));
+}
+
 SimDevice deviceFrom(const json& entry, int index)
 {
     const std::string where = "device " + std::to_string(index);
@@ -186,6 +193,10 @@ std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std
     } catch (const json::parse_error& failure) {
         error = "the device file is not valid JSON (" + placeOf(text, failure.byte) + ")";
         return std::nullopt;
+    } catch (const json::exception& failure) {
+        // A number beyond what a double holds, such as 1e400, among others.
+        error = "the device file cannot be read as JSON: " + withoutExceptionId(failure.what());
+        return std::nullopt;
     }
     if (!document.is_array()) {
         error = "the device file must hold an array of devices";
@@ -198,6 +209,9 @@ std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std
             devices.push_back(deviceFrom(entry, ++index));
     } catch (const ConfigError& failure) {
         error = failure.message;
+        return std::nullopt;
+    } catch (const json::exception& failure) {
+        error = "the device file cannot be read: " + withoutExceptionId(failure.what());
         return std::nullopt;
     }
     return devices;

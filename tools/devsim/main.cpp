@@ -20,10 +20,15 @@ namespace {
 
 using namespace quillmere;
 
-int fail(const std::string& message)
+// Exit statuses: bad arguments or a bad device file, before anything listens;
+// and a simulator that cannot listen.
+constexpr int ExitBadInput = 2;
+constexpr int ExitCannotListen = 1;
+
+int fail(const std::string& message, int status = ExitBadInput)
 {
     std::cerr << "quillmere-devsim: " << message << '\n';
-    return 1;
+    return status;
 }
 
 bool readFile(const std::string& path, std::string& contents)
@@ -64,7 +69,12 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--interface", interfaceName, "Link on which to hear the discovery group")
         ->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& failure) {
+        // --help and --version end here too, with status 0.
+        return app.exit(failure) == 0 ? 0 : ExitBadInput;
+    }
 
     std::vector<devsim::SimDevice> devices;
     std::string error;
@@ -110,7 +120,7 @@ int main(int argc, char** argv)
         // No request line may come before "ready".
         std::lock_guard lock(output);
         if (!simulator.start())
-            return fail(simulator.error());
+            return fail(simulator.error(), ExitCannotListen);
         std::cout << "ready" << std::endl;
     }
 

@@ -1,6 +1,7 @@
 #include "tools/devsim/simulator.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -60,8 +61,13 @@ struct Simulator::State {
     mutable std::condition_variable requestsChanged;
     std::vector<SimDevice> devices;               // under mutex; written only by the loop thread
     std::vector<Clock::time_point> silentUntil;   // rebooting devices; under mutex
-    std::vector<std::string> log;
-    std::vector<std::vector<std::uint8_t>> requests;
+    struct Received {
+        std::vector<std::uint8_t> datagram;
+        std::string line;
+    };
+    std::deque<Received> recent;  // the last RecentRequestCount; under mutex
+    std::size_t datagrams = 0;     // under mutex
+    std::array<std::size_t, 0x10000> byType{};  // datagrams with the magic, by type; under mutex
     std::string error;
 
     // Only the loop thread touches these once it runs.
@@ -284,8 +290,12 @@ void Simulator::State::record(std::span<const std::uint8_t> datagram, std::strin
 {
     {
         std::lock_guard lock(mutex);
-        requests.emplace_back(datagram.begin(), datagram.end());
-        log.push_back(line);
+        if (recent.size() == RecentRequestCount)
+            recent.pop_front();
+        recent.push_back({{datagram.begin(), datagram.end()}, line});
+        ++datagrams;
+        if (datagram.size() >= HeaderSize && std::equal(Magic.begin(), Magic.end(), datagram.begin()))
+            ++byType[static_cast<std::size_t>(datagram[4] << 8 | datagram[5])];
     }
     requestsChanged.notify_all();
     if (options.logSink)
@@ -365,6 +375,8 @@ void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> by
     // All of a device's datagrams share its delay, so the queue keeps their order.
     const int delay = devices[device].replyDelayMs;
     if (delay > 0) {
+        if (delayed.size() >= MostDelayedReplies)
+            return;
         delayed.push({now + std::chrono::milliseconds(delay), sendOrder++, {bytes.begin(), bytes.end()}, to});
         return;
     }
@@ -412,39 +424,38 @@ std::vector<SimDevice> Simulator::devices() const
 std::vector<std::string> Simulator::log() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->log;
+    std::vector<std::string> lines;
+    for (const auto& received : state_->recent)
+        lines.push_back(received.line);
+    return lines;
 }
 
 std::vector<std::vector<std::uint8_t>> Simulator::requests() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->requests;
+    std::vector<std::vector<std::uint8_t>> datagrams;
+    for (const auto& received : state_->recent)
+        datagrams.push_back(received.datagram);
+    return datagrams;
 }
 
-namespace {
-
-bool hasType(const std::vector<std::uint8_t>& datagram, std::uint16_t type)
+std::size_t Simulator::datagramCount() const
 {
-    return datagram.size() >= HeaderSize && std::equal(Magic.begin(), Magic.end(), datagram.begin()) &&
-           (datagram[4] << 8 | datagram[5]) == type;
+    std::lock_guard lock(state_->mutex);
+    return state_->datagrams;
 }
-
-} // namespace
 
 std::size_t Simulator::requestCount(std::uint16_t type) const
 {
     std::lock_guard lock(state_->mutex);
-    return static_cast<std::size_t>(std::count_if(state_->requests.begin(), state_->requests.end(),
-                                                  [type](const auto& datagram) { return hasType(datagram, type); }));
+    return state_->byType[type];
 }
 
 void Simulator::waitForRequests(std::uint16_t type, std::size_t count, int timeoutMs) const
 {
     std::unique_lock lock(state_->mutex);
-    state_->requestsChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return static_cast<std::size_t>(std::count_if(state_->requests.begin(), state_->requests.end(),
-                                                      [type](const auto& d) { return hasType(d, type); })) >= count;
-    });
+    state_->requestsChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return state_->byType[type] >= count; });
 }
 
 } // namespace quillmere::devsim

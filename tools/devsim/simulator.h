@@ -42,6 +42,13 @@ struct SimulatorOptions {
     std::function<void(const std::string&)> logSink;
 };
 
+// What the simulator keeps of the requests it receives: counts, and the last
+// few whole, so that no stream of datagrams can make it grow.
+inline constexpr std::size_t RecentRequestCount = 64;
+// Replies held back by replyDelayMs beyond this many are dropped, as an
+// overloaded device drops them.
+inline constexpr std::size_t MostDelayedReplies = 4096;
+
 class Simulator {
 public:
     explicit Simulator(std::vector<SimDevice> devices, SimulatorOptions options = {});
@@ -53,8 +60,12 @@ public:
     void stop();
     std::string error() const;
     std::vector<SimDevice> devices() const;           // current state: NetConfig applied
-    std::vector<std::string> log() const;             // one line per request received
-    std::vector<std::vector<std::uint8_t>> requests() const;  // the raw request datagrams, in order
+    // One line per datagram received and its raw bytes, in order: the last
+    // RecentRequestCount of them.
+    std::vector<std::string> log() const;
+    std::vector<std::vector<std::uint8_t>> requests() const;
+    // Every datagram received, and those that carry the magic and `type`.
+    std::size_t datagramCount() const;
     std::size_t requestCount(std::uint16_t type) const;
     void waitForRequests(std::uint16_t type, std::size_t count, int timeoutMs) const;  // for tests
 
