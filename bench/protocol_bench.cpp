@@ -1,15 +1,13 @@
-// How long the engine spends per datagram: decoding a typical DiscoveryReply
-// and storing its record in a large table.
+// How long the engine spends decoding a typical DiscoveryReply.
 
 #include <array>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "discovery/device_table.h"
 #include "protocol/decode.h"
+#include "protocol/message.h"
 
 namespace quillmere {
 namespace {
@@ -52,33 +50,6 @@ void BM_DecodeDiscoveryReply(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 BENCHMARK(BM_DecodeDiscoveryReply);
-
-DeviceRecord deviceNumber(std::uint32_t number)
-{
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.messageType = DiscoveryReply;
-    record.mac = {0x00, 0x0A, static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
-                  static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
-    std::strcpy(record.name, "device");
-    return record;
-}
-
-// Replacing the last record walks the whole table: the worst case of a
-// cycle in which every device answers again.
-void BM_AddOrReplaceLastOf(benchmark::State& state)
-{
-    const auto size = static_cast<std::uint32_t>(state.range(0));
-    DeviceTable table;
-    for (std::uint32_t number = 0; number < size; ++number)
-        table.addOrReplace(deviceNumber(number));
-    const auto last = deviceNumber(size - 1);
-    for (auto _ : state)
-        table.addOrReplace(last);
-    if (table.count() != size)
-        state.SkipWithError("the table grew on a replacement");
-}
-BENCHMARK(BM_AddOrReplaceLastOf)->Arg(100)->Arg(10000);
 
 } // namespace
 } // namespace quillmere

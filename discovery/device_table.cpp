@@ -1,6 +1,5 @@
 #include "discovery/device_table.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "discovery/worker.h"
@@ -8,16 +7,38 @@
 
 namespace quillmere {
 
+namespace {
+
+std::uint64_t macKey(const MacAddress& mac)
+{
+    std::uint64_t key = 0;
+    for (const std::uint8_t byte : mac)
+        key = key << 8 | byte;
+    return key;
+}
+
+} // namespace
+
+std::size_t DeviceTable::MacHash::operator()(std::uint64_t mac) const
+{
+    // The finaliser of MurmurHash3: every input bit moves every output bit.
+    mac ^= mac >> 33;
+    mac *= 0xFF51AFD7ED558CCDull;
+    mac ^= mac >> 33;
+    mac *= 0xC4CEB9FE1A85EC53ull;
+    mac ^= mac >> 33;
+    return static_cast<std::size_t>(mac);
+}
+
 void DeviceTable::addOrReplace(const DeviceRecord& record)
 {
-    // Copied before the lock so the walk is all that runs under it.
+    // Copied before the lock so the lookup is all that runs under it.
     auto copy = std::make_unique<DeviceRecord>(record);
 
     std::lock_guard lock(tableLock());
-    auto same = std::find_if(records_.begin(), records_.end(),
-                             [&](const auto& stored) { return stored->mac == copy->mac; });
-    if (same != records_.end()) {
-        *same = std::move(copy);
+    const auto [found, added] = positionByMac_.try_emplace(macKey(copy->mac), records_.size());
+    if (!added) {
+        records_[found->second] = std::move(copy);
         return;
     }
     records_.push_back(std::move(copy));
@@ -29,6 +50,7 @@ void DeviceTable::clearAndRediscover()
     {
         std::lock_guard lock(tableLock());
         records_.clear();
+        positionByMac_.clear();
         count_.store(0);
     }
     // Never under the lock: the woken worker takes it at once.

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "protocol/device_record.h"
 
@@ -15,7 +17,8 @@ namespace quillmere {
 class DeviceTable {
 public:
     // Stores a copy of `record`, replacing the record with the same MAC in its
-    // place. The copy is made before the table lock is taken.
+    // place. The copy is made before the table lock is taken. O(1) on
+    // average: a burst of thousands of replies is stored as fast as it comes.
     void addOrReplace(const DeviceRecord& record);
 
     // Deletes every record, then (after releasing the lock) signals the wake
@@ -31,7 +34,16 @@ public:
     void forEachRecord(Visit&& visit) const;
 
 private:
-    std::list<std::unique_ptr<DeviceRecord>> records_;
+    // The six MAC bytes as one number, mixed so that MACs that differ only in
+    // their low bytes spread over the buckets.
+    struct MacHash {
+        std::size_t operator()(std::uint64_t mac) const;
+    };
+
+    // Records are only ever appended or replaced in place, never removed one
+    // by one, so a position in records_ stays valid until the table is cleared.
+    std::vector<std::unique_ptr<DeviceRecord>> records_;
+    std::unordered_map<std::uint64_t, std::size_t, MacHash> positionByMac_;
     std::atomic<std::size_t> count_{0};
 };
 

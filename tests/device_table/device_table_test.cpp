@@ -1,5 +1,7 @@
 #include "discovery/device_table.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,6 +87,37 @@ TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
     deviceTable().addOrReplace(discovered(2, "back"));
     deviceTable().addOrReplace(discovered(1, "new"));
     EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"back", "new"}));
+}
+
+TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewContent)
+{
+    // MACs that differ in one byte each, at every position of the six.
+    std::vector<DeviceRecord> records;
+    for (std::size_t byte = 0; byte < 6; ++byte) {
+        for (int value = 0; value < 256; ++value) {
+            DeviceRecord record = discovered(0, "first");
+            record.mac[byte] = static_cast<std::uint8_t>(value);
+            if (std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.mac == record.mac; }) ==
+                records.end())
+                records.push_back(record);
+        }
+    }
+    for (const auto& record : records)
+        deviceTable().addOrReplace(record);
+    for (auto again = records.rbegin(); again != records.rend(); ++again) {
+        std::snprintf(again->name, TextFieldSize, "again %02X%02X", again->mac[0], again->mac[5]);
+        deviceTable().addOrReplace(*again);
+    }
+
+    ASSERT_EQ(deviceTable().count(), records.size());
+    std::size_t position = 0;
+    deviceTable().forEachRecord([&](const DeviceRecord& stored) {
+        ASSERT_LT(position, records.size());
+        EXPECT_EQ(stored.mac, records[position].mac) << "position " << position;
+        EXPECT_STREQ(stored.name, records[position].name);
+        ++position;
+    });
+    EXPECT_EQ(position, records.size());
 }
 
 TEST_F(DeviceTableTest, WalkingMayNestUnderTheTableLock)
