@@ -20,7 +20,7 @@ TEST(DeviceConfig, ReadsEveryKey)
         "mac": "02:00:00:00:aB:01", "ip": "127.0.5.20", "mask": "255.255.0.0", "gateway": "0.0.0.0",
         "name": "Hall", "productCode": 200, "productText": "Panel", "auxCode": 5, "auxText": "x",
         "password": "", "refusalMessage": "", "silent": true, "answerTwice": true, "replyDelayMs": 250,
-        "resultFlag": 128, "extraDatagramsHex": ["54 41 52 51", "00ff"]
+        "floodMs": 900, "resultFlag": 128, "extraDatagramsHex": ["54 41 52 51", "00ff"]
     }, {"nameHex": "48e9", "resultFlag": null}, {"name": null}])";
     std::string error;
     const auto devices = devicesFromJson(text, error);
@@ -41,6 +41,7 @@ TEST(DeviceConfig, ReadsEveryKey)
     EXPECT_TRUE(d.silent);
     EXPECT_TRUE(d.answerTwice);
     EXPECT_EQ(d.replyDelayMs, 250);
+    EXPECT_EQ(d.floodMs, 900);
     EXPECT_EQ(d.resultFlag, std::optional<std::uint8_t>(128));
     EXPECT_EQ(d.extraDatagrams,
               (std::vector<std::vector<std::uint8_t>>{{'T', 'A', 'R', 'Q'}, {0x00, 0xFF}}));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -282,6 +283,28 @@ TEST_F(SimulatorTest, AnswerTwiceSendsEveryReplyTwice)
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0], replies[1]);
     EXPECT_EQ(decode(replies[0]).result, ResultRefused);
+}
+
+TEST_F(SimulatorTest, AFloodingDeviceRepeatsItsReplyUntilItsTimeIsUpAndStillHearsRequests)
+{
+    SimDevice flooding = device(FirstMac, "127.0.5.10", "Flood");
+    flooding.floodMs = 400;
+    run({flooding, device(SecondMac, "127.0.5.11", "Other")});
+    Requester flooded;
+    flooded.sendDiscovery();
+    ASSERT_TRUE(flooded.next(1s));
+
+    Requester configuring;
+    configuring.sendNetConfig({address("127.0.5.30"), address("255.0.0.0"), 0, SecondMac}, "qhzt");
+    const auto reply = configuring.next(1s);
+    ASSERT_TRUE(reply) << "a flood must not keep the simulator from answering";
+    EXPECT_EQ(decode(*reply).record.messageType, NetConfigReply);
+
+    // collect() returns only once the flood has stopped by itself.
+    const auto replies = flooded.collect(100ms);
+    EXPECT_GT(replies.size(), 100u);
+    const auto macs = macsOf(replies);
+    EXPECT_EQ(std::count(macs.begin(), macs.end(), SecondMac), 1) << "only the flooding device repeats itself";
 }
 
 TEST_F(SimulatorTest, ADelayedDeviceAnswersLateAndTheOthersDoNotWaitForIt)

@@ -163,6 +163,8 @@ SimDevice deviceFrom(const json& entry, int index)
             device.answerTwice = flag(value, what);
         } else if (key == "replyDelayMs") {
             device.replyDelayMs = integer(value, what, 0, 3600000);
+        } else if (key == "floodMs") {
+            device.floodMs = integer(value, what, 0, 3600000);
         } else if (key == "resultFlag") {
             if (!value.is_null())
                 device.resultFlag = static_cast<std::uint8_t>(integer(value, what, 0, 255));

@@ -34,6 +34,9 @@ constexpr std::uint8_t FlagOk = 0x00;
 constexpr std::uint8_t FlagRefused = 0xFF;
 // Room for any datagram, so that an oversized one is logged at its real size.
 constexpr std::size_t ReceiveRoom = 65536;
+// Copies a flooding device sends between two looks at the request socket, so
+// that a flood never keeps the simulator from hearing requests or its stop.
+constexpr int FloodRound = 64;
 
 std::string errorText(int error)
 {
@@ -50,6 +53,13 @@ struct DelayedSend {
     {
         return due != other.due ? due > other.due : order > other.order;
     }
+};
+
+// A device's reply repeated without pause until `until`.
+struct Flood {
+    std::size_t device;
+    sockaddr_in to;
+    Clock::time_point until;
 };
 
 } // namespace
@@ -74,6 +84,7 @@ struct Simulator::State {
     std::vector<std::vector<std::uint8_t>> discoveryReplies;  // built in advance, one per device
     std::priority_queue<DelayedSend, std::vector<DelayedSend>, std::greater<>> delayed;
     std::uint64_t sendOrder = 0;
+    std::vector<Flood> floods;
     // What one request is answered with at once; sent after its log line is
     // recorded, so that whoever holds a reply also finds the line.
     std::vector<std::span<const std::uint8_t>> outbox;
@@ -103,6 +114,7 @@ struct Simulator::State {
     void send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
     void flushOutbox();
     void sendDue(Clock::time_point now);
+    void sendFloods(Clock::time_point now);
     void record(std::span<const std::uint8_t> datagram, std::string line);
     bool rebooting(std::size_t device, Clock::time_point now) const { return now < silentUntil[device]; }
     PageAnswer page(std::uint32_t localAddress) const;
@@ -208,6 +220,7 @@ void Simulator::stop()
     [[maybe_unused]] const auto written = ::write(s.wakeDescriptor, &one, sizeof one);
     s.loop.join();
     s.delayed = {};  // a restarted simulator does not answer old requests
+    s.floods.clear();
     if (s.web)
         s.web->stop();
     s.web.reset();
@@ -220,8 +233,8 @@ void Simulator::stop()
 void Simulator::State::run()
 {
     for (;;) {
-        int timeout = -1;
-        if (!delayed.empty()) {
+        int timeout = floods.empty() ? -1 : 0;
+        if (floods.empty() && !delayed.empty()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(delayed.top().due - Clock::now());
             timeout = static_cast<int>(std::max<long long>(left.count(), 0));
         }
@@ -246,6 +259,7 @@ void Simulator::State::run()
             }
         }
         sendDue(Clock::now());
+        sendFloods(Clock::now());
     }
 }
 
@@ -314,6 +328,8 @@ void Simulator::State::answerDiscovery(const ParsedRequest& request, const socka
             send(i, discoveryReplies[i], from, now);
         for (const auto& extra : device.extraDatagrams)
             send(i, extra, from, now);
+        if (device.floodMs > 0)
+            floods.push_back({i, from, now + std::chrono::milliseconds(device.floodMs)});
     }
 }
 
@@ -396,6 +412,17 @@ void Simulator::State::sendDue(Clock::time_point now)
         ::sendto(socket.descriptor(), next.bytes.data(), next.bytes.size(), 0,
                  reinterpret_cast<const sockaddr*>(&next.to), sizeof next.to);
         delayed.pop();
+    }
+}
+
+void Simulator::State::sendFloods(Clock::time_point now)
+{
+    std::erase_if(floods, [&](const Flood& flood) { return flood.until <= now; });
+    for (const Flood& flood : floods) {
+        const auto& reply = discoveryReplies[flood.device];
+        for (int copy = 0; copy < FloodRound; ++copy)
+            ::sendto(socket.descriptor(), reply.data(), reply.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&flood.to), sizeof flood.to);
     }
 }
 

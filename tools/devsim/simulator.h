@@ -27,6 +27,7 @@ struct SimDevice {
     bool silent = false;                  // answers nothing at all
     bool answerTwice = false;             // every reply is sent twice, as a network that duplicates datagrams delivers it
     int replyDelayMs = 0;                 // every reply is sent this late
+    int floodMs = 0;                      // re-sends its DiscoveryReply without pause this long after each request
     std::optional<std::uint8_t> resultFlag;  // forces this TagResultFlag on NetConfig/Reboot replies
     std::vector<std::vector<std::uint8_t>> extraDatagrams;  // sent raw after its DiscoveryReply
 };
