@@ -243,7 +243,7 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     const CliRun refused = cli(setIp, "wrong\n");
     EXPECT_EQ(refused.exitCode, 4);
     EXPECT_TRUE(contains(refused.err, "refused (error code 4)")) << refused.err;
-    EXPECT_TRUE(contains(refused.err, "Message from device: Wrong password for Lobby\n")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "quillmere-cli: message from device: Wrong password for Lobby\n")) << refused.err;
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 4u);
 
     const CliRun tooLong = cli(setIp, std::string(128, 'p') + "\n");
@@ -318,7 +318,7 @@ TEST_F(CliCommandTest, ApplyDryRunWarnsAndSendsNothing)
     const std::string plan = writeFile("plan.csv", MixedPlan);
 
     const CliRun dry = cli(with({"apply", plan, "--dry-run"}));
-    EXPECT_EQ(dry.exitCode, 1) << dry.err;
+    EXPECT_EQ(dry.exitCode, 5) << dry.err;  // the status of the first line that would not succeed
     EXPECT_TRUE(contains(dry.out, "line 2: 02:00:00:00:00:01 (Device 1, now 127.0.5.10) would get 127.0.5.20 mask "
                                   "255.0.0.0 gateway 0.0.0.0, then restart\n"))
         << dry.out;
@@ -342,13 +342,13 @@ TEST_F(CliCommandTest, ApplyGoesDeviceByDeviceAndSucceedsOnlyWhenEveryLineDoes)
     const std::string plan = writeFile("plan.csv", MixedPlan);
 
     const CliRun run = cli(with({"apply", plan, "--no-probe"}));
-    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.exitCode, 5) << run.err;  // line 3's
     EXPECT_EQ(run.out, "line 2: 02:00:00:00:00:01 -> 127.0.5.20: ok\n"
                        "line 3: 02:00:00:00:00:09 -> 127.0.5.21: not found\n"
                        "line 5: 02:00:00:00:00:02 -> 127.0.5.22: ok\n"
                        "line 6: 02:00:00:00:00:03 -> 127.0.5.20: skipped: address 127.0.5.20 is also given on line 2\n"
                        "Summary: 2 of 4 lines done, 1 not found, 1 skipped.\n");
-    EXPECT_TRUE(contains(run.err, "warning: " + plan + ":6: address 127.0.5.20")) << run.err;
+    EXPECT_TRUE(contains(run.err, "quillmere-cli: warning: " + plan + ":6: address 127.0.5.20")) << run.err;
     EXPECT_EQ(current(1).ipAddress, ip("127.0.5.20"));
     EXPECT_EQ(current(2).ipAddress, ip("127.0.5.22"));
     EXPECT_EQ(current(3).ipAddress, ip("127.0.5.12"));
@@ -372,7 +372,7 @@ TEST_F(CliCommandTest, ApplyFreesAnAddressOnlyWhenTheDeviceThatHadItReallyMoved)
 
     // The first device refuses, keeps its address, and so the second line must not take it.
     const CliRun run = cli(with({"apply", plan, "--password-stdin", "--no-probe"}), "");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 4);
     EXPECT_TRUE(contains(run.out, "line 1: 02:00:00:00:00:01 -> 127.0.5.40: refused (error code 4)")) << run.out;
     EXPECT_TRUE(contains(run.out, "line 2: 02:00:00:00:00:02 -> 127.0.5.10: skipped: address 127.0.5.10 is "
                                   "already used by 02:00:00:00:00:01 (Device 1)\n"))
@@ -405,9 +405,10 @@ TEST_F(CliCommandTest, ApplyNamesEveryBadLineOfThePlanAndSendsNothing)
                                                   "02:00:00:00:0G:03,127.0.5.22,255.0.0.0,0.0.0.0\n");
     const CliRun run = cli(with({"apply", plan}));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, plan + ":2:19: address \"300.1.2.3\": 300 is above 255\n" + plan +
+    EXPECT_EQ(run.err, "quillmere-cli: " + plan + ":2:19: address \"300.1.2.3\": 300 is above 255\n" +
+                           "quillmere-cli: " + plan +
                            ":3:14: MAC \"02:00:00:00:0G:03\": expected a hexadecimal digit, found 'G'\n"
-                           "quillmere-cli: the plan does not parse; nothing was sent\n");
+                           "quillmere-cli: the plan has errors; nothing was sent\n");
     EXPECT_TRUE(simulator_->requests().empty());
 }
 
@@ -421,7 +422,8 @@ TEST_F(CliCommandTest, ProbeTellsByItsExitStatusWhetherPort80Answers)
     simulator_.reset();  // nothing listens any more: every attempt is refused
     const CliRun silent = cli({"probe", "127.0.5.10", "--probe-limit", "300"});
     EXPECT_EQ(silent.exitCode, 1);
-    EXPECT_EQ(silent.out, "The device is not responding.\n");
+    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(silent.err, "quillmere-cli: the device at 127.0.5.10:80 is not responding\n");
 }
 
 TEST_F(CliCommandTest, OpenProbesThenPrintsOrHandsTheUrlToTheBrowser)
@@ -455,7 +457,8 @@ TEST_F(CliCommandTest, OpenProbesThenPrintsOrHandsTheUrlToTheBrowser)
     simulator_.reset();
     const CliRun silent = cli({"open", "127.0.5.10", "--print", "--probe-limit", "300"});
     EXPECT_EQ(silent.exitCode, 1);
-    EXPECT_EQ(silent.out, "The device is not responding.\n");
+    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(silent.err, "quillmere-cli: the device at 127.0.5.10:80 is not responding\n");
 }
 
 TEST_F(CliCommandTest, WrongArgumentsGiveOneLineAndExitStatus2WithoutSending)
@@ -499,7 +502,8 @@ TEST_F(CliCommandTest, HelpAndVersionGoToStandardOutput)
 {
     const CliRun help = cli({"set-ip", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* part : {"MAC ADDRESS MASK GATEWAY", "--password-stdin", "--reboot", "never on the command line"})
+    for (const char* part : {"MAC ADDRESS [MASK] [GATEWAY]", "ADDRESS/BITS", "--password-stdin", "--reboot", "--force",
+                             "never on the command line"})
         EXPECT_TRUE(contains(help.out, part)) << part << "\n" << help.out;
     const CliRun version = cli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -511,7 +515,7 @@ TEST_F(CliCommandTest, AFailedNetworkSetUpShowsTheDesktopTextAndFails)
     // Not an address of this host: binding the protocol socket to it fails.
     const CliRun run = cli(with({"discover", "--adapter", "10.77.0.1"}));
     EXPECT_EQ(run.exitCode, 6);
-    EXPECT_TRUE(contains(run.err, "Network Failure.\n(Binding socket failed! Error: ")) << run.err;
+    EXPECT_TRUE(contains(run.err, "quillmere-cli: Error: Network Failure. (Binding socket failed! Error: ")) << run.err;
     EXPECT_TRUE(contains(run.err, "--adapter 10.77.0.1 is not an address of this host; its addresses are: none but "
                                   "loopback\n"))
         << run.err;

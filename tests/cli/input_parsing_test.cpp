@@ -23,8 +23,15 @@ TEST(ParseMac, AcceptsTheUsualFormsAndNamesTheColumnOfAFault)
         {"02:00:00:00:00", nullptr, 15, "after 5 of 6 pairs"},
         {"02:00:00:00:00:0", nullptr, 17, "middle of a pair"},
         {"02-00:00:00:00:01", nullptr, 6, "expected '-'"},
-        {"020000000001", nullptr, 3, "expected ':' or '-'"},
-        {"02:00:00:00:00:01:", nullptr, 18, "after the sixth pair"},
+        {"000A1B001001", "00:0A:1B:00:10:01", 0, ""},
+        {"000a.1b00.1001", "00:0A:1B:00:10:01", 0, ""},
+        {"000A1B00100", nullptr, 12, "after 11 of 12 digits"},
+        {"000A1B0010011", nullptr, 13, "after the MAC's last digit"},
+        {"000A1B00100G", nullptr, 12, "found 'G'"},
+        {"000a.1b00-1001", nullptr, 10, "expected '.'"},
+        {"000a.1b00.100", nullptr, 14, "middle of a group"},
+        {"000a.1b0.1001", nullptr, 9, "found '.'"},
+        {"02:00:00:00:00:01:", nullptr, 18, "after the MAC's last digit"},
         {"", nullptr, 1, "middle of a pair"},
         {"2:00:00:00:00:01", nullptr, 2, "hexadecimal digit"},
         {"02:00:00:00:00:\xC3\xA9", nullptr, 16, "found a non-ASCII character"},
@@ -79,6 +86,43 @@ TEST(ParseAddress, AcceptsOnlyFourDecimalFieldsAndNamesTheColumnOfAFault)
         } else {
             EXPECT_EQ(error.column, c.column);
             EXPECT_NE(error.reason.find(c.reasonPart), std::string::npos) << error.reason;
+        }
+    }
+}
+
+TEST(ParseAddressWithPrefix, GivesTheMaskOfACidrPrefix)
+{
+    struct Case {
+        const char* text;
+        const char* address;  // null: an error at `column`
+        const char* mask;     // null: no mask given
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", "10.0.0.5", nullptr, 0},
+        {"10.0.0.5/24", "10.0.0.5", "255.255.255.0", 0},
+        {"10.0.0.5/0", "10.0.0.5", "0.0.0.0", 0},
+        {"10.0.0.5/32", "10.0.0.5", "255.255.255.255", 0},
+        {"10.0.0.5/9", "10.0.0.5", "255.128.0.0", 0},
+        {"10.0.0.5/33", nullptr, nullptr, 10},
+        {"10.0.0.5/", nullptr, nullptr, 10},
+        {"10.0.0.5/08", nullptr, nullptr, 10},
+        {"10.0.0.5/2x", nullptr, nullptr, 10},
+        {"10.0.0/24", nullptr, nullptr, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        InputError error;
+        const auto parsed = parseAddressWithPrefix(c.text, error);
+        ASSERT_EQ(parsed.has_value(), c.address != nullptr) << error.reason;
+        if (!parsed) {
+            EXPECT_EQ(error.column, c.column) << error.reason;
+            continue;
+        }
+        EXPECT_EQ(addressString(parsed->address), c.address);
+        ASSERT_EQ(parsed->mask.has_value(), c.mask != nullptr);
+        if (c.mask) {
+            EXPECT_EQ(addressString(*parsed->mask), c.mask);
         }
     }
 }

@@ -124,7 +124,13 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
     EXPECT_TRUE(problems[2].skipsLine());
     EXPECT_TRUE(problems[3].skipsLine());
     EXPECT_FALSE(problems[0].skipsLine());
-    EXPECT_FALSE(problems[4].skipsLine());
+    EXPECT_TRUE(problems[4].skipsLine());  // a soft address rule, not forced
+
+    const auto forced = checkPlan(plan, discovered, true);
+    ASSERT_EQ(forced.size(), problems.size());
+    EXPECT_FALSE(forced[3].skipsLine());
+    EXPECT_FALSE(forced[4].skipsLine());
+    EXPECT_TRUE(forced[1].skipsLine());  // clashes within the plan are never sent
 }
 
 TEST(CheckPlan, AnAddressIsFreeOnlyOnceAnEarlierLineHasMovedItsDevice)

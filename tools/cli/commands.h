@@ -13,32 +13,46 @@ namespace quillmere::cli {
 
 struct DiscoverOptions {
     NetworkOptions network;
-    bool json = false;
+    OutputOptions output;
+    int watchSeconds = 0;  // 0: one discovery, then the list
 };
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options);
 int runDiscover(const DiscoverOptions& options);
 
 struct SetIpOptions {
     NetworkOptions network;
-    std::string mac, address, mask, gateway;
+    OutputOptions output;
+    std::string mac, address, mask, gateway;  // with ADDRESS/BITS the gateway comes in `mask`
     bool reboot = false;
     bool noReboot = false;
     bool noProbe = false;
+    bool force = false;
 };
 CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options);
 int runSetIp(const SetIpOptions& options);
 
+struct RebootOptions {
+    NetworkOptions network;
+    OutputOptions output;
+    std::string mac;
+};
+CLI::App* addRebootCommand(CLI::App& app, RebootOptions& options);
+int runReboot(const RebootOptions& options);
+
 struct ApplyOptions {
     NetworkOptions network;
-    std::string planPath;
+    OutputOptions output;
+    std::string planPath;  // "-": standard input
     bool dryRun = false;
     bool noProbe = false;
+    bool force = false;
 };
 CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options);
 int runApply(const ApplyOptions& options);
 
 struct ProbeOptions {
     NetworkOptions network;
+    OutputOptions output;
     std::string address;
 };
 CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options);
@@ -46,6 +60,7 @@ int runProbe(const ProbeOptions& options);
 
 struct OpenOptions {
     NetworkOptions network;
+    OutputOptions output;
     std::string target;  // a MAC or an address
     bool print = false;
 };

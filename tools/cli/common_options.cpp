@@ -6,6 +6,7 @@
 
 #include "protocol/timing.h"
 #include "tools/cli/input_parsing.h"
+#include "tools/cli/progress.h"
 
 namespace quillmere::cli {
 
@@ -27,6 +28,31 @@ CLI::Validator addressValidator()
             return parseAddress(text, error) ? std::string() : describeInputError("", text, error);
         },
         "", "IPv4 address");
+}
+
+CLI::Validator cidrValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError error;
+            return parseAddressWithPrefix(text, error) ? std::string() : describeInputError("", text, error);
+        },
+        "", "IPv4 address");
+}
+
+void addQuietOption(CLI::App& command, OutputOptions& options)
+{
+    command.add_flag("--quiet", options.quiet, "Show no progress line on the terminal while waiting");
+}
+
+void addJsonOption(CLI::App& command, OutputOptions& options, const std::string& description)
+{
+    command.add_flag("--json", options.json, description);
+}
+
+void startOutput(const OutputOptions& options)
+{
+    enableProgress(!options.quiet && !options.json);
 }
 
 std::string notADeviceAddress(const std::string& text)
@@ -78,7 +104,7 @@ void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
         ->type_name("MS");
 }
 
-void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
+void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool withProbe)
 {
     addAdapterOption(command, options);
     command.add_flag("--password-stdin", options.passwordStdin,
@@ -94,7 +120,8 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options)
         ->check(CLI::Range(50, 120000).description(""))
         ->type_name("MS");
     addQuietWaitOption(command, options);
-    addProbeLimitOption(command, options);
+    if (withProbe)
+        addProbeLimitOption(command, options);
 }
 
 void applyTiming(const NetworkOptions& options)

@@ -20,9 +20,22 @@ struct NetworkOptions {
     bool passwordStdin = false;
 };
 
+// How a command reports: --quiet turns the progress line off, --json
+// prints JSON instead of text (and shows no progress either).
+struct OutputOptions {
+    bool quiet = false;
+    bool json = false;
+};
+void addQuietOption(CLI::App& command, OutputOptions& options);
+void addJsonOption(CLI::App& command, OutputOptions& options, const std::string& description);
+// Turns the progress line on or off for the run.
+void startOutput(const OutputOptions& options);
+
 // Validators whose messages name the column where the text went wrong.
 CLI::Validator macValidator();
 CLI::Validator addressValidator();
+// An address, or one in CIDR form "10.0.0.5/24".
+CLI::Validator cidrValidator();
 // An address to reach a device at: not 0.0.0.0, which would reach this host itself.
 CLI::Validator deviceAddressValidator();
 // The reason `text`, a valid address, cannot be a device's; empty when it can.
@@ -36,8 +49,8 @@ void addAdapterOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
 // Everything the commands that configure devices share: the adapter, the
-// password options and every wait.
-void addConfigurationOptions(CLI::App& command, NetworkOptions& options);
+// password options and every wait (the probe limit only `withProbe`).
+void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool withProbe = true);
 
 // Puts the waits that were given into the engine's timing().
 void applyTiming(const NetworkOptions& options);

@@ -4,11 +4,14 @@
 
 #include "discovery/device_text.h"
 #include "discovery/pinger.h"
+#include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
 #include "tools/cli/default_password.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/progress.h"
 
 namespace quillmere::cli {
 
@@ -31,18 +34,21 @@ const PasswordEntry& PasswordKeeper::entry(const std::string& prompt)
     return *entry_;
 }
 
-ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords)
+namespace {
+
+using Attempt = std::function<ExchangeResult(const std::optional<std::string>& password, DeviceMessage* message)>;
+
+ConfigureOutcome withPasswords(const MacAddress& mac, PasswordKeeper& passwords, const Attempt& attempt)
 {
     ConfigureOutcome outcome;
     // One buffer for both attempts: a refusal without words keeps the earlier ones.
     DeviceMessage message{};
-    const std::string& defaultPassword = passwords.defaultPassword();
-    outcome.result = setNetworkConfig(settings, std::nullopt, defaultPassword, &message, rebootAfterwards);
+    outcome.result = attempt(std::nullopt, &message);
     if (outcome.result == ResultRefused) {
-        const PasswordEntry& entry =
-            passwords.entry("Password for " + macString(settings.mac) + " (the default was refused): ");
+        clearProgress();
+        const PasswordEntry& entry = passwords.entry("Password for " + macString(mac) + " (the default was refused): ");
         if (entry.status == PasswordEntry::Entered)
-            outcome.result = setNetworkConfig(settings, entry.password, defaultPassword, &message, rebootAfterwards);
+            outcome.result = attempt(entry.password, &message);
         else
             outcome.password = &entry;
     }
@@ -51,10 +57,48 @@ ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootA
     return outcome;
 }
 
-bool deviceAnswersAfterChange(std::uint32_t address)
+} // namespace
+
+ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords)
+{
+    const std::string& defaultPassword = passwords.defaultPassword();
+    return withPasswords(settings.mac, passwords, [&](const std::optional<std::string>& password, DeviceMessage* message) {
+        return setNetworkConfig(settings, password, defaultPassword, message, rebootAfterwards);
+    });
+}
+
+ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords)
+{
+    const std::string& defaultPassword = passwords.defaultPassword();
+    return withPasswords(mac, passwords, [&](const std::optional<std::string>& password, DeviceMessage* message) {
+        // As every exchange: under the table lock, on the protocol socket.
+        std::lock_guard lock(tableLock());
+        return rebootDevice(protocolSocket(), mac, password.value_or(defaultPassword), message);
+    });
+}
+
+bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix)
+{
+    const Countdown countdown(progressPrefix, address, timing().probeLimit);
+    return Pinger::rawPing(address);
+}
+
+bool deviceAnswersAfterChange(std::uint32_t address, const std::string& progressPrefix)
 {
     std::this_thread::sleep_for(timing().settleAfterChange);
-    return Pinger::rawPing(address);
+    return deviceAnswers(address, progressPrefix);
+}
+
+FailureReport failureReport(const ConfigureOutcome& outcome)
+{
+    FailureReport report{failureText(outcome.result), exitStatusFor(outcome.result)};
+    if (outcome.password) {
+        report.message += "; " + outcome.password->problem;
+        // Nothing was sent with a password too long for the request.
+        if (outcome.password->status == PasswordEntry::TooLong)
+            report.exitStatus = ExitUsage;
+    }
+    return report;
 }
 
 std::string resultText(ExchangeResult result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,9 +45,22 @@ struct ConfigureOutcome {
 // when the device refuses it, once more with the device's password.
 ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords);
 
-// After a change: the settle pause, then whether the device answers at `address`
-// (network byte order) on port 80.
-bool deviceAnswersAfterChange(std::uint32_t address);
+// A RebootRequest alone, with the passwords tried as configureDevice tries them.
+ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords);
+
+// Whether the device answers at `address` (network byte order) on port 80,
+// counting down on the progress line meanwhile (after `progressPrefix`).
+bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix = "");
+// After a change: the settle pause, then deviceAnswers.
+bool deviceAnswersAfterChange(std::uint32_t address, const std::string& progressPrefix = "");
+
+// The outcome of a failed exchange with `mac` for a person: "refused (error
+// code 4)", the password problem when there was one; the exit status that goes with it.
+struct FailureReport {
+    std::string message;
+    int exitStatus;
+};
+FailureReport failureReport(const ConfigureOutcome& outcome);
 
 // "no reply", "refused" ... for outcome lines.
 std::string resultText(ExchangeResult result);

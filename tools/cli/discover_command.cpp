@@ -1,11 +1,83 @@
+#include <chrono>
+#include <ctime>
 #include <iostream>
+#include <set>
+#include <thread>
+
+#include <unistd.h>
 
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/listing_output.h"
+#include "tools/cli/messages.h"
 
 namespace quillmere::cli {
+
+namespace {
+
+std::vector<DeviceView> viewsOf(const std::vector<DeviceRecord>& devices)
+{
+    std::vector<DeviceView> views;
+    for (const DeviceRecord& record : devices)
+        views.push_back(makeDeviceView(record));
+    return views;
+}
+
+// Cursor home, then erase the screen: the table is redrawn in place.
+constexpr char ClearScreen[] = "\x1B[H\x1B[2J";
+
+std::string clockText()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", std::localtime(&now));
+    return text;
+}
+
+// The table with a first column that marks with '*' every device that was
+// not in the first listing, for the installer who plugs devices in one after another.
+std::string markedTable(const std::vector<DeviceRecord>& devices, const std::set<MacAddress>& first)
+{
+    const std::string table = formatDeviceTable(viewsOf(devices));
+    if (devices.empty())
+        return table;
+    std::string out;
+    std::size_t row = 0;
+    for (std::size_t start = 0; start < table.size(); ++row) {
+        const std::size_t end = table.find('\n', start);
+        const bool fresh = row > 0 && !first.contains(devices[row - 1].mac);
+        out += (fresh ? "* " : "  ") + table.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    return out;
+}
+
+int watch(const DiscoverOptions& options)
+{
+    auto devices = discoverOnce(options.network);
+    if (!devices)
+        return ExitNetwork;
+    std::set<MacAddress> first;
+    for (const DeviceRecord& device : *devices)
+        first.insert(device.mac);
+    const std::string since = clockText();
+    while (true) {
+        std::size_t fresh = 0;
+        for (const DeviceRecord& device : *devices)
+            fresh += first.contains(device.mac) ? 0 : 1;
+        std::cout << ClearScreen << "Every " << options.watchSeconds << " s, " << clockText() << "; "
+                  << devices->size() << (devices->size() == 1 ? " device" : " devices") << ", " << fresh
+                  << " new since " << since << " (marked *). Ctrl+C ends.\n\n"
+                  << markedTable(*devices, first) << std::flush;
+        std::this_thread::sleep_for(std::chrono::seconds(options.watchSeconds));
+        devices = discoverAgain();
+        if (!devices)
+            return ExitNetwork;
+    }
+}
+
+} // namespace
 
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 {
@@ -13,9 +85,15 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
     command->footer("Runs one discovery: one request, then replies until the network has been quiet for a "
                     "second. No device answering is not an error: the list is empty and the exit status 0.\n"
                     "Example: quillmere-cli discover --json");
-    command->add_flag("--json", options.json,
-                      "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
-                      "auxText, productText, subnetMask and gateway");
+    addJsonOption(*command, options.output,
+                  "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
+                  "auxText, productText, subnetMask and gateway");
+    command->add_option("--watch", options.watchSeconds,
+                        "On a terminal, discover again every SECONDS and redraw the list in place, marking the "
+                        "devices that were not there at first; Ctrl+C ends")
+        ->check(CLI::Range(1, 3600).description(""))
+        ->type_name("SECONDS");
+    addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addQuietWaitOption(*command, options.network);
     return command;
@@ -23,17 +101,23 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 
 int runDiscover(const DiscoverOptions& options)
 {
+    startOutput(options.output);
+    if (options.watchSeconds > 0) {
+        if (options.output.json || ::isatty(STDOUT_FILENO) != 1) {
+            reportError("--watch redraws the list on a terminal; in a script or with --json, run discover "
+                        "repeatedly instead");
+            return ExitUsage;
+        }
+        return watch(options);
+    }
     const auto devices = discoverOnce(options.network);
     if (!devices)
-        return ExitNetworkSetUp;
-    if (options.json) {
+        return ExitNetwork;
+    if (options.output.json) {
         std::cout << formatDeviceJson(*devices) << std::flush;
         return ExitOk;
     }
-    std::vector<DeviceView> views;
-    for (const DeviceRecord& record : *devices)
-        views.push_back(makeDeviceView(record));
-    std::cout << formatDeviceTable(views) << std::flush;
+    std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
     return ExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/cli/engine_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "protocol/channel.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/progress.h"
 
 namespace quillmere::cli {
 
@@ -23,12 +26,24 @@ namespace {
 // asked to show reports a network failure.
 class CliHost : public WorkerHost {
 public:
-    void postUpdateDiscovery() override {}
+    // Called as each reply is stored; a burst of replies redraws the count
+    // a few times a second, not once per reply.
+    void postUpdateDiscovery() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown_ < std::chrono::milliseconds(100))
+            return;
+        lastShown_ = now;
+        const std::size_t count = deviceTable().count();
+        showProgress("Discovering \u2026 " + std::to_string(count) + (count == 1 ? " device" : " devices"));
+    }
     void postFinishedDiscovery() override {}
     void runAdapterChoice() override {}
     void showMessageBox(const std::string& caption, const std::string& text) override
     {
-        std::cerr << (caption.empty() ? "" : caption + ": ") << text << std::endl;
+        std::string line = (caption.empty() ? "" : caption + ": ") + text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        reportError(line);
         failed_ = true;
     }
     void exitProcess(int) override { failed_ = true; }
@@ -37,6 +52,7 @@ public:
 
 private:
     bool failed_ = false;
+    std::chrono::steady_clock::time_point lastShown_{};
 };
 
 // When the adapter given is none of this host's, says so, with the ones there are.
@@ -63,17 +79,21 @@ void useNetworkOptions(const NetworkOptions& options)
     setDiscoveryAdapter(adapterHostOrder(options));
 }
 
-std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options)
+namespace {
+
+// Lives as long as the process: the socket set up by discoverOnce serves every later cycle.
+CliHost& cliHost()
 {
-    // The adapter is set before the socket, so that the set-up binds to it and
-    // picks its multicast interface just as it does after the adapter dialog.
-    useNetworkOptions(options);
-    CliHost host;
-    if (setUpProtocolSocket(host) != 0 || host.failed()) {
-        explainAdapter(options);
-        return std::nullopt;
-    }
+    static CliHost host;
+    return host;
+}
+
+std::optional<std::vector<DeviceRecord>> runCycle()
+{
+    CliHost& host = cliHost();
+    showProgress("Discovering \u2026");
     runDiscoveryCycle(protocolSocket(), host);
+    clearProgress();
     // A wait that failed ended the cycle early: the list may lack devices.
     if (host.failed())
         return std::nullopt;
@@ -82,12 +102,24 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
     return sortedByAddress(std::move(devices));
 }
 
-const DeviceRecord* answeringDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac)
+} // namespace
+
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options)
 {
-    const DeviceRecord* device = findDevice(devices, mac);
-    if (!device)
-        reportError("no device with the MAC address " + macString(mac) + " answered the discovery");
-    return device;
+    // The adapter is set before the socket, so that the set-up binds to it and
+    // picks its multicast interface just as it does after the adapter dialog.
+    useNetworkOptions(options);
+    if (setUpProtocolSocket(cliHost()) != 0 || cliHost().failed()) {
+        explainAdapter(options);
+        return std::nullopt;
+    }
+    return runCycle();
+}
+
+std::optional<std::vector<DeviceRecord>> discoverAgain()
+{
+    deviceTable().clearAndRediscover();
+    return runCycle();
 }
 
 } // namespace quillmere::cli

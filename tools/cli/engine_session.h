@@ -19,8 +19,7 @@ void useNetworkOptions(const NetworkOptions& options);
 // standard error by then.
 std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options);
 
-// The device with `mac` among `devices`; null, with the reason reported,
-// when it did not answer the discovery.
-const DeviceRecord* answeringDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac);
+// After discoverOnce: the table emptied, then one more cycle on the same socket.
+std::optional<std::vector<DeviceRecord>> discoverAgain();
 
 } // namespace quillmere::cli

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "protocol/exchange_result.h"
+
 namespace quillmere::cli {
 
-// What scripts see. set-ip passes the exchange's result (0 to 4) through as
-// it is; the codes below never clash with those meanings.
+// What scripts see: one meaning each, the same for every command.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitFailed = 1;        // no reply, not responding, a plan line failed
-inline constexpr int ExitUsage = 2;         // wrong arguments or bad input; nothing was sent
-inline constexpr int ExitNotFound = 5;      // no device with that MAC answered
-inline constexpr int ExitNetworkSetUp = 6;  // the protocol socket could not be set up, or failed
+inline constexpr int ExitNoReply = 1;        // no reply, or not reachable
+inline constexpr int ExitUsage = 2;          // wrong arguments or bad input; nothing was sent
+inline constexpr int ExitBadReply = 3;       // the device's reply could not be understood
+inline constexpr int ExitRefused = 4;        // the device refused the password
+inline constexpr int ExitNotFound = 5;       // no device with that MAC answered
+inline constexpr int ExitNetwork = 6;        // the network failed: set-up, send or receive
+inline constexpr int ExitNotAnswering = 7;   // done, but the device does not answer on port 80 afterwards
+
+// The exit status for an exchange's result.
+int exitStatusFor(ExchangeResult result);
 
 } // namespace quillmere::cli

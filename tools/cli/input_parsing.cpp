@@ -1,7 +1,10 @@
 #include "tools/cli/input_parsing.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+
+#include <arpa/inet.h>
 
 #include "discovery/device_text.h"
 #include "platform/socket.h"
@@ -37,30 +40,43 @@ bool fail(InputError& error, std::size_t index, std::string reason)
 
 } // namespace
 
-std::optional<MacAddress> parseMac(std::string_view text, InputError& error)
+namespace {
+
+// Twelve hexadecimal digits in groups of `groupDigits`, the groups joined by
+// one separator from `separators`, the same one throughout.
+std::optional<MacAddress> parseHexGroups(std::string_view text, std::size_t groupDigits, std::string_view separators,
+                                         InputError& error)
 {
-    MacAddress mac{};
+    constexpr std::size_t Digits = 12;
+    const std::size_t groups = Digits / groupDigits;
+    const char* const unit = groupDigits == 2 ? "pairs" : groupDigits == 4 ? "groups" : "digits";
+    std::array<int, Digits> nibbles{};
     char separator = '\0';
     std::size_t i = 0;
-    for (std::size_t octet = 0; octet < mac.size(); ++octet) {
-        if (octet > 0) {
+    for (std::size_t group = 0; group < groups; ++group) {
+        if (group > 0) {
             if (i >= text.size()) {
-                fail(error, i, "the MAC ends after " + std::to_string(octet) + " of 6 pairs");
+                fail(error, i, "the MAC ends after " + std::to_string(group) + " of " + std::to_string(groups) +
+                                   " " + unit);
                 return std::nullopt;
             }
             const char c = text[i];
-            if ((c != ':' && c != '-') || (separator != '\0' && c != separator)) {
-                fail(error, i, separator ? std::string("expected '") + separator + "', found " + quoted(c)
-                                         : "expected ':' or '-', found " + quoted(c));
+            if (separators.find(c) == std::string_view::npos || (separator != '\0' && c != separator)) {
+                std::string expected = separator ? std::string("'") + separator + "'" : std::string();
+                for (std::size_t k = 0; !separator && k < separators.size(); ++k)
+                    expected += (k ? " or '" : "'") + std::string(1, separators[k]) + "'";
+                fail(error, i, "expected " + expected + ", found " + quoted(c));
                 return std::nullopt;
             }
             separator = c;
             ++i;
         }
-        int value = 0;
-        for (int digit = 0; digit < 2; ++digit, ++i) {
+        for (std::size_t digit = 0; digit < groupDigits; ++digit, ++i) {
             if (i >= text.size()) {
-                fail(error, i, "the MAC ends in the middle of a pair");
+                fail(error, i,
+                     groupDigits == Digits ? "the MAC ends after " + std::to_string(digit) + " of 12 digits"
+                                           : std::string("the MAC ends in the middle of a ") +
+                                                 (groupDigits == 2 ? "pair" : "group"));
                 return std::nullopt;
             }
             const int nibble = hexValue(text[i]);
@@ -68,15 +84,39 @@ std::optional<MacAddress> parseMac(std::string_view text, InputError& error)
                 fail(error, i, "expected a hexadecimal digit, found " + quoted(text[i]));
                 return std::nullopt;
             }
-            value = value * 16 + nibble;
+            nibbles[group * groupDigits + digit] = nibble;
         }
-        mac[octet] = static_cast<std::uint8_t>(value);
     }
     if (i < text.size()) {
-        fail(error, i, "unexpected " + quoted(text[i]) + " after the sixth pair");
+        fail(error, i, "unexpected " + quoted(text[i]) + " after the MAC's last digit");
         return std::nullopt;
     }
+    MacAddress mac{};
+    for (std::size_t octet = 0; octet < mac.size(); ++octet)
+        mac[octet] = static_cast<std::uint8_t>(nibbles[2 * octet] * 16 + nibbles[2 * octet + 1]);
     return mac;
+}
+
+bool isHexDigit(std::string_view text, std::size_t index)
+{
+    return index < text.size() && hexValue(text[index]) >= 0;
+}
+
+} // namespace
+
+std::optional<MacAddress> parseMac(std::string_view text, InputError& error)
+{
+    // The form is told by the first character after the leading digits:
+    // "00:0A:..." or "00-0a-...", "000a.1b00.1001" (as switches print it),
+    // or twelve digits in a row (as many labels print it).
+    std::size_t digits = 0;
+    while (isHexDigit(text, digits))
+        ++digits;
+    if (digits == 4 && digits < text.size() && text[digits] == '.')
+        return parseHexGroups(text, 4, ".", error);
+    if (digits > 2)
+        return parseHexGroups(text, 12, "", error);
+    return parseHexGroups(text, 2, ":-", error);
 }
 
 std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& error)
@@ -124,6 +164,30 @@ std::optional<std::uint32_t> parseAddress(std::string_view text, InputError& err
         return std::nullopt;
     }
     return address;
+}
+
+std::optional<AddressWithPrefix> parseAddressWithPrefix(std::string_view text, InputError& error)
+{
+    const std::size_t slash = text.find('/');
+    const auto address = parseAddress(text.substr(0, slash), error);
+    if (!address)
+        return std::nullopt;
+    if (slash == std::string_view::npos)
+        return AddressWithPrefix{*address, std::nullopt};
+    const std::string_view bits = text.substr(slash + 1);
+    if (bits.empty() || bits.size() > 2 || !std::all_of(bits.begin(), bits.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }) || (bits.size() == 2 && bits[0] == '0')) {
+        fail(error, slash + 1, "expected the prefix length 0 to 32 after '/'");
+        return std::nullopt;
+    }
+    const int length = std::stoi(std::string(bits));
+    if (length > 32) {
+        fail(error, slash + 1, "the prefix length " + std::string(bits) + " is above 32");
+        return std::nullopt;
+    }
+    const std::uint32_t mask = length == 0 ? 0 : ~std::uint32_t{0} << (32 - length);
+    return AddressWithPrefix{*address, htonl(mask)};
 }
 
 std::string describeInputError(std::string_view what, std::string_view text, const InputError& error)

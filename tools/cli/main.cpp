@@ -27,33 +27,41 @@ int main(int argc, char** argv)
                  "mask and gateway, and opens their web page. Devices are looked up with the same discovery as "
                  "the desktop program's: one request, then replies until one second of quiet.",
                  ProgramName);
-    app.set_version_flag("--version", std::string(ProgramName) + " " + QUILLMERE_VERSION);
+    const std::string version = std::string(ProgramName) + " " + QUILLMERE_VERSION;
+    app.set_version_flag("--version", version);
     app.require_subcommand(1);
 
     DiscoverOptions discover;
     SetIpOptions setIp;
+    RebootOptions reboot;
     ApplyOptions apply;
     ProbeOptions probe;
     OpenOptions open;
     CLI::App* discoverCommand = addDiscoverCommand(app, discover);
     CLI::App* setIpCommand = addSetIpCommand(app, setIp);
+    CLI::App* rebootCommand = addRebootCommand(app, reboot);
     CLI::App* applyCommand = addApplyCommand(app, apply);
     CLI::App* probeCommand = addProbeCommand(app, probe);
     CLI::App* openCommand = addOpenCommand(app, open);
+    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand, probeCommand,
+                                  openCommand};
+    for (CLI::App* command : commands)
+        command->set_version_flag("--version", version);
     // After the commands, which would otherwise inherit it.
-    app.footer("Exit status 2: wrong arguments or bad input (nothing was sent); 6: the network could not be set "
-               "up or failed. Run '" + std::string(ProgramName) + " COMMAND --help' for a command's options.");
+    app.footer("Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
+               "sent), 3 bad reply, 4 refused, 5 no such device, 6 network failure, 7 done but the device does "
+               "not answer on port 80 afterwards. Run '" + std::string(ProgramName) +
+               " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
-        reportError("a command is required: discover, set-ip, apply, probe or open" + helpHint(app));
+        reportError("a command is required: discover, set-ip, reboot, apply, probe or open" + helpHint(app));
         return ExitUsage;
     }
     const std::string first = argv[1];
-    const CLI::App* commands[] = {discoverCommand, setIpCommand, applyCommand, probeCommand, openCommand};
     const bool known = std::any_of(std::begin(commands), std::end(commands),
                                    [&](const CLI::App* command) { return command->check_name(first); });
     if (!first.starts_with("-") && !known) {
-        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, apply, probe and open" +
+        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, reboot, apply, probe and open" +
                     helpHint(app));
         return ExitUsage;
     }
@@ -79,6 +87,8 @@ int main(int argc, char** argv)
         return runDiscover(discover);
     if (setIpCommand->parsed())
         return runSetIp(setIp);
+    if (rebootCommand->parsed())
+        return runReboot(reboot);
     if (applyCommand->parsed())
         return runApply(apply);
     if (probeCommand->parsed())

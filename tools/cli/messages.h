@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quillmere::cli {
 
 inline constexpr char ProgramName[] = "quillmere-cli";
 
-// The desktop program's words for a device that does not answer on port 80.
-inline constexpr char NotResponding[] = "The device is not responding.";
-
 // One line on standard error: "quillmere-cli: <message>".
 void reportError(const std::string& message);
+
+// "the device at 10.0.0.20:80 is not responding" (`address` in network byte
+// order), after the desktop program's "The device is not responding.".
+std::string notRespondingText(std::uint32_t address);
 
 } // namespace quillmere::cli

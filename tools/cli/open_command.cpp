@@ -1,13 +1,14 @@
 #include <iostream>
 
-#include "discovery/pinger.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/input_parsing.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {
 
@@ -44,6 +45,7 @@ CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
     addRequiredArgument(*command, "TARGET", options.target, "The device's MAC address or IPv4 address")
         ->check(targetValidator());
     command->add_flag("--print", options.print, "Only print the page's address instead of starting the browser");
+    addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addQuietWaitOption(*command, options.network);
     addProbeLimitOption(*command, options.network);
@@ -52,19 +54,22 @@ CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
 
 int runOpen(const OpenOptions& options)
 {
+    startOutput(options.output);
     InputError error;
     std::uint32_t address = 0;
     if (const auto mac = parseMac(options.target, error)) {
         const auto devices = discoverOnce(options.network);
         if (!devices)
-            return ExitNetworkSetUp;
-        const DeviceRecord* device = answeringDevice(*devices, *mac);
-        if (!device)
+            return ExitNetwork;
+        const DeviceRecord* device = findDevice(*devices, *mac);
+        if (!device) {
+            reportError(notFoundText(*mac));
             return ExitNotFound;
+        }
         if (device->ipAddress == 0) {
             reportError(macString(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
                         macString(*mac) + " ADDRESS MASK GATEWAY");
-            return ExitFailed;
+            return ExitNoReply;
         }
         address = device->ipAddress;
     } else {
@@ -73,9 +78,9 @@ int runOpen(const OpenOptions& options)
     }
 
     const std::string url = "http://" + addressString(address);
-    if (!Pinger::rawPing(address)) {
-        std::cout << NotResponding << std::endl;
-        return ExitFailed;
+    if (!deviceAnswers(address)) {
+        reportError(notRespondingText(address));
+        return ExitNoReply;
     }
     if (options.print) {
         std::cout << url << std::endl;
@@ -84,7 +89,7 @@ int runOpen(const OpenOptions& options)
     std::string problem;
     if (!openInBrowser(url, problem)) {
         reportError("a browser could not be started (" + problem + "); open " + url + " yourself");
-        return ExitFailed;
+        return ExitNoReply;
     }
     return ExitOk;
 }

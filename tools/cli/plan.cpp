@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "discovery/device_text.h"
+#include "tools/cli/csv.h"
 #include "tools/cli/input_parsing.h"
 
 namespace quillmere::cli {
@@ -14,31 +15,7 @@ namespace {
 constexpr std::size_t FieldCount = 4;
 constexpr const char* FieldNames[FieldCount] = {"MAC", "address", "mask", "gateway"};
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-struct Field {
-    std::string_view text;
-    std::size_t column;  // of its first character, from 1
-};
-
-std::vector<Field> splitFields(std::string_view line)
-{
-    std::vector<Field> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = line.find(',', start);
-        const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-        std::size_t first = start, last = end;
-        while (first < last && isSpace(line[first])) ++first;
-        while (last > first && isSpace(line[last - 1])) --last;
-        fields.push_back({line.substr(first, last - first), first + 1});
-        if (comma == std::string_view::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
-
-bool isHeader(const Field& first)
+bool isHeader(const CsvField& first)
 {
     if (first.text.size() < 3)
         return false;
@@ -48,7 +25,7 @@ bool isHeader(const Field& first)
 }
 
 // One line's four fields; the first one that does not parse goes into `errors`.
-std::optional<PlanLine> parseFields(const std::vector<Field>& fields, int number, std::vector<PlanError>& errors)
+std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int number, std::vector<PlanError>& errors)
 {
     PlanLine entry;
     entry.line = number;
@@ -75,6 +52,24 @@ std::optional<PlanLine> parseFields(const std::vector<Field>& fields, int number
     return entry;
 }
 
+// Every line that is too long to be a plan's, so that a wrong file is named
+// as such rather than parsed.
+std::vector<PlanError> overlongLines(std::string_view text)
+{
+    std::vector<PlanError> errors;
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        ++number;
+        if (end - start > MaxPlanLineLength)
+            errors.push_back({number, MaxPlanLineLength + 1,
+                              "the line is longer than " + std::to_string(MaxPlanLineLength) +
+                                  " characters; is this a plan?"});
+        start = end + 1;
+    }
+    return errors;
+}
+
 } // namespace
 
 Plan parsePlan(std::string_view text)
@@ -83,34 +78,34 @@ Plan parsePlan(std::string_view text)
     // Spreadsheets often start their CSV export with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
+    plan.errors = overlongLines(text);
+    if (!plan.errors.empty())
+        return plan;
+    CsvError csvError;
+    const char separator = guessSeparator(text);
+    const std::vector<CsvRecord> records = parseCsv(text, separator, csvError);
     bool seenContent = false;
-    int number = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t newline = text.find('\n', start);
-        std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos
-                                                                                   : newline - start);
-        start = newline == std::string_view::npos ? text.size() : newline + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (std::all_of(line.begin(), line.end(), isSpace))
+    for (const CsvRecord& record : records) {
+        if (record.blank)
             continue;
-        const std::vector<Field> fields = splitFields(line);
-        if (fields[0].text.starts_with('#'))
-            continue;
+        const std::vector<CsvField>& fields = record.fields;
         const bool first = !seenContent;
         seenContent = true;
         if (first && isHeader(fields[0]))
             continue;
         if (fields.size() != FieldCount) {
-            plan.errors.push_back({number, fields.size() > FieldCount ? fields[FieldCount].column - 1 : line.size() + 1,
-                                   "expected 4 fields MAC,ADDRESS,MASK,GATEWAY, found " +
-                                       std::to_string(fields.size())});
+            const std::size_t column = fields.size() > FieldCount ? fields[FieldCount].column - 1
+                                                                  : fields.back().column + fields.back().text.size();
+            plan.errors.push_back({record.line, column,
+                                   std::string("expected 4 fields MAC") + separator + "ADDRESS" + separator + "MASK" +
+                                       separator + "GATEWAY, found " + std::to_string(fields.size())});
             continue;
         }
-        if (auto entry = parseFields(fields, number, plan.errors))
+        if (auto entry = parseFields(fields, record.line, plan.errors))
             plan.lines.push_back(*entry);
     }
+    if (!csvError.message.empty())
+        plan.errors.push_back({csvError.line, csvError.column, csvError.message});
     return plan;
 }
 

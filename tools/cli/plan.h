@@ -29,9 +29,16 @@ struct Plan {
     std::vector<PlanError> errors;  // every line that does not parse, not just the first
 };
 
-// Lines of MAC,ADDRESS,MASK,GATEWAY. Blank lines, lines starting with '#' and a
-// header line (first field starting with "mac", in any case) are skipped;
-// spaces around fields, Windows line ends and a byte-order mark are allowed.
+// A plan is a short list typed or exported by a person; anything much
+// larger is the wrong file, refused before it is read whole.
+inline constexpr std::size_t MaxPlanLineLength = 1024;
+inline constexpr std::size_t MaxPlanSize = 4 * 1024 * 1024;
+
+// CSV records of MAC,ADDRESS,MASK,GATEWAY, or MAC;ADDRESS;MASK;GATEWAY (the
+// separator of the first line counts), quoted or not. Blank lines, lines
+// starting with '#' and a header line (first field starting with "mac", in
+// any case) are skipped; spaces around fields, Windows line ends and a
+// byte-order mark are allowed.
 Plan parsePlan(std::string_view text);
 
 } // namespace quillmere::cli

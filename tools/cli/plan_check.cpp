@@ -4,6 +4,7 @@
 
 #include "discovery/device_text.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {
 
@@ -20,27 +21,21 @@ const PlanLine* laterMove(const std::vector<PlanLine>& plan, std::size_t index, 
 
 } // namespace
 
-AddressBook::AddressBook(const std::vector<DeviceRecord>& discovered)
-{
-    for (const DeviceRecord& device : discovered)
-        entries_.push_back({&device, device.ipAddress});
-}
+AddressBook::AddressBook(const std::vector<DeviceRecord>& discovered) : devices_(discovered) {}
 
-const DeviceRecord* AddressBook::holder(std::uint32_t address, const MacAddress& mac) const
+const DeviceRecord* AddressBook::holder(const NetConfigSettings& settings) const
 {
-    if (address == 0)
-        return nullptr;  // "no address" is no one's
-    for (const Entry& entry : entries_)
-        if (entry.address == address && entry.device->mac != mac)
-            return entry.device;
+    for (const AddressProblem& problem : addressProblems(settings, devices_))
+        if (problem.rule == AddressRule::AddressInUse)
+            return findDevice(devices_, problem.holder);
     return nullptr;
 }
 
 void AddressBook::moved(const MacAddress& mac, std::uint32_t address)
 {
-    for (Entry& entry : entries_)
-        if (entry.device->mac == mac)
-            entry.address = address;
+    for (DeviceRecord& device : devices_)
+        if (device.mac == mac)
+            device.ipAddress = address;
 }
 
 std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder)
@@ -50,24 +45,41 @@ std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder)
            (name.empty() ? std::string() : " (" + name + ")");
 }
 
-std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& discovered)
+NetConfigSettings settingsOf(const PlanLine& line)
+{
+    return {line.ipAddress, line.subnetMask, line.gateway, line.mac};
+}
+
+std::vector<PlanError> unsafeLines(const std::vector<PlanLine>& plan)
+{
+    std::vector<PlanError> errors;
+    for (const PlanLine& line : plan) {
+        const auto problems = addressProblems(settingsOf(line));
+        if (!problems.empty() && problems.front().hard())
+            errors.push_back({line.line, 0, ruleClause(problems.front())});
+    }
+    return errors;
+}
+
+std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& discovered,
+                                   bool force)
 {
     std::vector<PlanProblem> problems;
     AddressBook addresses(discovered);
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlanLine& line = plan[i];
         bool skipped = false;
-        const auto add = [&](PlanProblem::Kind kind, std::string message) {
-            problems.push_back({line.line, kind, std::move(message)});
-            skipped = skipped || problems.back().skipsLine();
+        const auto add = [&](PlanProblem::Kind kind, std::string message, bool skips) {
+            problems.push_back({line.line, kind, std::move(message), skips});
+            skipped = skipped || skips;
         };
         const bool found = findDevice(discovered, line.mac) != nullptr;
         if (!found)
-            add(PlanProblem::NotFound, macString(line.mac) + " did not answer the discovery");
+            add(PlanProblem::NotFound, macString(line.mac) + " did not answer the discovery", false);
         for (std::size_t j = 0; j < i; ++j) {
             if (plan[j].mac == line.mac) {
-                add(PlanProblem::DuplicateMac,
-                    macString(line.mac) + " is also on line " + std::to_string(plan[j].line));
+                add(PlanProblem::DuplicateMac, macString(line.mac) + " is also on line " + std::to_string(plan[j].line),
+                    true);
                 break;
             }
         }
@@ -76,21 +88,24 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
         for (std::size_t j = 0; j < i && line.ipAddress != 0 && !givenTwice; ++j) {
             givenTwice = plan[j].ipAddress == line.ipAddress;
             if (givenTwice)
-                add(PlanProblem::DuplicateAddress, "address " + addressString(line.ipAddress) +
-                                                       " is also given on line " + std::to_string(plan[j].line));
+                add(PlanProblem::DuplicateAddress,
+                    "address " + addressString(line.ipAddress) + " is also given on line " +
+                        std::to_string(plan[j].line),
+                    true);
         }
-        const DeviceRecord* holder = givenTwice ? nullptr : addresses.holder(line.ipAddress, line.mac);
-        if (holder) {
-            std::string message = addressInUseText(line.ipAddress, *holder);
-            if (const PlanLine* move = laterMove(plan, i, holder->mac, line.ipAddress))
-                message += "; line " + std::to_string(move->line) + " moves it away only later: put that line first";
-            add(PlanProblem::AddressInUse, std::move(message));
+        // The soft address rules; the hard ones refuse the plan before this.
+        for (const AddressProblem& rule : addressProblems(settingsOf(line), addresses.devices())) {
+            if (rule.rule == AddressRule::GatewayOutsideSubnet) {
+                add(PlanProblem::GatewayOutsideSubnet, ruleClause(rule), !force);
+            } else if (rule.rule == AddressRule::AddressInUse && !givenTwice) {
+                const DeviceRecord& holder = *findDevice(addresses.devices(), rule.holder);
+                std::string message = addressInUseText(line.ipAddress, holder);
+                if (const PlanLine* move = laterMove(plan, i, holder.mac, line.ipAddress))
+                    message +=
+                        "; line " + std::to_string(move->line) + " moves it away only later: put that line first";
+                add(PlanProblem::AddressInUse, std::move(message), !force);
+            }
         }
-        if (line.gateway != 0 && (line.gateway & line.subnetMask) != (line.ipAddress & line.subnetMask))
-            add(PlanProblem::GatewayOutsideSubnet,
-                "gateway " + addressString(line.gateway) + " is outside the subnet " +
-                    addressString(line.ipAddress & line.subnetMask) + " mask " + addressString(line.subnetMask) +
-                    " of " + addressString(line.ipAddress));
         if (found && !skipped)
             addresses.moved(line.mac, line.ipAddress);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/address_rules.h"
 #include "protocol/device_record.h"
 #include "tools/cli/plan.h"
 
@@ -15,8 +16,10 @@ struct PlanProblem {
     Kind kind = NotFound;
     std::string message;
     // A line that would clash with another line or with a device on the
-    // network; a real run skips it rather than make an address conflict.
-    bool skipsLine() const { return kind == DuplicateMac || kind == DuplicateAddress || kind == AddressInUse; }
+    // network, or break a soft address rule without --force; a real run
+    // skips it rather than send it.
+    bool skips = false;
+    bool skipsLine() const { return skips; }
 };
 
 // The addresses of the discovered devices as a run changes them, line by
@@ -26,23 +29,30 @@ class AddressBook {
 public:
     explicit AddressBook(const std::vector<DeviceRecord>& discovered);
 
-    // The discovered device other than `mac` that holds `address` now, or null.
-    const DeviceRecord* holder(std::uint32_t address, const MacAddress& mac) const;
+    // The devices with the addresses they have now, for the address rules.
+    const std::vector<DeviceRecord>& devices() const { return devices_; }
+    // The device other than settings.mac that holds settings.ipAddress now,
+    // by the address rules; null when there is none.
+    const DeviceRecord* holder(const NetConfigSettings& settings) const;
     void moved(const MacAddress& mac, std::uint32_t address);
 
 private:
-    struct Entry {
-        const DeviceRecord* device;
-        std::uint32_t address;
-    };
-    std::vector<Entry> entries_;
+    std::vector<DeviceRecord> devices_;
 };
 
 // "address 10.0.0.5 is already used by 02:00:00:00:00:01 (Lobby)".
 std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder);
 
+NetConfigSettings settingsOf(const PlanLine& line);
+
+// The hard address rules each line breaks: these plans are refused whole,
+// before anything is sent, as lines that do not parse are.
+std::vector<PlanError> unsafeLines(const std::vector<PlanLine>& plan);
+
 // Everything that looks wrong with `plan` against the devices that answered,
-// in plan order, as a run in which every line that is sent succeeds would meet it.
-std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& discovered);
+// in plan order, as a run in which every line that is sent succeeds would
+// meet it. With `force` the soft address rules warn but do not skip.
+std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& discovered,
+                                   bool force = false);
 
 } // namespace quillmere::cli

@@ -1,11 +1,10 @@
-#include <iostream>
-
-#include "discovery/pinger.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/outcome.h"
 
 namespace quillmere::cli {
 
@@ -17,6 +16,10 @@ CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
                     "Example: quillmere-cli probe 192.168.1.20");
     addRequiredArgument(*command, "ADDRESS", options.address, "The device's IPv4 address")
         ->check(deviceAddressValidator());
+    addJsonOption(*command, options.output,
+                  "Print one JSON object with the keys mac (empty), address, result, exitStatus, message and "
+                  "deviceMessage (empty)");
+    addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addProbeLimitOption(*command, options.network);
     return command;
@@ -24,15 +27,16 @@ CLI::App* addProbeCommand(CLI::App& app, ProbeOptions& options)
 
 int runProbe(const ProbeOptions& options)
 {
+    startOutput(options.output);
     // The probe binds to the discovery adapter itself; no protocol socket is needed.
     useNetworkOptions(options.network);
     const std::uint32_t address = addressFrom(options.address);
-    if (!Pinger::rawPing(address)) {
-        std::cout << NotResponding << std::endl;
-        return ExitFailed;
+    DeviceOutcome outcome{0, "", addressString(address), ExitOk, addressString(address) + " answers on port 80.", ""};
+    if (!deviceAnswers(address)) {
+        outcome.exitStatus = ExitNoReply;
+        outcome.message = notRespondingText(address);
     }
-    std::cout << addressString(address) << " answers on port 80." << std::endl;
-    return ExitOk;
+    return reportOutcome(outcome, options.output.json);
 }
 
 } // namespace quillmere::cli

@@ -1,23 +1,52 @@
 #include <iostream>
 
-#include "discovery/device_text.h"
+#include "discovery/address_rules.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
+#include "tools/cli/input_parsing.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/outcome.h"
+#include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {
 
 namespace {
 
-std::string setIpFailureText(const std::string& mac, ExchangeResult result)
+// The settings as typed: ADDRESS MASK GATEWAY, or ADDRESS/BITS GATEWAY.
+std::optional<NetConfigSettings> settingsFrom(const SetIpOptions& options, std::string& problem)
 {
-    std::string text = "failed to set the IP address of " + mac + ": " + failureText(result);
-    if (result == ResultNoReply || result == ResultBadReply)
-        text += "; the device may not support remote IP setting: upgrade its firmware and try again";
-    return text;
+    InputError error;
+    const auto address = parseAddressWithPrefix(options.address, error);
+    if (!address) {
+        problem = describeInputError("ADDRESS", options.address, error);
+        return std::nullopt;
+    }
+    const std::string* gateway = &options.gateway;
+    std::uint32_t mask = 0;
+    if (address->mask) {
+        if (!options.gateway.empty()) {
+            problem = "ADDRESS " + options.address + " gives the mask already: leave out MASK and give only GATEWAY";
+            return std::nullopt;
+        }
+        gateway = &options.mask;
+        mask = *address->mask;
+    } else {
+        mask = addressFrom(options.mask);
+    }
+    if (gateway->empty()) {
+        problem = "GATEWAY is required (0.0.0.0 for none)";
+        return std::nullopt;
+    }
+    return NetConfigSettings{address->address, mask, addressFrom(*gateway), macFrom(options.mac)};
+}
+
+std::string settingsText(const NetConfigSettings& settings)
+{
+    return "IP address " + addressString(settings.ipAddress) + ", subnet mask " + addressString(settings.subnetMask) +
+           ", gateway " + addressString(settings.gateway);
 }
 
 } // namespace
@@ -25,75 +54,109 @@ std::string setIpFailureText(const std::string& mac, ExchangeResult result)
 CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
 {
     CLI::App* command = app.add_subcommand("set-ip", "Give a device its IPv4 address, subnet mask and gateway");
-    command->footer("One discovery finds the device. The default password is tried first; if the device refuses "
-                    "it, its password is asked for on the terminal (or read from standard input with "
-                    "--password-stdin), never on the command line. A device that already had an address restarts "
-                    "afterwards. Then the tool waits for the device to answer at its new address.\n"
-                    "Exit status: 0 done, 1 no reply, 2 network failure or bad arguments, 3 bad reply, "
-                    "4 refused, 5 no such device.\n"
-                    "Example: quillmere-cli set-ip 00:0A:1B:FF:80:7F 192.168.1.20 255.255.255.0 192.168.1.1");
-    addRequiredArgument(*command, "MAC", options.mac, "The device's MAC address, e.g. 00:0A:1B:FF:80:7F")
+    command->footer("The settings are checked first: a mask with gaps, the subnet's network or broadcast address, "
+                    "a multicast address or a gateway equal to the address are refused; a gateway outside the "
+                    "subnet, or an address another device answering the discovery uses, are refused unless "
+                    "--force is given. One discovery finds the device. The default password is tried first; if "
+                    "the device refuses it, its password is asked for on the terminal (or read from standard "
+                    "input with --password-stdin), never on the command line. A device that already had an "
+                    "address restarts afterwards. Then the tool waits for the device to answer at its new "
+                    "address.\n"
+                    "Exit status: 0 done, 1 no reply, 2 bad arguments or settings (nothing sent), 3 bad reply, "
+                    "4 refused, 5 no such device, 6 network failure, 7 set but the device does not answer on "
+                    "port 80.\n"
+                    "Examples: quillmere-cli set-ip 00:0A:1B:FF:80:7F 192.168.1.20 255.255.255.0 192.168.1.1\n"
+                    "          quillmere-cli set-ip 000A1BFF807F 192.168.1.20/24 0.0.0.0");
+    addRequiredArgument(*command, "MAC", options.mac,
+                        "The device's MAC address: 00:0A:1B:FF:80:7F, 00-0A-..., 000a.1bff.807f or 000A1BFF807F")
         ->check(macValidator());
-    addRequiredArgument(*command, "ADDRESS", options.address, "The new IPv4 address")->check(addressValidator());
-    addRequiredArgument(*command, "MASK", options.mask, "The new subnet mask")->check(addressValidator());
-    addRequiredArgument(*command, "GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
-        ->check(addressValidator());
+    addRequiredArgument(*command, "ADDRESS", options.address,
+                        "The new IPv4 address, or ADDRESS/BITS, which gives the mask (then MASK is left out)")
+        ->check(cidrValidator());
+    command->add_option("MASK", options.mask, "The new subnet mask")->check(addressValidator())->type_name("");
+    command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
+        ->check(addressValidator())
+        ->type_name("");
     auto* reboot = command->add_flag("--reboot", options.reboot,
                                      "Restart the device after the change (default: only if it had an address)");
     auto* noReboot = command->add_flag("--no-reboot", options.noReboot, "Do not restart the device after the change");
     reboot->excludes(noReboot);
     command->add_flag("--no-probe", options.noProbe,
                       "Do not wait for the device to answer at its new address afterwards");
+    command->add_flag("--force", options.force,
+                      "Send settings that are only probably wrong (a gateway outside the subnet, an address another "
+                      "device uses); settings that would leave the device unreachable are never sent");
+    addJsonOption(*command, options.output,
+                  "Print one JSON object with the keys mac, address, result, exitStatus, message and deviceMessage");
+    addQuietOption(*command, options.output);
     addConfigurationOptions(*command, options.network);
     return command;
 }
 
 int runSetIp(const SetIpOptions& options)
 {
+    startOutput(options.output);
+    std::string problem;
+    const auto parsed = settingsFrom(options, problem);
+    if (!parsed) {
+        reportError(problem);
+        return ExitUsage;
+    }
+    const NetConfigSettings& settings = *parsed;
+    DeviceOutcome outcome{0, macString(settings.mac), addressString(settings.ipAddress), ExitOk, "", ""};
+    const auto refuse = [&](const std::vector<AddressProblem>& problems) {
+        outcome.exitStatus = ExitUsage;
+        outcome.message = refusalText(problems.front(), options.force) + "; nothing was sent";
+        return reportOutcome(outcome, options.output.json);
+    };
+    // Everything but the list is checked before anything at all goes out.
+    if (const auto problems = blockingProblems(addressProblems(settings), options.force); !problems.empty())
+        return refuse(problems);
+
     auto passwords = PasswordKeeper::fromOptions(options.network);
     if (!passwords)
         return ExitUsage;
     const auto devices = discoverOnce(options.network);
     if (!devices)
-        return ExitNetworkSetUp;
-    const MacAddress mac = macFrom(options.mac);
-    const DeviceRecord* device = answeringDevice(*devices, mac);
-    if (!device)
-        return ExitNotFound;
+        return ExitNetwork;
+    const DeviceRecord* device = findDevice(*devices, settings.mac);
+    if (!device) {
+        outcome.exitStatus = ExitNotFound;
+        outcome.message = notFoundText(settings.mac);
+        return reportOutcome(outcome, options.output.json);
+    }
+    if (const auto problems = blockingProblems(addressProblems(settings, *devices), options.force); !problems.empty())
+        return refuse(problems);
 
-    const NetConfigSettings settings{addressFrom(options.address), addressFrom(options.mask),
-                                     addressFrom(options.gateway), mac};
     const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
-    const ConfigureOutcome outcome = configureDevice(settings, rebootAfterwards, *passwords);
-    if (outcome.result != ResultOk) {
-        reportError(setIpFailureText(macString(mac), outcome.result));
-        if (!outcome.deviceMessage.empty())
-            std::cerr << "Message from device: " << escapeControls(outcome.deviceMessage) << std::endl;
-        if (outcome.password) {
-            reportError(outcome.password->problem);
-            if (outcome.password->status == PasswordEntry::TooLong)
-                return ExitUsage;
-        }
-        return outcome.result;
+    const ConfigureOutcome configured = configureDevice(settings, rebootAfterwards, *passwords);
+    if (configured.result != ResultOk) {
+        const FailureReport report = failureReport(configured);
+        outcome.exitStatus = report.exitStatus;
+        outcome.message = "failed to set the IP address of " + outcome.mac + ": " + report.message;
+        if (configured.result == ResultNoReply || configured.result == ResultBadReply)
+            outcome.message += "; the device may not support remote IP setting: upgrade its firmware and try again";
+        outcome.deviceMessage = configured.deviceMessage;
+        return reportOutcome(outcome, options.output.json);
     }
 
-    const std::string address = addressString(settings.ipAddress);
-    std::cout << macString(mac) << ": IP address " << address << ", subnet mask "
-              << addressString(settings.subnetMask) << ", gateway " << addressString(settings.gateway) << " set"
-              << (rebootAfterwards ? "; the device restarts" : "") << "." << std::endl;
-    if (options.noProbe)
-        return ExitOk;
+    outcome.message = outcome.mac + ": " + settingsText(settings) + " set" +
+                      (rebootAfterwards ? "; the device restarts" : "") + ".";
     // A probe of 0.0.0.0 would reach this host itself, not the device.
-    if (settings.ipAddress == 0) {
-        std::cout << "The device has no IP address now, so it is not probed." << std::endl;
-        return ExitOk;
+    if (settings.ipAddress == 0 && !options.noProbe)
+        outcome.message += " The device has no IP address now, so it is not probed.";
+    if (options.noProbe || settings.ipAddress == 0)
+        return reportOutcome(outcome, options.output.json);
+    if (!options.output.json)
+        std::cout << outcome.message << std::endl;
+    if (deviceAnswersAfterChange(settings.ipAddress)) {
+        outcome.message = options.output.json ? outcome.message + " The device answers at http://" + outcome.address
+                                              : "The device answers at http://" + outcome.address;
+    } else {
+        outcome.exitStatus = ExitNotAnswering;
+        outcome.message = "the settings were set, but " + notRespondingText(settings.ipAddress);
     }
-    std::cout << "Waiting for the device to answer at " << address << " ..." << std::endl;
-    if (deviceAnswersAfterChange(settings.ipAddress))
-        std::cout << "The device answers at http://" << address << std::endl;
-    else
-        std::cout << NotResponding << std::endl;
-    return ExitOk;
+    return reportOutcome(outcome, options.output.json);
 }
 
 } // namespace quillmere::cli
