@@ -11,106 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "protocol/message.h"
-#include "tests/cli/cli_runner.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/cli/terminal_runner.h"
-#include "tests/support/isolation.h"
-#include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
 namespace {
-
-using devsim::SimDevice;
-using devsim::Simulator;
-
-std::uint32_t ip(const char* text)
-{
-    return inet_addr(text);
-}
-
-SimDevice simDevice(std::uint8_t index, const char* address)
-{
-    SimDevice device;
-    device.mac = {0x02, 0, 0, 0, 0, index};
-    device.ipAddress = ip(address);
-    device.subnetMask = ip("255.0.0.0");
-    device.name = "Device " + std::to_string(index);
-    return device;
-}
-
-int lineCount(const std::string& text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// Quick discovery for most tests; the default one second is used once.
-const std::vector<std::string> Quick = {"--quiet-wait", "300"};
-
-std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more = Quick)
-{
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
-class CliCommandTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { requireIsolatedNetwork(); }
-
-    void SetUp() override
-    {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quillmere-cli-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home_);
-    }
-    void TearDown() override
-    {
-        simulator_.reset();
-        std::filesystem::remove_all(home_);
-    }
-
-    void startDevices(std::vector<SimDevice> devices)
-    {
-        devsim::SimulatorOptions options;
-        options.rebootSilenceMs = 200;
-        simulator_ = std::make_unique<Simulator>(std::move(devices), options);
-        ASSERT_TRUE(simulator_->start()) << simulator_->error();
-    }
-
-    // Keeps the user's own settings out of every run.
-    CliRun cli(const std::vector<std::string>& arguments, const std::string& input = "",
-               std::map<std::string, std::string> environment = {})
-    {
-        environment.emplace("XDG_CONFIG_HOME", home_.string());
-        environment.emplace("HOME", home_.string());
-        return runCli(arguments, input, environment);
-    }
-
-    std::string writeFile(const std::string& name, const std::string& content)
-    {
-        const auto path = home_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-
-    SimDevice current(std::uint8_t index) const
-    {
-        for (const SimDevice& device : simulator_->devices())
-            if (device.mac[5] == index)
-                return device;
-        ADD_FAILURE() << "no simulated device " << int(index);
-        return {};
-    }
-
-    std::filesystem::path home_;
-    std::unique_ptr<Simulator> simulator_;
-};
 
 TEST_F(CliCommandTest, DiscoverListsUnusualDevicesSortedByAddressAsTextAndJson)
 {
@@ -480,6 +385,10 @@ TEST_F(CliCommandTest, WrongArgumentsGiveOneLineAndExitStatus2WithoutSending)
         {{"discover", "--adapter", "127.0.0"}, "after 3 of 4 fields"},
         {{"apply", (home_ / "absent.csv").string()}, "cannot read the plan"},
         {{"apply", home_.string()}, "Is a directory"},
+        {{"set-ip", mac, "127.0.5.20/8", "255.0.0.0", "0.0.0.0"}, "gives the mask already"},
+        {{"set-ip", mac, "127.0.5.20/33", "0.0.0.0"}, "prefix length 33 is above 32"},
+        {{"discover", "--watch", "1"}, "--watch redraws the list on a terminal"},
+        {{"apply", "-", "--password-stdin"}, "cannot both come from standard input"},
         {{"probe", "1.2.3.4.5"}, "after the fourth field"},
         {{"probe", "0.0.0.0"}, "\"0.0.0.0\" is no device's address"},
         {{"open", "0.0.0.0"}, "\"0.0.0.0\" is no device's address"},

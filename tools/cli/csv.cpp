@@ -94,8 +94,10 @@ std::vector<CsvRecord> parseCsv(std::string_view text, char separator, CsvError&
             }
             break;
         }
-        if (i < text.size() && text[i] == '\r')
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
             ++i;
+        else if (i + 1 == text.size() && text[i] == '\r')
+            ++i;  // a final CR without its LF
         if (i < text.size() && text[i] == '\n') {
             newline(i);
             ++i;
