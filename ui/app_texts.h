@@ -46,6 +46,9 @@ inline constexpr char SetIpFailed[] =
 // %1: the error code, %2: the device's message
 inline constexpr char SetIpRefused[] = "Failed to set IP address. Error code: %1\nMessage from device: %2";
 
+// %1: the soft address rules the settings break, one per line
+inline constexpr char SendAnyway[] = "%1\n\nSend these settings anyway?";
+
 inline constexpr char SetIpIntroduction[] =
     "Assign an IP address, subnet mask, and gateway to your Tarq device. Contact your network administrator if "
     "you do not know this information.";

@@ -6,6 +6,7 @@
 #include "discovery/pinger.h"
 #include "platform/socket.h"
 #include "ui/app_texts.h"
+#include "ui/device_list_model.h"
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
@@ -21,7 +22,7 @@ void DiscoveryDialog::configureDevice()
     DeviceRecord targetDevice = *currentDevice_;
 
     if (targetDevice.ipAddress == 0) {
-        SetIpDialog dialog(this, targetDevice, profile_);
+        SetIpDialog dialog(this, targetDevice, profile_, [this] { return listedDevices(); });
         if (dialog.exec() != QDialog::Accepted || !dialog.applySucceeded())
             return;
         targetDevice.ipAddress = dialog.newAddress();
@@ -40,13 +41,27 @@ void DiscoveryDialog::configureDevice()
     }
 }
 
+std::vector<DeviceRecord> DiscoveryDialog::listedDevices() const
+{
+    // What the address rules look at: who has which address.
+    std::vector<DeviceRecord> listed;
+    for (const DeviceRow& row : model_->rows()) {
+        if (row.device == nullptr)
+            continue;
+        DeviceRecord& record = listed.emplace_back();
+        record.mac = row.device->mac;
+        record.ipAddress = row.device->ipAddress;
+    }
+    return listed;
+}
+
 void DiscoveryDialog::onSetIpAddress()
 {
     ensureRowSelected();
     updateCurrentDevice();
     if (!currentDevice_)
         return;
-    SetIpDialog dialog(this, *currentDevice_, profile_);
+    SetIpDialog dialog(this, *currentDevice_, profile_, [this] { return listedDevices(); });
     dialog.exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QDialog>
 #include <QIcon>
@@ -68,6 +69,8 @@ private:
     void onColumnClick(int column);
     void onItemChanged();
     void onSetIpAddress();
+    // The devices of the list's rows, with their MAC and address only.
+    std::vector<DeviceRecord> listedDevices() const;
     void onHelp();
     void showSearchingRow();
     void showStatusRow(StatusRow status);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "discovery/address_rules.h"
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/pinger.h"
@@ -43,8 +44,8 @@ std::uint32_t readControl(const IpAddressEdit& control)
 
 } // namespace
 
-SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile)
-    : QDialog(parent), targetDevice_(device), profile_(profile)
+SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile, ListedDevices listed)
+    : QDialog(parent), targetDevice_(device), profile_(profile), listed_(std::move(listed))
 {
     setObjectName(QStringLiteral("setIpDialog"));
     setWindowModality(Qt::WindowModal);  // blocks its owner only
@@ -92,6 +93,34 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(units.size(238, 172));
     address_->setFocus();
+}
+
+bool SetIpDialog::addressRulesAllowSending()
+{
+    const NetConfigSettings entered{readControl(*address_), readControl(*subnetMask_), readControl(*gateway_),
+                                    targetDevice_.mac};
+    const std::vector<AddressProblem> problems =
+        addressProblems(entered, listed_ ? listed_() : std::vector<DeviceRecord>{});
+    if (problems.empty())
+        return true;
+    const AddressProblem& first = problems.front();
+    if (first.hard()) {
+        showProgramMessage(this, QString::fromStdString(first.message));
+    } else {
+        // Soft problems only (hard ones come first): all of them in one question.
+        QStringList lines;
+        for (const AddressProblem& problem : problems)
+            lines << QString::fromStdString(problem.message);
+        if (askProgramQuestion(this, QString::fromLatin1(texts::SendAnyway).arg(lines.join(QLatin1Char('\n')))))
+            return true;
+    }
+    IpAddressEdit* culprit = address_;
+    if (first.rule == AddressRule::MaskNotContiguous)
+        culprit = subnetMask_;
+    else if (first.rule == AddressRule::GatewayIsAddress || first.rule == AddressRule::GatewayOutsideSubnet)
+        culprit = gateway_;
+    culprit->setFocus(Qt::TabFocusReason);
+    return false;
 }
 
 ExchangeResult SetIpDialog::applySettings()
@@ -147,6 +176,9 @@ ExchangeResult SetIpDialog::applySettings()
 
 void SetIpDialog::accept()
 {
+    // Before anything is sent; the dialog stays open for the settings to be mended.
+    if (!addressRulesAllowSending())
+        return;
     {
         WaitCursor wait;
         if (applySettings() == ResultOk) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include <QDialog>
 
@@ -12,12 +14,17 @@ namespace quillmere {
 class IpAddressEdit;
 class Profile;
 
+// The devices the user sees listed, for the check that a new address is not
+// already another's.
+using ListedDevices = std::function<std::vector<DeviceRecord>()>;
+
 // "Set IP Address": gives the device it was opened for a new address, mask
 // and gateway, asking for the device's password when it refuses the default.
+// Settings that break an address rule are shown before anything is sent.
 class SetIpDialog : public QDialog {
     Q_OBJECT
 public:
-    SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile);
+    SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile, ListedDevices listed = {});
 
     bool applySucceeded() const { return applySucceeded_; }
     std::uint32_t newAddress() const { return newAddress_; }  // network byte order
@@ -28,6 +35,9 @@ public:
     void accept() override;
 
 private:
+    // False when the entered settings break a hard rule, or a soft one that
+    // the user does not want to send; the focus is then where to mend it.
+    bool addressRulesAllowSending();
     ExchangeResult applySettings();
 
     bool applySucceeded_ = true;
@@ -38,6 +48,7 @@ private:
     IpAddressEdit* address_;
     DeviceRecord targetDevice_;
     Profile& profile_;
+    ListedDevices listed_;
 };
 
 } // namespace quillmere

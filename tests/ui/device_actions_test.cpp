@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "discovery/device_table.h"
@@ -259,6 +261,72 @@ TEST_F(DeviceActionsTest, SetIpActsOnItsOwnDeviceWhenTheListChangesBehindIt)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.30"));
     EXPECT_EQ(simulator->devices()[1].ipAddress, address("127.0.5.11"));
+}
+
+// Settings that break an address rule are shown before anything is sent: a
+// hard rule sends the user back to the dialog, a soft one lets them go on.
+TEST_F(DeviceActionsTest, AddressRulesAreCheckedBeforeAnythingIsSent)
+{
+    const struct {
+        const char* address;
+        const char* mask;
+        const char* gateway;
+        QMessageBox::StandardButton answer;
+        const char* shown;    // a part of the box's text
+        bool sent;
+        const char* focused;  // where the user goes back to
+    } cases[] = {
+        {"127.0.5.20", "255.0.255.0", "0.0.0.0", QMessageBox::Ok, "255.0.255.0 has gaps", false, "subnetMask"},
+        {"127.255.255.255", "255.0.0.0", "0.0.0.0", QMessageBox::Ok, "broadcast address", false, "address"},
+        {"127.0.5.20", "255.0.0.0", "127.0.5.20", QMessageBox::Ok, "own address", false, "gateway"},
+        {"127.0.5.11", "255.0.0.0", "0.0.0.0", QMessageBox::No, "already used by the device 02:00:00:00:00:02",
+         false, "address"},
+        {"127.0.5.21", "255.255.255.0", "10.0.0.1", QMessageBox::Yes, "outside the subnet", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        start({simDevice(1, "127.0.5.10"), simDevice(2, "127.0.5.11")});
+        test::ModalScript script;
+        QPointer<QWidget> setIp;
+        QString focusedAfter;
+        int focusPolls = 0;
+        script
+            .then([&](QWidget* dialog) {
+                setIp = dialog;
+                dialog->findChild<IpAddressEdit*>("address")->setAddress(ntohl(address(c.address)));
+                dialog->findChild<IpAddressEdit*>("subnetMask")->setAddress(ntohl(address(c.mask)));
+                dialog->findChild<IpAddressEdit*>("gateway")->setAddress(ntohl(address(c.gateway)));
+                test::click(dialog, "ok");
+            })
+            .then([&](QWidget* box) {
+                test::clickMessageBoxButton(box, c.answer);
+                if (c.sent)
+                    return;
+                // Back in the dialog once the box has gone: leave it with Cancel.
+                // Polled rather than waited for: a wait here would nest inside the box's own loop.
+                auto* poll = new QTimer(setIp);
+                QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                    if (QApplication::activeModalWidget() != setIp)
+                        return;
+                    QWidget* focused = setIp->focusWidget();
+                    focusedAfter = focused ? focused->parentWidget()->objectName() : QString();
+                    if (focusedAfter != c.focused && ++focusPolls < 100)
+                        return;
+                    poll->stop();
+                    test::click(setIp, "cancel");
+                });
+                poll->start(10);
+            });
+        QTest::mouseClick(button("setIp"), Qt::LeftButton);
+        EXPECT_TRUE(script.done()) << c.address;
+        ASSERT_EQ(script.texts().size(), 1u) << c.address;
+        EXPECT_TRUE(script.texts()[0].contains(QString::fromLatin1(c.shown))) << script.texts()[0].toStdString();
+        EXPECT_EQ(script.texts()[0].endsWith("\n\nSend these settings anyway?"), c.answer != QMessageBox::Ok)
+            << c.address;
+        EXPECT_EQ(netConfigRequests(), c.sent ? 1u : 0u) << c.address;
+        EXPECT_EQ(focusedAfter, c.focused ? QString::fromLatin1(c.focused) : QString()) << c.address;
+        EXPECT_EQ(setIp, nullptr) << "the dialog has closed";
+    }
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.21"));
 }
 
 TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)

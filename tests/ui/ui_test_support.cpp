@@ -90,10 +90,19 @@ void click(QWidget* window, const char* name)
 
 void clickMessageBoxOk(QWidget* box)
 {
+    clickMessageBoxButton(box, QMessageBox::Ok);
+}
+
+void clickMessageBoxButton(QWidget* box, int standardButton)
+{
     auto* messageBox = qobject_cast<QMessageBox*>(box);
-    if (messageBox == nullptr)
+    QAbstractButton* button =
+        messageBox ? messageBox->button(static_cast<QMessageBox::StandardButton>(standardButton)) : nullptr;
+    if (button == nullptr) {
+        ADD_FAILURE_AT(__FILE__, __LINE__) << "no such button";
         return;
-    QMetaObject::invokeMethod(messageBox->button(QMessageBox::Ok), &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
 } // namespace quillmere::test

@@ -50,5 +50,6 @@ private:
 // control is back in an event loop.
 void click(QWidget* window, const char* name);
 void clickMessageBoxOk(QWidget* box);
+void clickMessageBoxButton(QWidget* box, int standardButton);
 
 } // namespace quillmere::test

@@ -5,20 +5,38 @@
 
 namespace quillmere {
 
-void showMessage(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon)
+namespace {
+
+int runBox(QMessageBox& box, QWidget* owner)
 {
     WaitCursorPause pause;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     // An owned box blocks its owner only; one without blocks the program.
     if (owner != nullptr)
         box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    return box.exec();
+}
+
+} // namespace
+
+void showMessage(QWidget* owner, const QString& caption, const QString& text, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    runBox(box, owner);
 }
 
 void showProgramMessage(QWidget* owner, const QString& text)
 {
     showMessage(owner, QString::fromLatin1(texts::ProductName), text);
+}
+
+bool askProgramQuestion(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(texts::ProductName), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return runBox(box, owner) == QMessageBox::Yes;
 }
 
 } // namespace quillmere

@@ -14,4 +14,8 @@ void showMessage(QWidget* owner, const QString& caption, const QString& text,
 // no icon.
 void showProgramMessage(QWidget* owner, const QString& text);
 
+// A program box that asks: Yes and No, with No (also Escape) the safe
+// default. True for Yes.
+bool askProgramQuestion(QWidget* owner, const QString& text);
+
 } // namespace quillmere
