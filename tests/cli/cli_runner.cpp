@@ -77,7 +77,8 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& inpu
 
     // The tool may stop reading early; a short write must not kill us.
     std::signal(SIGPIPE, SIG_IGN);
-    [[maybe_unused]] const auto written = write(in[1], input.data(), input.size());
+    const auto written = write(in[1], input.data(), input.size());
+    run.inputTaken = written > 0 ? static_cast<std::size_t>(written) : 0;
     close(in[1]);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ struct CliRun {
     int exitCode = -1;  // -1: it did not end by itself
     std::string out;
     std::string err;
+    std::size_t inputTaken = 0;  // how much of `input` it read (or the pipe took) before it ended
 };
 
 // Runs the real quillmere-cli, as a user would, with `input` on its standard

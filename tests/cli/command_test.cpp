@@ -156,6 +156,15 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     EXPECT_TRUE(contains(tooLong.err, "longer than 127 characters")) << tooLong.err;
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 5u);  // only the default one went out
 
+    // A line of any length is refused once it passes the limit, without
+    // being read to its end (an endless one would never end).
+    const std::size_t hugeLine = 64 << 20;
+    const CliRun huge = cli(setIp, std::string(hugeLine, 'p') + "\n");
+    EXPECT_EQ(huge.exitCode, 2);
+    EXPECT_TRUE(contains(huge.err, "longer than 127 characters")) << huge.err;
+    EXPECT_LT(huge.inputTaken, hugeLine / 8);
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 6u);
+
     const CliRun nothing = cli(setIp, "");
     EXPECT_EQ(nothing.exitCode, 4);
     EXPECT_TRUE(contains(nothing.err, "no password was entered")) << nothing.err;
@@ -164,7 +173,7 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     writeFile("Tarq/quillmere.conf", "[General]\nDefaultPassword=\"s3cret pass\"\n");
     const CliRun fromSettings = cli(setIp, "never read\n");
     ASSERT_EQ(fromSettings.exitCode, 0) << fromSettings.err;
-    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 7u);  // accepted at the first try
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 8u);  // accepted at the first try
 }
 
 TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)

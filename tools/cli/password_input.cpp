@@ -48,10 +48,37 @@ PasswordEntry finish(std::string line, bool gotAnything)
     return entry;
 }
 
+// What becomes of the rest of a line longer than ReadLimit.
+enum class Overflow {
+    Drain,  // read to its end, so that a terminal does not hand it to the shell
+    Stop,   // left unread, so that an endless line (from /dev/zero) ends at once
+};
+
+// One line through `next` (false at the end of the input), of which at most
+// ReadLimit characters are kept: however long the line, memory stays small.
+// False when the input ended before anything came.
+template <typename Next>
+bool readLine(Next next, Overflow overflow, std::string& line)
+{
+    bool gotAnything = false;
+    char c = 0;
+    while (next(c)) {
+        gotAnything = true;
+        if (c == '\n')
+            break;
+        if (line.size() < ReadLimit)
+            line += c;
+        else if (overflow == Overflow::Stop)
+            break;
+    }
+    return gotAnything;
+}
+
 PasswordEntry readFromStandardInput()
 {
     std::string line;
-    const bool gotAnything = static_cast<bool>(std::getline(std::cin, line));
+    const bool gotAnything =
+        readLine([](char& c) { return static_cast<bool>(std::cin.get(c)); }, Overflow::Stop, line);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return finish(std::move(line), gotAnything);
@@ -81,15 +108,7 @@ PasswordEntry readFromTerminal(std::string_view prompt)
 
     [[maybe_unused]] auto written = write(tty, prompt.data(), prompt.size());
     std::string line;
-    bool gotAnything = false;
-    char c = 0;
-    while (read(tty, &c, 1) == 1) {
-        gotAnything = true;
-        if (c == '\n')
-            break;
-        if (line.size() < ReadLimit)
-            line += c;
-    }
+    const bool gotAnything = readLine([tty](char& c) { return read(tty, &c, 1) == 1; }, Overflow::Drain, line);
 
     tcsetattr(tty, TCSAFLUSH, &savedTerminal);
     for (std::size_t i = 0; i < std::size(RestoredSignals); ++i)
