@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "quillmere_version.h"
 #include "ui/app_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
@@ -28,7 +29,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     units.place(*icon, 11, 8, 20, 20);
 
     units.place(*staticText(this, product, QStringLiteral("product"), Wrap::Yes), 40, 10, 233, 8);
-    const QString version = QString::fromLatin1(texts::VersionLine).arg(QString::fromLatin1(texts::Version));
+    const QString version = QString::fromLatin1(texts::VersionLine).arg(QString::fromLatin1(ProgramVersion));
     units.place(*staticText(this, version, QStringLiteral("version"), Wrap::Yes), 40, 20, 233, 8);
     units.place(*staticText(this, QString::fromLatin1(texts::Copyright), QStringLiteral("copyright"), Wrap::Yes), 40,
                 40, 234, 16);

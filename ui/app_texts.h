@@ -6,7 +6,6 @@
 namespace quillmere::texts {
 
 inline constexpr char ProductName[] = "Quillmere";
-inline constexpr char Version[] = "1.1.3.0";
 
 inline constexpr char SocketsFailed[] = "Windows sockets initialization failed.";
 inline constexpr char MainTitle[] = "Quillmere";

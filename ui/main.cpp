@@ -3,6 +3,7 @@
 #include "discovery/worker.h"
 #include "platform/socket.h"
 #include "ui/app_texts.h"
+#include "ui/command_line.h"
 #include "ui/discovery_dialog.h"
 #include "ui/pictures.h"
 #include "ui/platform_qt/message_box.h"
@@ -14,7 +15,10 @@ using namespace quillmere;
 
 int main(int argc, char* argv[])
 {
+    answerTextOptions(argc, argv);
     QApplication app(argc, argv);
+    refuseOtherArguments(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     // The application name stays Qt's default, the program file's name: it
     // names the settings and captions a box that has no caption of its own.
     QApplication::setWindowIcon(picture(Picture::Program));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "discovery/profile.h"
+#include "quillmere_version.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/discovery_dialog.h"
@@ -124,7 +125,7 @@ TEST_F(DialogsTest, AboutTexts)
         AboutDialog about(nullptr);
         EXPECT_EQ(about.windowTitle(), "About Quillmere");
         EXPECT_EQ(label(about, "product"), "Quillmere");
-        EXPECT_EQ(label(about, "version"), "Version 1.1.3.0");
+        EXPECT_EQ(label(about, "version"), QStringLiteral("Version ") + QLatin1String(ProgramVersion));
         EXPECT_TRUE(label(about, "summary").startsWith(
             "The Quillmere program allows you to locate and configure your Tarq device. Most importantly it "
             "allows you to assign the initial IP address to make it available for use on the network.\n\n"));

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quillmere_version.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
                  "mask and gateway, and opens their web page. Devices are looked up with the same discovery as "
                  "the desktop program's: one request, then replies until one second of quiet.",
                  ProgramName);
-    const std::string version = std::string(ProgramName) + " " + QUILLMERE_VERSION;
+    const std::string version = std::string(ProgramName) + " " + quillmere::ProgramVersion;
     app.set_version_flag("--version", version);
     app.require_subcommand(1);
 

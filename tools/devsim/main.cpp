@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/socket.h"
+#include "quillmere_version.h"
 #include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
 
@@ -46,7 +47,8 @@ bool readFile(const std::string& path, std::string& contents)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Simulates network devices that answer discovery and configuration requests."};
+    CLI::App app{"Simulates network devices that answer discovery and configuration requests.", "quillmere-devsim"};
+    app.set_version_flag("--version", std::string("quillmere-devsim ") + ProgramVersion);
     std::string configPath;
     int deviceCount = 0;
     std::string firstAddress = "127.0.5.10";

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from a clean copy of the tree, checks them with
+# lintian (errors fail), installs them on this machine, checks every
+# installed file, then purges them and checks that nothing is left. Root
+# only, on a machine where Quillmere is not installed otherwise (CI).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+fail() { echo "package test: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "run as root: it installs and purges the packages"
+packages=(quillmere quillmere-devsim)
+for package in "${packages[@]}"; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
+        fail "$package is installed already; this test would replace and purge it"
+    fi
+done
+
+# What the packages must install: path, package, how to check it.
+expected=(
+    /usr/bin/quillmere                                             quillmere        program
+    /usr/bin/quillmere-cli                                         quillmere        program
+    /usr/bin/quillmere-devsim                                      quillmere-devsim program
+    /usr/share/man/man1/quillmere.1.gz                             quillmere        manual
+    /usr/share/man/man1/quillmere-cli.1.gz                         quillmere        manual
+    /usr/share/man/man1/quillmere-devsim.1.gz                      quillmere-devsim manual
+    /usr/share/applications/quillmere.desktop                      quillmere        desktop
+    /usr/share/metainfo/org.quillmere.Quillmere.metainfo.xml       quillmere        metainfo
+    /usr/share/bash-completion/completions/quillmere-cli           quillmere        bash
+    /usr/share/zsh/vendor-completions/_quillmere-cli               quillmere        file
+    /usr/share/icons/hicolor/scalable/apps/quillmere.svg           quillmere        svg
+    /usr/share/icons/hicolor/16x16/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/22x22/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/24x24/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/32x32/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/48x48/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/64x64/apps/quillmere.png              quillmere        png
+    /usr/share/icons/hicolor/128x128/apps/quillmere.png            quillmere        png
+    /usr/share/icons/hicolor/256x256/apps/quillmere.png            quillmere        png
+    /usr/lib/firewalld/services/quillmere.xml                      quillmere        file
+    /etc/ufw/applications.d/quillmere                              quillmere        file
+    /usr/share/doc/quillmere/copyright                             quillmere        file
+    /usr/share/doc/quillmere/changelog.gz                          quillmere        file
+    /usr/share/doc/quillmere-devsim/copyright                      quillmere-devsim file
+    /usr/share/doc/quillmere-devsim/changelog.gz                   quillmere-devsim file
+)
+
+# Everything of ours on the system, to show that the purge leaves nothing.
+leftovers() { find /usr /etc /var/lib/dpkg/info -name '*quillmere*' 2>/dev/null | sort; }
+[ -z "$(leftovers)" ] || fail "files of Quillmere are on this machine already: $(leftovers | head -3)"
+
+out=$(mktemp -d)
+installed=0
+cleanup() {
+    [ "$installed" -eq 0 ] || apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
+    rm -rf "$out"
+}
+trap cleanup EXIT
+
+echo "-- building the packages"
+start=$SECONDS
+scripts/package --output "$out" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log" >&2; fail "scripts/package failed"; }
+echo "   built in $(( SECONDS - start )) s: $(cd "$out" && ls ./*.deb | tr '\n' ' ')"
+debs=()
+for package in "${packages[@]}"; do
+    debs+=("$(ls "$out/${package}"_*.deb)")
+done
+
+echo "-- lintian"
+lintian --fail-on error --info "${debs[@]}" || fail "lintian reports errors"
+
+version=$(sed -n 's/^project(Quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for deb in "${debs[@]}"; do
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb is not version $version"
+    [ "$(dpkg-deb -f "$deb" Section)" = net ] || fail "$deb is not in section net"
+done
+
+echo "-- installing"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" >"$out/install.log" 2>&1 \
+    || { cat "$out/install.log" >&2; fail "the packages do not install"; }
+installed=1
+
+echo "-- checking the installed files"
+for ((i = 0; i < ${#expected[@]}; i += 3)); do
+    path=${expected[i]} package=${expected[i + 1]} kind=${expected[i + 2]}
+    [ -f "$path" ] || fail "$path is missing"
+    owner=$(dpkg-query -S "$path" | cut -d: -f1)
+    [ "$owner" = "$package" ] || fail "$path belongs to $owner, not $package"
+    case $kind in
+        program)
+            name=$(basename "$path")
+            shown=$(env -u DISPLAY -u WAYLAND_DISPLAY "$name" --version) || fail "$name --version failed"
+            [ "$shown" = "$name $version" ] || fail "$name --version printed \"$shown\"" ;;
+        manual)
+            warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$path" 2>&1 >/dev/null)
+            [ -z "$warnings" ] || fail "$path: $warnings"
+            [ "$(man -l "$path" 2>/dev/null | wc -l)" -gt 20 ] || fail "$path renders almost nothing" ;;
+        desktop)
+            desktop-file-validate "$path" || fail "$path does not validate" ;;
+        metainfo)
+            appstreamcli validate --no-net "$path" >"$out/appstream.log" 2>&1 \
+                || { cat "$out/appstream.log" >&2; fail "$path does not validate"; } ;;
+        bash)
+            bash -c 'source /usr/share/bash-completion/bash_completion
+                     _completion_loader quillmere-cli
+                     complete -p quillmere-cli' >/dev/null || fail "$path does not load in bash" ;;
+        png)
+            size=$(basename "$(dirname "$(dirname "$path")")")
+            file "$path" | grep -q "PNG image data, ${size/x/ x }," || fail "$path is not a ${size} PNG" ;;
+        svg)
+            grep -q '<svg' "$path" || fail "$path is no SVG" ;;
+    esac
+done
+# Nothing installed that the table does not know.
+for package in "${packages[@]}"; do
+    while IFS= read -r path; do
+        [ -d "$path" ] && continue
+        [[ " ${expected[*]} " == *" $path "* ]] || fail "$package installs $path, which the table does not list"
+    done < <(dpkg-query -L "$package")
+done
+
+echo "-- purging"
+apt-get purge -y -qq "${packages[@]}" >"$out/purge.log" 2>&1 || { cat "$out/purge.log" >&2; fail "purge failed"; }
+installed=0
+[ -z "$(leftovers)" ] || fail "left after the purge: $(leftovers | tr '\n' ' ')"
+echo "package test: passed"
