@@ -1,9 +1,6 @@
 #include "discovery/adapter_choice.h"
 
-#include <arpa/inet.h>
-
 #include "discovery/local_adapters.h"
-#include "platform/socket.h"
 
 namespace quillmere {
 
@@ -12,14 +9,11 @@ AdapterChoice startAdapterChoice(Profile& profile)
     const unsigned int saved = profile.readInt(SettingsSection, LastAdapterEntry, 0);
     AdapterChoice choice;
     int rowToSelect = 0;
-    // The count is asked anew for every row, so a list that shrinks meanwhile
-    // simply ends early.
-    for (int index = 0; index < localAddressCount(); ++index) {
-        const std::uint32_t value = localAddressAt(index);
-        char text[16];
-        choice.rows.push_back({platform::formatDottedQuad(htonl(value), text), value});
-        if (value == saved)
-            rowToSelect = index;
+    // One listing for all rows, so that every address keeps its own name.
+    for (const LocalAdapter& adapter : localAdapters()) {
+        if (adapter.address == saved)
+            rowToSelect = static_cast<int>(choice.rows.size());
+        choice.rows.push_back({adapterText(adapter), adapter.address});
     }
     choice.selectedRow = choice.rows.empty() ? -1 : rowToSelect;
     return choice;

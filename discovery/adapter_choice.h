@@ -10,7 +10,7 @@ namespace quillmere {
 
 // The logic of "Choose Adapter for Discovery"; the dialog only shows it.
 struct AdapterRow {
-    std::string text;     // dotted quad
+    std::string text;     // dotted quad and interface name: "10.50.0.2 (enp3s0)"
     std::uint32_t value;  // host byte order
 };
 

@@ -1,7 +1,7 @@
 #include "discovery/local_adapters.h"
 
+#include <algorithm>
 #include <atomic>
-#include <vector>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include "platform/socket.h"
+#include "protocol/message.h"
 
 namespace quillmere {
 
@@ -17,41 +18,84 @@ namespace {
 // Network byte order; 0 stands for none, which 0.0.0.0 also means.
 std::atomic<std::uint32_t> chosenAdapter{0};
 
-// The addresses of the interfaces that are up, loopback left out, in the
-// order the system lists them; empty when anything fails.
-std::vector<std::uint32_t> hostAddresses()
+} // namespace
+
+std::vector<LocalAdapter> localAdapters()
 {
-    std::vector<std::uint32_t> addresses;
+    std::vector<LocalAdapter> adapters;
     if (platform::startSocketLibrary() != 0)
-        return addresses;
+        return adapters;
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0)
-        return addresses;
+        return adapters;
+    // An interface that is up but not running has no carrier (a cable out, an
+    // idle bridge): nothing sent through it reaches anyone.
+    constexpr unsigned int Usable = IFF_UP | IFF_RUNNING;
     for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
             continue;
-        if ((entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
+        if ((entry->ifa_flags & Usable) != Usable || (entry->ifa_flags & IFF_LOOPBACK) != 0)
             continue;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        addresses.push_back(ntohl(address->sin_addr.s_addr));
+        adapters.push_back({ntohl(address->sin_addr.s_addr), entry->ifa_name ? entry->ifa_name : ""});
     }
     ::freeifaddrs(interfaces);
-    return addresses;
+    return adapters;
 }
-
-} // namespace
 
 int localAddressCount()
 {
-    return static_cast<int>(hostAddresses().size());
+    return static_cast<int>(localAdapters().size());
 }
 
 std::uint32_t localAddressAt(int index)
 {
-    const auto addresses = hostAddresses();
-    if (index < 0 || static_cast<std::size_t>(index) >= addresses.size())
+    const auto adapters = localAdapters();
+    if (index < 0 || static_cast<std::size_t>(index) >= adapters.size())
         return 0;
-    return addresses[static_cast<std::size_t>(index)];
+    return adapters[static_cast<std::size_t>(index)].address;
+}
+
+std::string localAdapterNameAt(int index)
+{
+    auto adapters = localAdapters();
+    if (index < 0 || static_cast<std::size_t>(index) >= adapters.size())
+        return {};
+    return std::move(adapters[static_cast<std::size_t>(index)].name);
+}
+
+std::string adapterText(const LocalAdapter& adapter)
+{
+    char text[16];
+    std::string shown = platform::formatDottedQuad(htonl(adapter.address), text);
+    if (!adapter.name.empty())
+        shown += " (" + adapter.name + ")";
+    return shown;
+}
+
+std::string adapterText(std::uint32_t address)
+{
+    for (const LocalAdapter& adapter : localAdapters())
+        if (adapter.address == address)
+            return adapterText(adapter);
+    return adapterText(LocalAdapter{address, {}});
+}
+
+std::uint32_t automaticAdapter()
+{
+    const auto adapters = localAdapters();
+    if (adapters.empty())
+        return 0;
+    if (adapters.size() > 1) {
+        std::uint32_t group = 0;
+        platform::parseDottedQuad(DiscoveryGroup, group);
+        const std::uint32_t routed = ntohl(platform::routedSourceAddress(group, DiscoveryPort));
+        const bool usable = std::any_of(adapters.begin(), adapters.end(),
+                                        [routed](const LocalAdapter& adapter) { return adapter.address == routed; });
+        if (routed != 0 && usable)
+            return routed;
+    }
+    return adapters.front().address;
 }
 
 std::optional<std::uint32_t> discoveryAdapter()

@@ -2,13 +2,39 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quillmere {
 
-// The host's IPv4 interface addresses (interfaces that are up, loopback left
-// out), in host byte order, asked anew on every call; 0 / 0 when anything fails.
+// One IPv4 address of an interface that can carry anything: up and running
+// (it has carrier), not loopback.
+struct LocalAdapter {
+    std::uint32_t address = 0;  // host byte order
+    std::string name;           // the interface's name, e.g. "enp3s0"
+};
+
+// The host's adapters in the order the system lists them, asked anew on
+// every call; empty when anything fails.
+std::vector<LocalAdapter> localAdapters();
+
+// The same list by position: 0 / 0 / "" when anything fails or `index` is
+// out of range.
 int localAddressCount();
 std::uint32_t localAddressAt(int index);
+std::string localAdapterNameAt(int index);
+
+// "10.50.0.2 (enp3s0)", as the adapter dialog and the hints show an adapter.
+std::string adapterText(const LocalAdapter& adapter);
+// The adapter of `address` (host order) as adapterText shows it, or the bare
+// dotted quad when the host no longer has it.
+std::string adapterText(std::uint32_t address);
+
+// Where a discovery request goes when no adapter has been chosen (host
+// order, 0: nowhere in particular). With one adapter, that one; with several,
+// the one the system's routes pick for the discovery group when they pick
+// one of them, else the first.
+std::uint32_t automaticAdapter();
 
 // The adapter chosen for discovery, in network byte order, or none.
 std::optional<std::uint32_t> discoveryAdapter();

@@ -1,10 +1,13 @@
 #include "discovery/worker.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include <arpa/inet.h>
 
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
@@ -34,12 +37,36 @@ constexpr char ErrorCaption[] = "Error";
 // Whether startDiscoveryWorker got a thread going; only the UI thread touches it.
 bool workerStarted = false;
 
+std::mutex lastSendMutex;
+DiscoverySend lastSend;
+
+void rememberSend(const DiscoverySend& send)
+{
+    std::lock_guard lock(lastSendMutex);
+    lastSend = send;
+}
+
 template <typename... Values>
 std::string format(const char* pattern, Values... values)
 {
     char text[160];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
+}
+
+// With no adapter chosen the socket is bound to none, and on a host without
+// a multicast route (a laptop cabled to a device) the system would have no
+// interface for the group: aim the request at an adapter anew every cycle, so
+// that a cable plugged in meanwhile counts. Returns the adapter (host order, 0:
+// none, the system's default then).
+std::uint32_t aimDiscoveryRequest(platform::Socket& socket)
+{
+    if (const auto chosen = discoveryAdapter())
+        return ntohl(*chosen);  // bound to it and made its interface at set-up
+    const std::uint32_t adapter = automaticAdapter();
+    // Failing here leaves the previous interface; a send that then fails is reported.
+    platform::setMulticastInterface(socket, htonl(adapter));
+    return adapter;
 }
 
 int endProcess(WorkerHost& host, int code, const std::string& text)
@@ -158,13 +185,30 @@ int discoveryThreadMain(WorkerHost& host)
     return 0;
 }
 
+DiscoverySend lastDiscoverySend()
+{
+    std::lock_guard lock(lastSendMutex);
+    return lastSend;
+}
+
 void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
 {
     std::unique_lock lock(tableLock());
     MessageBuffer& buffer = messageBuffer();
 
     const std::size_t requestSize = buildDiscoveryRequest(buffer);
-    sendToDevices(socket, std::span(buffer).first(requestSize));
+    DiscoverySend send{aimDiscoveryRequest(socket), 0};
+    if (sendToDevices(socket, std::span(buffer).first(requestSize)) < 0)
+        send.error = platform::lastSocketError();
+    rememberSend(send);
+    if (send.error != 0) {
+        // Nothing went out, so nothing can answer; released before the box
+        // as below.
+        lock.unlock();
+        host.showMessageBox("", format("Network Problem \n\nThe discovery request could not be sent: %s (error %d)",
+                                       std::strerror(send.error), send.error));
+        return;
+    }
 
     for (;;) {
         const int ready = platform::waitReadable(socket, timing().quietWait);

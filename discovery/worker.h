@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "discovery/worker_host.h"
 #include "platform/socket.h"
 #include "platform/sync.h"
@@ -33,7 +35,17 @@ int setUpProtocolSocket(WorkerHost& host);
 // or the fatal exit code it asked the host to end the process with.
 int discoveryThreadMain(WorkerHost& host);
 
-// One discovery cycle over `socket`, holding the table lock throughout.
+// One discovery cycle over `socket`, holding the table lock throughout. With
+// no adapter chosen, the request leaves through automaticAdapter(); a send
+// that fails is shown in a box and ends the cycle.
 void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host);
+
+// How the last cycle's request went out, for telling the user why nothing
+// answered.
+struct DiscoverySend {
+    std::uint32_t adapter = 0;  // host order; 0: none, the system's default
+    int error = 0;              // the send's error; 0 when it went out
+};
+DiscoverySend lastDiscoverySend();
 
 } // namespace quillmere

@@ -216,6 +216,22 @@ int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port)
     return 0;
 }
 
+std::uint32_t routedSourceAddress(std::uint32_t address, std::uint16_t port)
+{
+    // Connecting a datagram socket sends nothing; it only asks the routes.
+    Socket probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!probe.valid())
+        return 0;
+    const sockaddr_in target = socketAddress(address, port);
+    if (::connect(probe.descriptor(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0)
+        return 0;
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(probe.descriptor(), reinterpret_cast<sockaddr*>(&local), &size) != 0)
+        return 0;
+    return local.sin_addr.s_addr;
+}
+
 long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port)
 {
     const sockaddr_in target = socketAddress(address, port);

@@ -50,6 +50,10 @@ int setMulticastInterface(Socket& socket, std::uint32_t address);
 int setReceiveBufferSize(Socket& socket, int bytes);
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
 
+// The local address the system's routes would send from to `address`:`port`
+// (network order), or 0 when no route leads there.
+std::uint32_t routedSourceAddress(std::uint32_t address, std::uint16_t port);
+
 // One datagram; returns the bytes sent or -1.
 long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port);
 

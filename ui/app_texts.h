@@ -15,6 +15,8 @@ inline constexpr char Introduction[] =
     "configure other properties.  ";
 inline constexpr char Searching[] = "Searching...";
 inline constexpr char NothingFound[] = "No devices found.";
+// Follows the list of adapters the discovery did not use, in the status row's tooltip.
+inline constexpr char OtherAdapterAdvice[] = "restart Quillmere to choose one.";
 inline constexpr const char* ColumnHeadings[4] = {"IP Address", "MAC Address", "Name", "Product"};
 inline constexpr int ColumnWidths[4] = {150, 130, 150, 201};
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QTextDocument>
+
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/pictures.h"
@@ -38,6 +40,10 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? QVariant(images_[row.image()]) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        // Spelled out as markup, so that nothing in an adapter's name can act as markup.
+        return row.device || statusToolTip_.isEmpty() ? QVariant()
+                                                     : QVariant(Qt::convertFromPlainText(statusToolTip_, Qt::WhiteSpacePre));
     default:
         return {};
     }
@@ -54,11 +60,12 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-void DeviceListModel::showStatus(StatusRow status)
+void DeviceListModel::showStatus(StatusRow status, const QString& toolTip)
 {
     beginResetModel();
     rows_.assign(1, statusRow(status));
     devices_.clear();
+    statusToolTip_ = toolTip;
     endResetModel();
 }
 

@@ -24,7 +24,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    void showStatus(StatusRow status);
+    // `toolTip` (plain text) is shown over the status row.
+    void showStatus(StatusRow status, const QString& toolTip = {});
     // Replaces all rows with those of the device table, sorted by `column`.
     // Takes the table lock for the copy only.
     void rebuild(int column);
@@ -32,11 +33,13 @@ public:
     void sortBy(int column);
 
     State state() const;
+    const QString& statusToolTip() const { return statusToolTip_; }
     const std::vector<DeviceRow>& rows() const { return rows_; }
 
 private:
     std::vector<ListedDevice> devices_;
     std::vector<DeviceRow> rows_;  // refer to devices_
+    QString statusToolTip_;
     QIcon images_[4];
 };
 

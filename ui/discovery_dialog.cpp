@@ -15,6 +15,7 @@
 
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
+#include "discovery/nothing_found_hint.h"
 #include "protocol/timing.h"
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
@@ -256,10 +257,10 @@ void DiscoveryDialog::selectRow(int row)
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void DiscoveryDialog::showStatusRow(StatusRow status)
+void DiscoveryDialog::showStatusRow(StatusRow status, const QString& toolTip)
 {
     deviceList_->setUpdatesEnabled(false);
-    model_->showStatus(status);
+    model_->showStatus(status, toolTip);
     deviceList_->setUpdatesEnabled(true);
     if (trackItemChanges_)
         onItemChanged();
@@ -293,7 +294,9 @@ void DiscoveryDialog::onFinishedDiscovery()
 {
     if (deviceTable().count() != 0)
         return;
-    showStatusRow(StatusRow::NothingFound);
+    // Why nothing answered, for a user who has no terminal to read it on.
+    showStatusRow(StatusRow::NothingFound,
+                  QString::fromStdString(nothingFoundHint(texts::OtherAdapterAdvice)));
 }
 
 void DiscoveryDialog::onRefresh()

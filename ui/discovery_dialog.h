@@ -73,7 +73,7 @@ private:
     std::vector<DeviceRecord> listedDevices() const;
     void onHelp();
     void showSearchingRow();
-    void showStatusRow(StatusRow status);
+    void showStatusRow(StatusRow status, const QString& toolTip = {});
     int selectedRow() const;
     void selectRow(int row);
     void layOut();

@@ -57,8 +57,9 @@ TEST(CliAdapter, TheAdapterOptionChoosesWhichDevicesAreReached)
 
     EXPECT_EQ(discoveredMacs({"--adapter", "10.50.0.2"}), std::vector<std::string>{Placements[0].macText});
     EXPECT_EQ(discoveredMacs({"--adapter", "10.60.0.2"}), std::vector<std::string>{Placements[1].macText});
-    // Two addresses and no --adapter: the system chooses, as the desktop program does without a choice.
-    EXPECT_EQ(discoveredMacs({}), std::vector<std::string>{Placements[2].macText});
+    // Two adapters and no --adapter: the routes send the group through lo, which is no adapter, so the
+    // request leaves through the first one, as the desktop program's does without a choice.
+    EXPECT_EQ(discoveredMacs({}), std::vector<std::string>{Placements[0].macText});
 
     const CliRun changed = runCli({"set-ip", Placements[1].macText, "10.99.0.5", "255.255.0.0", "0.0.0.0",
                                    "--adapter", "10.60.0.2", "--quiet-wait", "300", "--no-probe"});

@@ -29,13 +29,26 @@ using devsim::SimulatorOptions;
 // that order.
 class Adapters : public EngineTest {};
 
-TEST_F(Adapters, TheLocalAddressesAreTheUpNonLoopbackOnesInOrder)
+TEST_F(Adapters, TheLocalAddressesAreTheRunningNonLoopbackOnesInOrderWithTheirNames)
 {
-    ASSERT_EQ(localAddressCount(), 2);
+    // An adapter whose cable is out (up, no carrier: its peer is down), as an
+    // idle docker0 is: it carries nothing, so it is no adapter.
+    ASSERT_EQ(std::system("ip link add qd0 type veth peer name qd1 && ip addr add 172.17.0.1/16 dev qd0 && "
+                          "ip link set qd0 up"), 0);
+    const int count = localAddressCount();
+    ASSERT_EQ(std::system("ip link del qd0"), 0);
+
+    ASSERT_EQ(count, 2);
     EXPECT_EQ(localAddressAt(0), hostOrder("10.50.0.2"));
     EXPECT_EQ(localAddressAt(1), hostOrder("10.60.0.2"));
-    for (const int outside : {-1, 2, 100})
+    EXPECT_EQ(localAdapterNameAt(0), "qa0");
+    EXPECT_EQ(localAdapterNameAt(1), "qb0");
+    EXPECT_EQ(adapterText(hostOrder("10.60.0.2")), "10.60.0.2 (qb0)");
+    EXPECT_EQ(adapterText(hostOrder("10.99.0.1")), "10.99.0.1");
+    for (const int outside : {-1, 2, 100}) {
         EXPECT_EQ(localAddressAt(outside), 0u) << outside;
+        EXPECT_EQ(localAdapterNameAt(outside), "") << outside;
+    }
 
     platform::seam::failCall(platform::seam::Call::StartUp, 10091);
     EXPECT_EQ(localAddressCount(), 0);
@@ -55,9 +68,9 @@ TEST_F(Adapters, TheChoiceProposesTheSavedAdapterElseTheFirst)
             profile.writeInt("General", "LastAdapter", hostOrder(c.saved));
         const AdapterChoice choice = startAdapterChoice(profile);
         ASSERT_EQ(choice.rows.size(), 2u);
-        EXPECT_EQ(choice.rows[0].text, "10.50.0.2");
+        EXPECT_EQ(choice.rows[0].text, "10.50.0.2 (qa0)");
         EXPECT_EQ(choice.rows[0].value, hostOrder("10.50.0.2"));
-        EXPECT_EQ(choice.rows[1].text, "10.60.0.2");
+        EXPECT_EQ(choice.rows[1].text, "10.60.0.2 (qb0)");
         EXPECT_EQ(choice.selectedRow, c.selected);
     }
 }
@@ -74,9 +87,30 @@ TEST_F(Adapters, OfTwoRowsWithTheSavedAddressTheLaterIsProposed)
     std::vector<std::string> texts;
     for (const AdapterRow& row : choice.rows)
         texts.push_back(row.text);
-    ASSERT_EQ(std::count(texts.begin(), texts.end(), "10.60.0.2"), 2) << ::testing::PrintToString(texts);
-    const auto last = std::find(texts.rbegin(), texts.rend(), "10.60.0.2");
+    const auto saved = [](const std::string& text) { return text.starts_with("10.60.0.2 "); };
+    ASSERT_EQ(std::count_if(texts.begin(), texts.end(), saved), 2) << ::testing::PrintToString(texts);
+    const auto last = std::find_if(texts.rbegin(), texts.rend(), saved);
     EXPECT_EQ(choice.selectedRow, static_cast<int>(texts.rend() - last) - 1);
+}
+
+TEST_F(Adapters, WithoutAChoiceTheRequestGoesWhereTheRoutesSendTheGroupElseToTheFirstAdapter)
+{
+    struct Case {
+        const char* route;  // how 224.0.0.0/4 is routed; nullptr: not at all
+        const char* expected;
+    };
+    for (const Case& c : {Case{"dev lo src 127.0.0.1", "10.50.0.2"}, Case{"dev qb0", "10.60.0.2"},
+                          Case{"dev qa0", "10.50.0.2"}, Case{nullptr, "10.50.0.2"}}) {
+        SCOPED_TRACE(c.route ? c.route : "no route");
+        ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
+        if (c.route)
+            ASSERT_EQ(std::system(("ip route add 224.0.0.0/4 " + std::string(c.route)).c_str()), 0);
+        const std::uint32_t picked = automaticAdapter();
+        if (c.route == nullptr)
+            ASSERT_EQ(std::system("ip route add 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
+        EXPECT_EQ(picked, hostOrder(c.expected));
+    }
+    ASSERT_EQ(std::system("ip route replace 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
 }
 
 TEST_F(Adapters, OkWithARowPicksAndSavesItAndWithoutOneChangesNothing)
@@ -153,7 +187,7 @@ TEST_F(AdapterDiscovery, TheWorkerAsksForTheChoiceAndDiscoversThroughThePickedAd
     EXPECT_EQ(bound.sin_addr.s_addr, address("10.60.0.2"));
 }
 
-TEST_F(AdapterDiscovery, ACancelledChoiceLeavesTheSystemToPickTheInterface)
+TEST_F(AdapterDiscovery, ACancelledChoiceStillSendsThroughAnAdapterButBindsToNone)
 {
     RecordingHost host;  // its adapter choice picks nothing, as Cancel does
     WorkerRun worker(host);
@@ -162,7 +196,13 @@ TEST_F(AdapterDiscovery, ACancelledChoiceLeavesTheSystemToPickTheInterface)
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
                                                          HostCall::Finished}));
     EXPECT_EQ(discoveryAdapter(), std::nullopt);
-    EXPECT_EQ(found(), std::vector<std::string>{"lo"});
+    // The routes send the group through lo, which is no adapter: the first one carries it.
+    EXPECT_EQ(found(), std::vector<std::string>{"qa1"});
+    EXPECT_EQ(lastDiscoverySend().adapter, hostOrder("10.50.0.2"));
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&bound), &size), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, 0u);
 }
 
 } // namespace

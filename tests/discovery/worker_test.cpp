@@ -263,7 +263,7 @@ TEST_F(Worker, AnExchangeStartedDuringACycleWaitsForItsEndAndGetsItsOwnReply)
     EXPECT_EQ(deviceTable().count(), 2u);
 }
 
-TEST_F(Worker, AFailedWaitEndsTheCycleAndReleasesTheTableLockBeforeItsBox)
+TEST_F(Worker, AFailedSendEndsTheCycleAndIsShownAfterTheTableLockIsReleased)
 {
     platform::Socket broken;
     RecordingHost host;
@@ -273,8 +273,9 @@ TEST_F(Worker, AFailedWaitEndsTheCycleAndReleasesTheTableLockBeforeItsBox)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
     EXPECT_EQ(calls[0].caption, "");
-    EXPECT_EQ(calls[0].text, "Network Problem \n\nSelect error code: -1");
+    EXPECT_EQ(calls[0].text, "Network Problem \n\nThe discovery request could not be sent: Bad file descriptor (error 9)");
     EXPECT_TRUE(calls[0].tableLockFree);
+    EXPECT_EQ(lastDiscoverySend().error, EBADF);
 }
 
 TEST_F(Worker, SetUpWithoutAnAdapterLeavesTheSocketUnboundAndAsksForNoChoice)

@@ -77,8 +77,8 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
         EXPECT_EQ(dialog->parentWidget(), &window);
         EXPECT_TRUE(dialog->isModal());
         ASSERT_EQ(rows(dialog)->count(), 2);
-        EXPECT_EQ(rows(dialog)->item(0)->text(), "10.50.0.2");
-        EXPECT_EQ(rows(dialog)->item(1)->text(), "10.60.0.2");
+        EXPECT_EQ(rows(dialog)->item(0)->text(), "10.50.0.2 (qa0)");
+        EXPECT_EQ(rows(dialog)->item(1)->text(), "10.60.0.2 (qb0)");
         EXPECT_EQ(rows(dialog)->currentRow(), 0);
         EXPECT_EQ(dialog->focusWidget(), rows(dialog)) << "the keyboard starts in the list";
         rows(dialog)->setCurrentRow(1);

@@ -87,6 +87,12 @@ void addAdapterOption(CLI::App& command, NetworkOptions& options)
         ->type_name("ADDRESS");
 }
 
+void addVerboseOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_flag("--verbose", options.verbose,
+                     "Say on standard error how the discovery went, also when standard error is no terminal");
+}
+
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--quiet-wait", options.quietWaitMs,

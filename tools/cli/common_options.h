@@ -18,6 +18,7 @@ struct NetworkOptions {
     int probeLimitMs = -1;
     std::string defaultPasswordFile;
     bool passwordStdin = false;
+    bool verbose = false;
 };
 
 // How a command reports: --quiet turns the progress line off, --json
@@ -46,6 +47,7 @@ CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std
                                  const std::string& description);
 
 void addAdapterOption(CLI::App& command, NetworkOptions& options);
+void addVerboseOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
 // Everything the commands that configure devices share: the adapter, the

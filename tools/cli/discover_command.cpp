@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "discovery/nothing_found_hint.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
@@ -83,7 +84,9 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 {
     CLI::App* command = app.add_subcommand("discover", "List the devices on the network, sorted by IP address");
     command->footer("Runs one discovery: one request, then replies until the network has been quiet for a "
-                    "second. No device answering is not an error: the list is empty and the exit status 0.\n"
+                    "second. No device answering is not an error: the list is empty and the exit status 0, "
+                    "with a hint on standard error why (on a terminal, or with --verbose). A request that "
+                    "cannot be sent exits with status 6.\n"
                     "Example: quillmere-cli discover --json");
     addJsonOption(*command, options.output,
                   "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
@@ -96,6 +99,7 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
     addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addQuietWaitOption(*command, options.network);
+    addVerboseOption(*command, options.network);
     return command;
 }
 
@@ -113,11 +117,13 @@ int runDiscover(const DiscoverOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
-    if (options.output.json) {
+    if (options.output.json)
         std::cout << formatDeviceJson(*devices) << std::flush;
-        return ExitOk;
-    }
-    std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
+    else
+        std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
+    // Scripts that read standard error get the hint only when they ask for it.
+    if (devices->empty() && (options.network.verbose || ::isatty(STDERR_FILENO)))
+        std::cerr << nothingFoundHint("choose one with --adapter ADDRESS.") << std::endl;
     return ExitOk;
 }
 

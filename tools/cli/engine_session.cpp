@@ -5,8 +5,6 @@
 #include <iostream>
 #include <string>
 
-#include <arpa/inet.h>
-
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
@@ -21,7 +19,7 @@ namespace quillmere::cli {
 namespace {
 
 // The worker's host for a process without windows: nothing to post, no
-// adapter dialog (the system chooses unless --adapter said otherwise), boxes
+// adapter dialog (the engine picks one unless --adapter said otherwise), boxes
 // go to standard error, and the exit is left to the command. Every box it is
 // asked to show reports a network failure.
 class CliHost : public WorkerHost {
@@ -62,10 +60,10 @@ void explainAdapter(const NetworkOptions& options)
         return;
     const std::uint32_t wanted = adapterHostOrder(options);
     std::string known;
-    for (int i = 0; i < localAddressCount(); ++i) {
-        if (localAddressAt(i) == wanted)
+    for (const LocalAdapter& adapter : localAdapters()) {
+        if (adapter.address == wanted)
             return;
-        known += (known.empty() ? "" : ", ") + addressString(htonl(localAddressAt(i)));
+        known += (known.empty() ? "" : ", ") + adapterText(adapter);
     }
     reportError("--adapter " + options.adapter + " is not an address of this host; its addresses are: " +
                 (known.empty() ? "none but loopback" : known));
