@@ -103,11 +103,13 @@ TEST_F(Adapters, WithoutAChoiceTheRequestGoesWhereTheRoutesSendTheGroupElseToThe
                           Case{"dev qa0", "10.50.0.2"}, Case{nullptr, "10.50.0.2"}}) {
         SCOPED_TRACE(c.route ? c.route : "no route");
         ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
-        if (c.route)
+        if (c.route) {
             ASSERT_EQ(std::system(("ip route add 224.0.0.0/4 " + std::string(c.route)).c_str()), 0);
+        }
         const std::uint32_t picked = automaticAdapter();
-        if (c.route == nullptr)
+        if (c.route == nullptr) {
             ASSERT_EQ(std::system("ip route add 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
+        }
         EXPECT_EQ(picked, hostOrder(c.expected));
     }
     ASSERT_EQ(std::system("ip route replace 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
