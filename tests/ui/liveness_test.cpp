@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "discovery/worker.h"
 #include "protocol/timing.h"
 #include "tests/support/isolation.h"
+#include "tests/ui/fake_click.h"
 #include "tests/ui/liveness_pinger.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
@@ -81,19 +83,35 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
     expectAnswered("launch: first cycle and its list", start, milliseconds(1000));
 
-    // Refresh, then Refresh again while the cycle it started runs.
+    // Refresh by a real click, then again while the cycle it started runs.
     QPushButton* refresh = window.findChild<QPushButton*>("refresh");
+    const QPoint refreshCentre = refresh->mapToGlobal(refresh->rect().center());
+    int refreshes = 0;
+    QObject::connect(refresh, &QPushButton::clicked, [&] { ++refreshes; });
     start = Clock::now();
-    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(test::fakeClick(refreshCentre.x(), refreshCentre.y())) << "XTest";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 5000)) << "a real click outside a wait refreshes";
     QTest::mouseClick(refresh, Qt::LeftButton);
     expectAnswered("Refresh waiting for a running cycle", start, milliseconds(1000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
 
-    // Configure: the probe is refused until its limit.
+    // Configure: the probe is refused until its limit. Meanwhile the wait
+    // cursor shows, and a real click on Refresh does nothing.
     test::ModalScript notResponding;
     notResponding.then([](QWidget* box) { test::clickMessageBoxOk(box); });
+    bool waitCursorShown = false;
+    const int refreshesBefore = refreshes;
+    int refreshesDuringTheWait = -1;
+    QTimer::singleShot(500, [&] {
+        waitCursorShown = QGuiApplication::overrideCursor() != nullptr
+                          && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        test::fakeClick(refreshCentre.x(), refreshCentre.y());
+    });
+    QTimer::singleShot(1500, [&] { refreshesDuringTheWait = refreshes - refreshesBefore; });
     start = Clock::now();
     QTest::mouseClick(window.findChild<QPushButton*>("configure"), Qt::LeftButton);
+    EXPECT_TRUE(waitCursorShown);
+    EXPECT_EQ(refreshesDuringTheWait, 0) << "no user input reaches the window during the wait";
     EXPECT_TRUE(notResponding.done());
     EXPECT_EQ(notResponding.texts(), std::vector<QString>{"The device is not responding."});
     expectAnswered("Configure: the probe", start, timing().probeLimit);

@@ -1,0 +1,176 @@
+// How soon the desktop program shows a big list and answers the desktop
+// again: launch, then Refresh, with many simulated devices; peak memory.
+// Sends, and needs a display of its own, so it runs like this:
+//   tests/netns/run-isolated --loopback -- xvfb-run -a quillmere_bench_window --devices 5000
+// "Answering" means: every liveness ping (_NET_WM_PING, sent every 20 ms as a
+// desktop would) is answered within 200 ms for a whole second.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTreeView>
+
+#include "discovery/worker.h"
+#include "tests/support/isolation.h"
+#include "tests/ui/liveness_pinger.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "ui/platform_qt/qt_worker_host.h"
+#include "ui/platform_qt/settings_profile.h"
+
+using namespace quillmere;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr milliseconds AnswerBound{200};
+constexpr milliseconds SteadyFor{1000};
+
+long peakRssKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// The first moment from `from` on after which every ping is answered within
+// the bound for SteadyFor; none when the pings so far do not show one.
+std::optional<Clock::time_point> steadyFrom(const test::LivenessPinger& pinger, Clock::time_point from)
+{
+    const auto pings = pinger.pings();
+    std::optional<Clock::time_point> start;
+    for (const auto& ping : pings) {
+        if (ping.sent < from)
+            continue;
+        const bool prompt = ping.answered && *ping.answered - ping.sent <= AnswerBound;
+        if (!prompt) {
+            if (!ping.answered)
+                return std::nullopt;  // not yet known
+            start.reset();
+            continue;
+        }
+        if (!start)
+            start = std::max(from, ping.sent);
+        if (ping.sent - *start >= SteadyFor)
+            return start;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Measures the desktop program with many simulated devices"};
+    int devices = 1000;
+    std::string config;
+    std::string devsim = QUILLMERE_DEVSIM;
+    bool refresh = false;
+    std::string screenshots;
+    int timeoutSeconds = 300;
+    app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, 65535));
+    app.add_option("--config", config, "A device file for the simulator instead of --devices");
+    app.add_option("--devsim", devsim, "The simulator program");
+    app.add_flag("--refresh", refresh, "Also measure a Refresh");
+    app.add_option("--screenshots", screenshots, "Save the window sorted by each column as PREFIX-N.png");
+    app.add_option("--timeout", timeoutSeconds, "Give up after this many seconds per step");
+    CLI11_PARSE(app, argc, argv);
+    test::requireIsolatedNetwork();
+
+    QProcess simulator;
+    QStringList arguments{"--no-http"};
+    if (config.empty())
+        arguments << "--devices" << QString::number(devices) << "--first-address" << "127.1.0.1";
+    else
+        arguments << "--config" << QString::fromStdString(config);
+    simulator.start(QString::fromStdString(devsim), arguments);
+    std::string output;
+    while (output.find("ready") == std::string::npos && simulator.waitForReadyRead(10000))
+        output += simulator.readAllStandardOutput().toStdString();
+    if (output.find("ready") == std::string::npos) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+    simulator.closeReadChannel(QProcess::StandardOutput);  // its request log is not ours to read
+
+    const auto launched = Clock::now();
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto* profile = new SettingsProfile;
+    auto* window = new DiscoveryDialog(*profile);
+    auto* host = new QtWorkerHost(window, *profile);
+
+    // When the list shows every device, whatever the window is busy with.
+    std::optional<Clock::time_point> shown;
+    int expected = devices;
+    QObject::connect(&window->model(), &QAbstractItemModel::modelReset, [&] {
+        if (!shown && window->model().state() == DeviceListModel::State::Devices
+            && (!config.empty() || window->model().rowCount() == expected))
+            shown = Clock::now();
+    });
+    window->show();
+    test::LivenessPinger pinger(static_cast<std::uint32_t>(window->winId()), milliseconds(20));
+    if (!pinger.connected()) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    startDiscoveryWorker(*host);
+
+    const auto measure = [&](const char* step, Clock::time_point from) -> bool {
+        const auto limit = from + std::chrono::seconds(timeoutSeconds);
+        std::optional<Clock::time_point> steady;
+        while (Clock::now() < limit) {
+            QTest::qWait(50);
+            if (shown && (steady = steadyFrom(pinger, *shown)))
+                break;
+        }
+        if (!steady) {
+            std::printf("%s: not done within %d s\n", step, timeoutSeconds);
+            return false;
+        }
+        const auto ms = [&](Clock::time_point t) {
+            return static_cast<long long>(std::chrono::duration_cast<milliseconds>(t - from).count());
+        };
+        std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB\n",
+                    step, devices, window->model().rowCount(), ms(*shown), ms(*steady),
+                    static_cast<long long>(pinger.worstWait(from, *steady).count()), peakRssKilobytes());
+        std::fflush(stdout);
+        return true;
+    };
+
+    bool ok = measure("launch", launched);
+    if (ok && refresh) {
+        shown.reset();
+        const auto pressed = Clock::now();
+        window->findChild<QPushButton*>("refresh")->click();
+        ok = measure("refresh", pressed);
+    }
+    if (ok && !screenshots.empty()) {
+        for (int column = 3; column >= 0; --column) {
+            emit window->deviceList().header()->sectionClicked(column);
+            QTest::qWait(300);
+            const QString file = QString::fromStdString(screenshots) + QStringLiteral("-%1.png").arg(column);
+            window->screen()->grabWindow(window->winId()).save(file);
+        }
+    }
+    stopDiscoveryWorker();
+    host->forgetMainWindow();
+    simulator.kill();
+    simulator.waitForFinished();
+    std::fflush(stdout);
+    std::_Exit(ok ? 0 : 1);  // the worker is never waited for, as in the program
+}
