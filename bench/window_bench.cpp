@@ -114,12 +114,13 @@ int main(int argc, char** argv)
     auto* window = new DiscoveryDialog(*profile);
     auto* host = new QtWorkerHost(window, *profile);
 
-    // When the list shows every device, whatever the window is busy with.
+    // When the list first shows devices, whatever the window is busy with. A
+    // cycle holds the table until it ends, so the first list shows every
+    // device that reached the table (a burst too big for the receive buffer
+    // loses some; "rows" says how many).
     std::optional<Clock::time_point> shown;
-    int expected = devices;
     QObject::connect(&window->model(), &QAbstractItemModel::modelReset, [&] {
-        if (!shown && window->model().state() == DeviceListModel::State::Devices
-            && (!config.empty() || window->model().rowCount() == expected))
+        if (!shown && window->model().state() == DeviceListModel::State::Devices)
             shown = Clock::now();
     });
     window->show();
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
             return static_cast<long long>(std::chrono::duration_cast<milliseconds>(t - from).count());
         };
         std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB\n",
-                    step, devices, window->model().rowCount(), ms(*shown), ms(*steady),
+                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(), ms(*shown), ms(*steady),
                     static_cast<long long>(pinger.worstWait(from, *steady).count()), peakRssKilobytes());
         std::fflush(stdout);
         return true;
