@@ -1,11 +1,13 @@
 // How soon the desktop program shows a big list and answers the desktop
 // again: launch, then Refresh, with many simulated devices; peak memory.
 // Sends, and needs a display of its own, so it runs like this:
-//   tests/netns/run-isolated --loopback -- xvfb-run -a quillmere_bench_window --devices 5000
+//   tests/netns/run-isolated --loopback -- xvfb-run -a quillmere_bench_window --devices 5000 [--refresh]
+//   ... quillmere_bench_window --flood-ms 20000   (one device re-sends its reply that long)
 // "Answering" means: every liveness ping (_NET_WM_PING, sent every 20 ms as a
 // desktop would) is answered within 200 ms for a whole second.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -37,13 +40,14 @@ namespace {
 constexpr milliseconds AnswerBound{200};
 constexpr milliseconds SteadyFor{1000};
 
-long peakRssKilobytes()
+// "VmHWM:" (peak) or "VmRSS:" (now), in kB.
+long rssKilobytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
     return -1;
 }
 
@@ -82,15 +86,24 @@ int main(int argc, char** argv)
     bool refresh = false;
     std::string screenshots;
     int timeoutSeconds = 300;
+    int floodMs = 0;
     app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, 65535));
     app.add_option("--config", config, "A device file for the simulator instead of --devices");
     app.add_option("--devsim", devsim, "The simulator program");
     app.add_flag("--refresh", refresh, "Also measure a Refresh");
     app.add_option("--screenshots", screenshots, "Save the window sorted by each column as PREFIX-N.png");
     app.add_option("--timeout", timeoutSeconds, "Give up after this many seconds per step");
+    app.add_option("--flood-ms", floodMs, "One device that re-sends its reply without pause this long")
+        ->check(CLI::Range(1, 3600000));
     CLI11_PARSE(app, argc, argv);
     test::requireIsolatedNetwork();
 
+    QTemporaryDir work;
+    if (floodMs > 0) {
+        config = work.filePath(QStringLiteral("flood.json")).toStdString();
+        std::ofstream(config) << R"([{"mac": "02:00:00:00:00:01", "ip": "127.0.5.10", "name": "Flooding device", )"
+                              << R"("floodMs": )" << floodMs << "}]\n";
+    }
     QProcess simulator;
     QStringList arguments{"--no-http"};
     if (config.empty())
@@ -129,6 +142,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
+    const long rssBefore = rssKilobytes("VmRSS:");
     startDiscoveryWorker(*host);
 
     const auto measure = [&](const char* step, Clock::time_point from) -> bool {
@@ -146,9 +160,11 @@ int main(int argc, char** argv)
         const auto ms = [&](Clock::time_point t) {
             return static_cast<long long>(std::chrono::duration_cast<milliseconds>(t - from).count());
         };
-        std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB\n",
-                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(), ms(*shown), ms(*steady),
-                    static_cast<long long>(pinger.worstWait(from, *steady).count()), peakRssKilobytes());
+        std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB "
+                    "rss-before=%ld kB rss-now=%ld kB\n",
+                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(),
+                    ms(*shown), ms(*steady), static_cast<long long>(pinger.worstWait(from, *steady).count()),
+                    rssKilobytes("VmHWM:"), rssBefore, rssKilobytes("VmRSS:"));
         std::fflush(stdout);
         return true;
     };
