@@ -492,7 +492,7 @@ TEST_F(SimulatorTest, AFloodLeavesItSmallAndAnswering)
     Simulator& simulator = run({device(FirstMac, "127.0.5.10", "First")});
     const long before = residentKilobytes();
     flood(3, 1500ms);
-    const long grown = residentKilobytes() - before;
+    [[maybe_unused]] const long grown = residentKilobytes() - before;
 
     EXPECT_GT(simulator.datagramCount(), 10 * RecentRequestCount);
     EXPECT_GT(simulator.requestCount(DiscoveryRequest), RecentRequestCount);
