@@ -100,9 +100,14 @@ for ((i = 0; i < ${#expected[@]}; i += 3)); do
             appstreamcli validate --no-net "$path" >"$out/appstream.log" 2>&1 \
                 || { cat "$out/appstream.log" >&2; fail "$path does not validate"; } ;;
         bash)
-            bash -c 'source /usr/share/bash-completion/bash_completion
-                     _completion_loader quillmere-cli
-                     complete -p quillmere-cli' >/dev/null || fail "$path does not load in bash" ;;
+            # Loaded the way bash-completion loads it, and reading the installed program's options.
+            completed=$(bash -c 'source /usr/share/bash-completion/bash_completion
+                                 _completion_loader quillmere-cli
+                                 complete -p quillmere-cli >/dev/null || exit 1
+                                 COMP_LINE="quillmere-cli set-ip --no-r" COMP_POINT=27
+                                 COMP_WORDS=(quillmere-cli set-ip --no-r) COMP_CWORD=2
+                                 _quillmere_cli; echo "${COMPREPLY[*]}"') || fail "$path does not load in bash"
+            [ "$completed" = --no-reboot ] || fail "$path completes \"set-ip --no-r\" to \"$completed\"" ;;
         png)
             size=$(basename "$(dirname "$(dirname "$path")")")
             file "$path" | grep -q "PNG image data, ${size/x/ x }," || fail "$path is not a ${size} PNG" ;;

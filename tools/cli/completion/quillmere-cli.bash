@@ -1,48 +1,47 @@
-# bash completion for quillmere-cli
+# bash completion for quillmere-cli. The commands and options are read from
+# the program's own --help, so new ones complete without changes here.
+
+# Lines "  --option VALUE  description" of a help text: the option, a space, the
+# value's name if it takes one.
+_quillmere_cli_options()
+{
+    "$1" ${2:+"$2"} --help 2>/dev/null |
+        sed -n 's/^  \(-h,\)\{0,1\}\(--[a-z-]*\)\( [A-Z][A-Z]*\)\{0,1\}\( .*\)\{0,1\}$/\2\3/p'
+}
+
 _quillmere_cli()
 {
     local cur prev words cword
     _init_completion || return
+    local program=${words[0]}
 
-    local commands="discover set-ip apply probe open"
-    local network="--adapter --quiet-wait"
-    local passwords="--password-stdin --default-password-file --reply-wait --probe-limit"
-    local command="" word
+    local commands command="" word
+    commands=$("$program" --help 2>/dev/null | sed -n '/^Subcommands:/,/^$/s/^  \([a-z-][a-z-]*\) .*/\1/p')
+    commands=${commands//$'\n'/ }
     for word in "${words[@]:1:cword-1}"; do
-        case $word in
-            discover|set-ip|apply|probe|open) command=$word; break ;;
-        esac
+        [[ " $commands " == *" $word "* ]] && { command=$word; break; }
     done
 
-    case $prev in
-        --default-password-file)
-            _filedir
-            return ;;
-        --adapter)
-            # The host's own IPv4 addresses.
-            COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')" -- "$cur"))
-            return ;;
-        --quiet-wait|--reply-wait|--probe-limit)
-            return ;;
-    esac
-
-    if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
-        return
+    local options value
+    options=$(_quillmere_cli_options "$program" "$command")
+    if [[ $prev == --* ]]; then
+        value=$(sed -n "s/^$prev \(.*\)/\1/p" <<<"$options")
+        case $value in
+            FILE) _filedir; return ;;
+            ADDRESS)
+                # The host's own IPv4 addresses.
+                COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')" -- "$cur"))
+                return ;;
+            ?*) return ;;
+        esac
     fi
 
-    local options
-    case $command in
-        discover) options="--json $network" ;;
-        set-ip)   options="--reboot --no-reboot --no-probe $network $passwords" ;;
-        apply)    options="--dry-run --no-probe $network $passwords" ;;
-        probe)    options="--adapter --probe-limit" ;;
-        open)     options="--print $network --probe-limit" ;;
-    esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "$(cut -d' ' -f1 <<<"$options")" -- "$cur"))
+    elif [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
     elif [[ $command == apply ]]; then
-        _filedir
+        _filedir    # the plan
     fi
 } &&
     complete -F _quillmere_cli quillmere-cli
