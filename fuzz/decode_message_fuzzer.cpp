@@ -4,20 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 
+#include "fuzz/fuzz_support.h"
 #include "protocol/decode.h"
 
 namespace {
 
 using namespace quillmere;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzz::require;
 
 bool endsInside(const char* text, std::size_t size)
 {
@@ -40,11 +35,8 @@ void checkFilledRecord(const DeviceRecord& record, std::span<const std::uint8_t>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Exactly the datagram's bytes, nothing behind them.
-    auto copy = std::make_unique<std::uint8_t[]>(size);
-    if (size > 0)
-        std::memcpy(copy.get(), data, size);
-    const std::span<const std::uint8_t> message(copy.get(), size);
+    const fuzz::ExactInput input(data, size);
+    const std::span<const std::uint8_t> message = input.bytes();
 
     DeviceRecord record{};
     DeviceMessage deviceMessage{};

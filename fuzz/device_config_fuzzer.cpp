@@ -4,19 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "tools/devsim/device_config.h"
 
 namespace {
 
 using namespace quillmere;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzz::require;
 
 } // namespace
 

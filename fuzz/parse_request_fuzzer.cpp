@@ -6,22 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <string>
 #include <variant>
 
+#include "fuzz/fuzz_support.h"
 #include "tools/devsim/request_parser.h"
 
 namespace {
 
 using namespace quillmere;
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using fuzz::require;
 
 // The payload a request of its type needs before its password, and where its
 // MAC lies in it.
@@ -49,11 +44,8 @@ std::size_t rebuilt(const devsim::ParsedRequest& request, MessageBuffer& buffer)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Exactly the datagram's bytes, nothing behind them.
-    auto copy = std::make_unique<std::uint8_t[]>(size);
-    if (size > 0)
-        std::memcpy(copy.get(), data, size);
-    const std::span<const std::uint8_t> datagram(copy.get(), size);
+    const fuzz::ExactInput input(data, size);
+    const std::span<const std::uint8_t> datagram = input.bytes();
 
     const auto parsed = devsim::parseRequest(datagram);
     if (const auto* why = std::get_if<std::string>(&parsed)) {
