@@ -24,12 +24,12 @@
 #include <QTreeView>
 
 #include "discovery/worker.h"
+#include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/liveness_pinger.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/qt_worker_host.h"
-#include "ui/platform_qt/settings_profile.h"
 
 using namespace quillmere;
 using Clock = std::chrono::steady_clock;

@@ -2,6 +2,7 @@
 
 #include "discovery/worker.h"
 #include "platform/socket.h"
+#include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/command_line.h"
 #include "ui/discovery_dialog.h"
@@ -9,7 +10,6 @@
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/process_end.h"
 #include "ui/platform_qt/qt_worker_host.h"
-#include "ui/platform_qt/settings_profile.h"
 
 using namespace quillmere;
 
@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
 
     // Neither the window nor the host is ever deleted: a discovery cycle
     // still running when the program ends may post to them.
-    auto* profile = new SettingsProfile;
+    auto* profile = new SettingsProfile(QCoreApplication::applicationName());
     auto* mainDialog = new DiscoveryDialog(*profile);
     auto* host = new QtWorkerHost(mainDialog, *profile);
     QObject::connect(mainDialog, &DiscoveryDialog::closed, &app, [host] {

@@ -15,6 +15,7 @@
 #include "platform/socket.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
+#include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/dialog_controls.h"
@@ -23,7 +24,6 @@
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/responsive_wait.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/wait_cursor.h"
 
 namespace quillmere {

@@ -14,11 +14,11 @@
 #include "discovery/local_adapters.h"
 #include "discovery/profile.h"
 #include "discovery/worker.h"
+#include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/qt_worker_host.h"
-#include "ui/platform_qt/settings_profile.h"
 
 namespace quillmere {
 namespace {

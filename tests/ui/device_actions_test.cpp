@@ -17,13 +17,13 @@
 #include "discovery/worker_host.h"
 #include "protocol/channel.h"
 #include "protocol/timing.h"
+#include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/window_messages.h"
 
 namespace quillmere {
@@ -107,7 +107,7 @@ protected:
 
     void TearDown() override
     {
-        QSettings("Tarq", QCoreApplication::applicationName()).remove("General/DefaultPassword");
+        QSettings(QString::fromStdString(profile.filePath()), QSettings::IniFormat).remove("DefaultPassword");
         window.reset();
         simulator.reset();
     }
@@ -174,7 +174,7 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
 
 TEST_F(DeviceActionsTest, TheDefaultPasswordSettingIsTheFirstAttempt)
 {
-    QSettings("Tarq", QCoreApplication::applicationName()).setValue("General/DefaultPassword", "site");
+    QSettings(QString::fromStdString(profile.filePath()), QSettings::IniFormat).setValue("DefaultPassword", "site");
     start({simDevice(1, "127.0.5.10", "site")});
     test::ModalScript script;
     script.then(setAddressAndOk("127.0.5.21"));

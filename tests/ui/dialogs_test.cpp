@@ -17,12 +17,12 @@
 
 #include "discovery/profile.h"
 #include "quillmere_version.h"
+#include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/url_opener.h"
 #include "ui/set_ip_dialog.h"
 
@@ -277,20 +277,22 @@ TEST_F(DialogsTest, FixedTextsStandAsWritten)
 
 TEST_F(DialogsTest, SettingsLiveUnderTarqAndTheProgramName)
 {
-    profile.writeInt(SettingsSection, LastAdapterEntry, 0xC0A8010Au);
-    EXPECT_EQ(profile.readInt(SettingsSection, LastAdapterEntry, 0), 0xC0A8010Au);
-    EXPECT_EQ(profile.readInt(SettingsSection, "Absent", 7), 7u);
+    SettingsProfile named(QCoreApplication::applicationName());
+    named.writeInt(SettingsSection, LastAdapterEntry, 0xC0A8010Au);
+    EXPECT_EQ(named.readInt(SettingsSection, LastAdapterEntry, 0), 0xC0A8010Au);
+    EXPECT_EQ(named.readInt(SettingsSection, "Absent", 7), 7u);
 
-    QSettings stored(QStringLiteral("Tarq"), QCoreApplication::applicationName());
-    EXPECT_EQ(stored.value("General/LastAdapter").toUInt(), 0xC0A8010Au);
-    EXPECT_TRUE(stored.fileName().contains("Tarq"));
-    EXPECT_FALSE(stored.fileName().startsWith(QDir::homePath() + "/.config")) << "tests keep out of the profile";
+    const QString path = QString::fromStdString(named.filePath());
+    EXPECT_TRUE(path.endsWith("/Tarq/" + QCoreApplication::applicationName() + ".conf")) << path.toStdString();
+    EXPECT_FALSE(path.startsWith(QDir::homePath() + "/.config")) << "tests keep out of the profile";
+    QSettings stored(path, QSettings::IniFormat);
+    EXPECT_EQ(stored.value("LastAdapter").toUInt(), 0xC0A8010Au);
 
-    EXPECT_EQ(defaultDevicePassword(profile), "qhzt");
-    stored.setValue("General/DefaultPassword", "site-password");
+    EXPECT_EQ(defaultDevicePassword(named), "qhzt");
+    stored.setValue("DefaultPassword", "site-password");
     stored.sync();
-    EXPECT_EQ(defaultDevicePassword(profile), "site-password");
-    stored.remove("General/DefaultPassword");
+    EXPECT_EQ(defaultDevicePassword(named), "site-password");
+    stored.remove("DefaultPassword");
 }
 
 } // namespace

@@ -14,12 +14,12 @@
 
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
+#include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/listing_output.h"
 #include "ui/device_list_model.h"
 #include "ui/device_rows.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/ip_address_edit.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {

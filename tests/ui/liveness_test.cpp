@@ -15,6 +15,7 @@
 #include "discovery/device_table.h"
 #include "discovery/worker.h"
 #include "protocol/timing.h"
+#include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/fake_click.h"
 #include "tests/ui/liveness_pinger.h"
@@ -24,7 +25,6 @@
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
 #include "ui/platform_qt/qt_worker_host.h"
-#include "ui/platform_qt/settings_profile.h"
 
 namespace quillmere {
 namespace {

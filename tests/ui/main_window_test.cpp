@@ -16,11 +16,11 @@
 #include "discovery/device_table.h"
 #include "protocol/channel.h"
 #include "protocol/timing.h"
+#include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/qt_worker_host.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/window_messages.h"
 
 namespace quillmere {

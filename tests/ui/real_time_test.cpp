@@ -12,12 +12,12 @@
 #include "discovery/worker.h"
 #include "discovery/worker_host.h"
 #include "protocol/channel.h"
+#include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
-#include "ui/platform_qt/settings_profile.h"
 #include "ui/platform_qt/window_messages.h"
 
 namespace quillmere {

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,8 +24,9 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "quillmere_ui_test";
     static char* argv[] = {name, nullptr};
-    QStandardPaths::setTestModeEnabled(true);
+    // Settings of this run only, never the user's, wherever Qt looks for them.
     static QTemporaryDir settingsDir;
+    qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     new QApplication(argc, argv);  // lives as long as the test binary

@@ -3,9 +3,9 @@
 #include "discovery/profile.h"
 #include "protocol/exchanges.h"
 #include "protocol/message.h"
+#include "settings/settings_profile.h"
 #include "tools/cli/file_text.h"
 #include "tools/cli/password_input.h"
-#include "tools/cli/settings_file.h"
 
 namespace quillmere::cli {
 
@@ -24,14 +24,13 @@ std::optional<std::string> loadDefaultPassword(const std::string& passwordFile, 
         if (!password.empty() && password.back() == '\r')
             password.pop_back();
         origin = passwordFile;
-    } else if (const std::string path = settingsFilePath(); !path.empty()) {
-        std::string ignored;  // no settings file: the shipped password
-        if (const auto content = readFileText(path, ignored)) {
-            if (auto value = readIniValue(*content, SettingsSection, DefaultPasswordEntry)) {
-                password = std::move(*value);
-                origin = path;
-            }
-        }
+    } else {
+        // The desktop program's own settings, read by the same code it uses.
+        SettingsProfile settings;
+        if (problem = settings.problem(); !problem.empty())
+            return std::nullopt;
+        password = defaultDevicePassword(settings);
+        origin = settings.filePath();
     }
     if (!passwordFits(password)) {
         problem = "the default password in " + origin + " is longer than " + std::to_string(MaxPasswordLength) +

@@ -1,4 +1,3 @@
-#include "tools/cli/settings_file.h"
 #include "tools/cli/default_password.h"
 
 #include <cstdlib>
@@ -9,54 +8,6 @@
 
 namespace quillmere::cli {
 namespace {
-
-TEST(ReadIniValue, UndoesTheSettingsStoresQuotingAndEscapes)
-{
-    struct Case { const char* value; const char* expected; };  // expected null: none
-    const Case cases[] = {
-        {"plain", "plain"},
-        {"  spaced out  ", "spaced out"},
-        {"\"  kept  \"", "  kept  "},
-        {"\"a,b;c\"", "a,b;c"},
-        {"a\\\\b\\\"c\\td", "a\\b\"c\td"},
-        {"\\x41\\102", "AB"},
-        {"value ; comment", "value"},
-        {"@@at", "@at"},
-        {"@String(wrapped)", "wrapped"},
-        {"@ByteArray(bytes)", "bytes"},
-        {"@Variant(\\0\\0\\0\\x7f)", nullptr},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        const std::string content = std::string("[General]\nDefaultPassword=") + c.value + "\n";
-        const auto value = readIniValue(content, "General", "DefaultPassword");
-        if (c.expected) {
-            ASSERT_TRUE(value.has_value());
-            EXPECT_EQ(*value, c.expected);
-        } else {
-            EXPECT_FALSE(value.has_value());
-        }
-    }
-}
-
-TEST(ReadIniValue, FindsTheKeyOnlyInItsSection)
-{
-    const char* content = "; written by hand\r\n"
-                          "DefaultPassword=outside\r\n"
-                          "[Other]\r\n"
-                          "DefaultPassword=other\r\n"
-                          "[General]\r\n"
-                          "LastAdapter=167772161\r\n"
-                          "# note\r\n"
-                          "DefaultPassword = first\r\n"
-                          "DefaultPassword=second\r\n"
-                          "[Later]\r\n"
-                          "DefaultPassword=later\r\n";
-    EXPECT_EQ(readIniValue(content, "General", "DefaultPassword"), "second");
-    EXPECT_EQ(readIniValue(content, "General", "Missing"), std::nullopt);
-    EXPECT_EQ(readIniValue("", "General", "DefaultPassword"), std::nullopt);
-}
 
 class DefaultPasswordTest : public testing::Test {
 protected:
@@ -81,7 +32,6 @@ protected:
 TEST_F(DefaultPasswordTest, ComesFromTheFileTheSettingsOrTheShippedValue)
 {
     std::string problem;
-    EXPECT_EQ(settingsFilePath(), (home_ / "Tarq" / "quillmere.conf").string());
     EXPECT_EQ(loadDefaultPassword("", problem), "qhzt");
 
     write(home_ / "Tarq" / "quillmere.conf", "[General]\nDefaultPassword=site-wide\n");
@@ -103,6 +53,10 @@ TEST_F(DefaultPasswordTest, RefusesWhatCannotBeSent)
 
     EXPECT_EQ(loadDefaultPassword((home_ / "absent").string(), problem), std::nullopt);
     EXPECT_NE(problem.find("cannot read"), std::string::npos) << problem;
+
+    write(home_ / "Tarq" / "quillmere.conf", "[General]\n;" + std::string(1 << 20, 'x') + "\n");
+    EXPECT_EQ(loadDefaultPassword("", problem), std::nullopt);
+    EXPECT_NE(problem.find("larger than 64 KiB"), std::string::npos) << problem;
 }
 
 } // namespace
