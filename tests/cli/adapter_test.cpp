@@ -57,12 +57,20 @@ TEST(CliAdapter, TheAdapterOptionChoosesWhichDevicesAreReached)
 
     EXPECT_EQ(discoveredMacs({"--adapter", "10.50.0.2"}), std::vector<std::string>{Placements[0].macText});
     EXPECT_EQ(discoveredMacs({"--adapter", "10.60.0.2"}), std::vector<std::string>{Placements[1].macText});
+    // By interface name, as `ip link` shows it.
+    EXPECT_EQ(discoveredMacs({"--adapter", "qa0"}), std::vector<std::string>{Placements[0].macText});
+    EXPECT_EQ(discoveredMacs({"--adapter", "qb0"}), std::vector<std::string>{Placements[1].macText});
+    const CliRun unknown = runCli({"discover", "--adapter", "qz9"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err, "quillmere-cli: --adapter: \"qz9\" is neither an IPv4 address nor an interface of this "
+                           "host that is up and has one; the adapters are: 10.50.0.2 (qa0), 10.60.0.2 (qb0) "
+                           "(see quillmere-cli discover --help)\n");
     // Two adapters and no --adapter: the routes send the group through lo, which is no adapter, so the
     // request leaves through the first one, as the desktop program's does without a choice.
     EXPECT_EQ(discoveredMacs({}), std::vector<std::string>{Placements[0].macText});
 
     const CliRun changed = runCli({"set-ip", Placements[1].macText, "10.99.0.5", "255.255.0.0", "0.0.0.0",
-                                   "--adapter", "10.60.0.2", "--quiet-wait", "300", "--no-probe"});
+                                   "--adapter", "qb0", "--quiet-wait", "300", "--no-probe"});
     EXPECT_EQ(changed.exitCode, 0) << changed.err;
     EXPECT_EQ(simulators[1]->devices()[0].ipAddress, inet_addr("10.99.0.5"));
     EXPECT_EQ(simulators[0]->requestCount(NetConfigRequest), 0u);

@@ -4,7 +4,10 @@
 
 #include <arpa/inet.h>
 
+#include "discovery/device_text.h"
+#include "discovery/local_adapters.h"
 #include "protocol/timing.h"
+#include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
 #include "tools/cli/progress.h"
 
@@ -79,12 +82,38 @@ CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std
     return command.add_option(name, value, description)->required()->type_name("");
 }
 
+CLI::Validator adapterValidator()
+{
+    return CLI::Validator(
+        [](std::string& text) {
+            InputError error;
+            if (parseAddress(text, error))
+                return std::string();
+            // Digits and dots only: an address with a typing mistake, not a name.
+            if (text.find_first_not_of("0123456789.") == std::string::npos)
+                return describeInputError("", text, error);
+            std::string known;
+            for (const LocalAdapter& adapter : localAdapters()) {
+                if (adapter.name == text) {
+                    // From here on the option holds the interface's first address.
+                    text = addressString(htonl(adapter.address));
+                    return std::string();
+                }
+                known += (known.empty() ? "" : ", ") + adapterText(adapter);
+            }
+            return "\"" + escapeControls(text) + "\" is neither an IPv4 address nor an interface of this host that "
+                   "is up and has one; the adapters are: " + (known.empty() ? "none but loopback" : known);
+        },
+        "", "ADDRESS or INTERFACE");
+}
+
 void addAdapterOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--adapter", options.adapter,
-                       "Local IPv4 address of the adapter that faces the devices; without it the system chooses")
-        ->check(addressValidator())
-        ->type_name("ADDRESS");
+                       "The adapter that faces the devices: its local IPv4 address, or its interface name (its "
+                       "first IPv4 address is used); without it the system chooses")
+        ->transform(adapterValidator())
+        ->type_name("ADAPTER");
 }
 
 void addVerboseOption(CLI::App& command, NetworkOptions& options)

@@ -12,7 +12,7 @@ namespace quillmere::cli {
 
 // The options that several commands share.
 struct NetworkOptions {
-    std::string adapter;  // dotted quad; empty: the system chooses the interface
+    std::string adapter;  // dotted quad (an interface name given is replaced by its address); empty: the system chooses
     int quietWaitMs = 0;  // 0 (-1 for the probe limit): the engine's own value
     int replyWaitMs = 0;
     int probeLimitMs = -1;

@@ -32,6 +32,10 @@ _quillmere_cli()
                 # The host's own IPv4 addresses.
                 COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')" -- "$cur"))
                 return ;;
+            ADAPTER)
+                # The host's own IPv4 addresses and the names of their interfaces.
+                COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4, $2 }')" -- "$cur"))
+                return ;;
             ?*) return ;;
         esac
     fi
