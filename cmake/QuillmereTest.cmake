@@ -8,10 +8,13 @@ include(GoogleTest)
 set(QUILLMERE_ISOLATE "${CMAKE_SOURCE_DIR}/tests/netns/run-isolated")
 
 # quillmere_add_test(NAME <name> SOURCES ... LIBS ... [NETWORK loopback|adapters]
-#                    [XVFB] [TIMEOUT seconds] [LABELS ...] [ENVIRONMENT ...])
+#                    [HOSTS <field host> ...] [XVFB] [TIMEOUT seconds] [LABELS ...]
+#                    [ENVIRONMENT ...])
 # XVFB runs the test on a display of its own (xvfb-run picks a free one).
+# HOSTS runs the one binary once on each field host that run-isolated makes
+# (as <name>_<host>), with the device simulator behind the host's cable.
 function(quillmere_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME;NETWORK;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;NETWORK;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;HOSTS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
@@ -24,6 +27,17 @@ function(quillmere_add_test)
   if(T_NETWORK)
     set(command ${QUILLMERE_ISOLATE} --${T_NETWORK} -- ${command})
     list(APPEND T_LABELS network)
+  endif()
+  if(T_HOSTS)
+    add_dependencies(${T_NAME} quillmere-devsim)
+    foreach(host ${T_HOSTS})
+      add_test(NAME ${T_NAME}_${host} COMMAND ${QUILLMERE_ISOLATE} --${host} -- ${command})
+      set_tests_properties(${T_NAME}_${host} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "network;field;${T_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_DEVSIM=$<TARGET_FILE:quillmere-devsim>;${T_ENVIRONMENT}")
+    endforeach()
+    return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${command})
   set_tests_properties(${T_NAME} PROPERTIES

@@ -42,6 +42,14 @@ check "environment" "loopback yes" \
 check "adapter addresses" "qa0 10.50.0.2/24 qb0 10.60.0.2/24" \
     "$("$isolate" --adapters -- ip -4 -o addr show | awk '$2 != "lo" {print $2, $4}' | tr '\n' ' ' | sed 's/ $//')"
 
+# A field host: one address, no route at all but its own subnet's, and a device behind the cable.
+check "a field host without the simulator" 97 "$(QUILLMERE_DEVSIM= "$isolate" --cable -- true 2>/dev/null; echo $?)"
+if [[ -x ${QUILLMERE_DEVSIM:-} ]]; then
+    check "cable addresses and routes" "c0 10.50.0.2/24|10.50.0.0/24 dev c0 proto kernel scope link src 10.50.0.2" \
+        "$("$isolate" --cable -- sh -c 'ip -4 -o addr show | awk "\$2 != \"lo\" {print \$2, \$4}";
+                                         echo "|$(ip route show | sed "s/ *$//")"' | tr -d '\n')"
+fi
+
 # Told it is already inside while it is not: it must refuse, not run.
 QUILLMERE_NETNS_STAGE=inside QUILLMERE_NETNS_OUTER=$outer "$isolate" --loopback -- echo ran 2>/dev/null
 check "refuses the namespace it started in" 97 $?

@@ -1,0 +1,83 @@
+// The desktop program's window, offscreen, on hosts that look like the field:
+// it finds the device, or says why not where a user without a terminal sees it.
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
+
+#include "discovery/worker.h"
+#include "protocol/timing.h"
+#include "settings/settings_profile.h"
+#include "tests/field/field_hosts.h"
+#include "tests/support/isolation.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "ui/platform_qt/qt_worker_host.h"
+
+namespace quillmere::test {
+namespace {
+
+QMessageBox* shownMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
+{
+    requireIsolatedNetwork();
+    ensureApplication();
+    const FieldHost& field = thisFieldHost();
+    timing().quietWait = std::chrono::milliseconds(300);
+
+    SettingsProfile profile(QCoreApplication::applicationName());
+    DiscoveryDialog window(profile);
+    QtWorkerHost host(&window, profile);
+    window.show();
+
+    ModalScript choice;
+    if (field.adapterChoice) {
+        choice.then([](QWidget* dialog) {
+            const QListWidget* rows = dialog->findChild<QListWidget*>("adapters");
+            ASSERT_EQ(rows->count(), 2);
+            EXPECT_EQ(rows->item(0)->text(), "10.50.0.2 (c0)");
+            EXPECT_EQ(rows->item(1)->text(), "10.60.0.2 (w0)");
+            click(dialog, "cancel");
+        });
+    }
+    startDiscoveryWorker(host);
+
+    if (field.failureText) {
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shownMessageBox()) != nullptr; }, 5000));
+        EXPECT_TRUE(contains(box->text().toStdString(), field.failureText)) << box->text().toStdString();
+        clickMessageBoxOk(box);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() != DeviceListModel::State::Searching; }, 5000));
+    EXPECT_TRUE(choice.done());
+
+    const DeviceListModel& list = window.model();
+    if (field.deviceFound) {
+        ASSERT_EQ(list.state(), DeviceListModel::State::Devices);
+        EXPECT_EQ(list.rows()[0].text(0), fieldDevice());
+        EXPECT_FALSE(list.data(list.index(0, 0), Qt::ToolTipRole).isValid());
+    } else {
+        ASSERT_EQ(list.state(), DeviceListModel::State::NothingFound);
+        const std::string hint = list.statusToolTip().toStdString();
+        EXPECT_TRUE(contains(hint, field.hintText)) << hint;
+        // Shown as markup whose spaces do not break.
+        const QString shown = list.data(list.index(0, 0), Qt::ToolTipRole).toString().replace(QChar::Nbsp, ' ');
+        EXPECT_TRUE(shown.contains("udp sport 2362")) << shown.toStdString();
+    }
+}
+
+} // namespace
+} // namespace quillmere::test
