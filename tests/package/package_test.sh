@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 
 fail() { echo "package test: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: it installs and purges the packages"
-packages=(quillmere quillmere-devsim)
+packages=(quillmere quillmere-cli quillmere-devsim)
 for package in "${packages[@]}"; do
     if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then
         fail "$package is installed already; this test would replace and purge it"
@@ -18,15 +18,15 @@ done
 # What the packages must install: path, package, how to check it.
 expected=(
     /usr/bin/quillmere                                             quillmere        program
-    /usr/bin/quillmere-cli                                         quillmere        program
+    /usr/bin/quillmere-cli                                         quillmere-cli    program
     /usr/bin/quillmere-devsim                                      quillmere-devsim program
     /usr/share/man/man1/quillmere.1.gz                             quillmere        manual
-    /usr/share/man/man1/quillmere-cli.1.gz                         quillmere        manual
+    /usr/share/man/man1/quillmere-cli.1.gz                         quillmere-cli    manual
     /usr/share/man/man1/quillmere-devsim.1.gz                      quillmere-devsim manual
     /usr/share/applications/quillmere.desktop                      quillmere        desktop
     /usr/share/metainfo/org.quillmere.Quillmere.metainfo.xml       quillmere        metainfo
-    /usr/share/bash-completion/completions/quillmere-cli           quillmere        bash
-    /usr/share/zsh/vendor-completions/_quillmere-cli               quillmere        file
+    /usr/share/bash-completion/completions/quillmere-cli           quillmere-cli    bash
+    /usr/share/zsh/vendor-completions/_quillmere-cli               quillmere-cli    file
     /usr/share/icons/hicolor/scalable/apps/quillmere.svg           quillmere        svg
     /usr/share/icons/hicolor/16x16/apps/quillmere.png              quillmere        png
     /usr/share/icons/hicolor/22x22/apps/quillmere.png              quillmere        png
@@ -36,10 +36,12 @@ expected=(
     /usr/share/icons/hicolor/64x64/apps/quillmere.png              quillmere        png
     /usr/share/icons/hicolor/128x128/apps/quillmere.png            quillmere        png
     /usr/share/icons/hicolor/256x256/apps/quillmere.png            quillmere        png
-    /usr/lib/firewalld/services/quillmere.xml                      quillmere        file
-    /etc/ufw/applications.d/quillmere                              quillmere        file
+    /usr/lib/firewalld/services/quillmere.xml                      quillmere-cli    file
+    /etc/ufw/applications.d/quillmere                              quillmere-cli    file
     /usr/share/doc/quillmere/copyright                             quillmere        file
     /usr/share/doc/quillmere/changelog.gz                          quillmere        file
+    /usr/share/doc/quillmere-cli/copyright                         quillmere-cli    file
+    /usr/share/doc/quillmere-cli/changelog.gz                      quillmere-cli    file
     /usr/share/doc/quillmere-devsim/copyright                      quillmere-devsim file
     /usr/share/doc/quillmere-devsim/changelog.gz                   quillmere-devsim file
 )
@@ -73,6 +75,11 @@ for deb in "${debs[@]}"; do
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb is not version $version"
     [ "$(dpkg-deb -f "$deb" Section)" = net ] || fail "$deb is not in section net"
 done
+
+# The command line must install on a machine without a desktop.
+cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
+[[ $cli_depends != *libqt6gui* && $cli_depends != *libqt6widgets* ]] \
+    || fail "quillmere-cli depends on Qt's GUI libraries: $cli_depends"
 
 echo "-- installing"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" >"$out/install.log" 2>&1 \
