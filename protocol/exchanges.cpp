@@ -31,8 +31,9 @@ ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType 
 {
     MessageBuffer& buffer = messageBuffer();
     platform::discardWaiting(socket, MostDroppedBeforeSend);
-    // A request that does not leave shows up as no reply after the wait.
-    sendToDevices(socket, std::span(buffer).first(size));
+    // A request that cannot leave (no route, no adapter) can get no reply.
+    if (sendToDevices(socket, std::span(buffer).first(size)) < 0)
+        return ResultNetworkFailure;
     const auto deadline = Clock::now() + timing().replyWait;
 
     for (;;) {

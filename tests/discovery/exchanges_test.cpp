@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -451,6 +452,20 @@ TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
     EXPECT_EQ(rebootDevice(protocolSocket(), sim.mac, tooLong, &deviceMessage), ResultNetworkFailure);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(simulator().requests().size(), 2u);
+}
+
+TEST_F(Exchanges, ARequestThatCannotLeaveFailsAtOnce)
+{
+    // A host without a route for the group, and a socket given no adapter.
+    ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
+    const auto begin = Clock::now();
+    const ExchangeResult result = setNetworkConfig(newAddressFor(device(1), "127.0.6.1"), std::nullopt,
+                                                   ShippedDefaultPassword, &deviceMessage, false);
+    const auto lasted = Clock::now() - begin;
+    ASSERT_EQ(std::system("ip route add 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
+
+    EXPECT_EQ(result, ResultNetworkFailure);
+    EXPECT_LT(lasted, timing().replyWait);
 }
 
 TEST_F(Exchanges, WithoutAProtocolSocketNothingIsSent)
