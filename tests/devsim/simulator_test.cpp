@@ -503,6 +503,12 @@ TEST_F(SimulatorTest, AFloodLeavesItSmallAndAnswering)
     EXPECT_LT(grown, 64 * 1024) << "kB grown while receiving " << simulator.datagramCount() << " datagrams";
 #endif
 
+    // The flood may have left its socket full: let it read what is queued,
+    // or the request below is lost before it is heard.
+    for (std::size_t seen = 0; seen != simulator.datagramCount();) {
+        seen = simulator.datagramCount();
+        std::this_thread::sleep_for(100ms);
+    }
     Requester requester;
     requester.sendDiscovery();
     bool answered = false;

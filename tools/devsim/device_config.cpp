@@ -212,9 +212,6 @@ std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std
     } catch (const ConfigError& failure) {
         error = failure.message;
         return std::nullopt;
-    } catch (const json::exception& failure) {
-        error = "the device file cannot be read: " + withoutExceptionId(failure.what());
-        return std::nullopt;
     }
     return devices;
 }
