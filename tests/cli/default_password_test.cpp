@@ -1,32 +1,21 @@
 #include "tools/cli/default_password.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/config_home.h"
 
 namespace quillmere::cli {
 namespace {
 
 class DefaultPasswordTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quillmere-cli-test-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home_ / "Tarq");
-        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(home_);
-    }
     void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-    std::filesystem::path home_;
+    test::TemporaryConfigHome config_;
+    const std::filesystem::path home_ = config_.path();
 };
 
 TEST_F(DefaultPasswordTest, ComesFromTheFileTheSettingsOrTheShippedValue)

@@ -23,14 +23,6 @@
 namespace quillmere::test {
 namespace {
 
-QMessageBox* shownMessageBox()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    return nullptr;
-}
-
 TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
 {
     requireIsolatedNetwork();
@@ -57,7 +49,7 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
 
     if (field.failureText) {
         QMessageBox* box = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shownMessageBox()) != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = visibleMessageBox()) != nullptr; }, 5000));
         EXPECT_TRUE(contains(box->text().toStdString(), field.failureText)) << box->text().toStdString();
         clickMessageBoxOk(box);
     }

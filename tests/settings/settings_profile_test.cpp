@@ -2,35 +2,20 @@
 // from the older layout, and the size limit.
 #include "settings/settings_profile.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tests/support/config_home.h"
 
 namespace quillmere {
 namespace {
 
 class SettingsProfileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quillmere-settings-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home_ / "Tarq");
-        ::setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(home_);
-    }
-
-    std::filesystem::path file() const { return home_ / "Tarq" / "quillmere.conf"; }
+    std::filesystem::path file() const { return config_.settingsFile(); }
     void write(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
     std::string content() const
     {
@@ -39,7 +24,7 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path home_;
+    test::TemporaryConfigHome config_;
 };
 
 TEST_F(SettingsProfileTest, KeepsGeneralAsThePlainSectionPeopleWriteByHand)

@@ -389,14 +389,6 @@ TEST_F(MainWindowTest, LookupDuringACycleWaitsResponsively)
     EXPECT_STREQ(window->currentDevice()->name, "Renamed");
 }
 
-QMessageBox* visibleBox()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
 {
     window->show();
@@ -406,12 +398,12 @@ TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
         host.showMessageBox("Error", "Network Problem <b>1</b>");
         returned = true;
     });
-    if (!QTest::qWaitFor([&] { return visibleBox() != nullptr; })) {
+    if (!QTest::qWaitFor([&] { return test::visibleMessageBox() != nullptr; })) {
         ADD_FAILURE() << "the worker's box never showed";
         worker.detach();  // blocked for good in the host, touching nothing of ours
         return;
     }
-    QMessageBox* box = visibleBox();
+    QMessageBox* box = test::visibleMessageBox();
     EXPECT_EQ(box->windowTitle(), "Error");
     EXPECT_EQ(box->text(), "Network Problem <b>1</b>");
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
@@ -441,8 +433,8 @@ TEST_F(MainWindowTest, WorkerBoxCanBeAnsweredWhileADialogOfTheWindowIsOpen)
             host.showMessageBox("Error", "Network Problem");
             returned = true;
         });
-        if (QTest::qWaitFor([] { return visibleBox() != nullptr; })) {
-            QMessageBox* box = visibleBox();
+        if (QTest::qWaitFor([] { return test::visibleMessageBox() != nullptr; })) {
+            QMessageBox* box = test::visibleMessageBox();
             QAbstractButton* ok = box->button(QMessageBox::Ok);
             // Through the window system, where a modal window's block applies.
             QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
@@ -453,7 +445,7 @@ TEST_F(MainWindowTest, WorkerBoxCanBeAnsweredWhileADialogOfTheWindowIsOpen)
     QTest::mouseClick(button("help"), Qt::LeftButton);
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(answeredWhileOpen);
-    if (QMessageBox* box = visibleBox())
+    if (QMessageBox* box = test::visibleMessageBox())
         box->button(QMessageBox::Ok)->click();  // lets the worker go after a failure
     worker.join();
 }

@@ -105,4 +105,12 @@ void clickMessageBoxButton(QWidget* box, int standardButton)
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
+QMessageBox* visibleMessageBox()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
 } // namespace quillmere::test

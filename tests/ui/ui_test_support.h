@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QMessageBox;
+
 #include "protocol/device_record.h"
 
 namespace quillmere::test {
@@ -50,6 +52,8 @@ private:
 // control is back in an event loop.
 void click(QWidget* window, const char* name);
 void clickMessageBoxOk(QWidget* box);
+// A message box shown without an owner (as the worker's are), or null.
+QMessageBox* visibleMessageBox();
 void clickMessageBoxButton(QWidget* box, int standardButton);
 
 } // namespace quillmere::test
