@@ -1,6 +1,6 @@
 // A real window under Xvfb: it answers the window manager's liveness ping
-// through every wait of the program, while the waits still take their time
-// and the user still cannot act meanwhile.
+// through every wait of the program and through a flood of replies, while
+// the waits still take their time and the user still cannot act meanwhile.
 #include <chrono>
 
 #include <arpa/inet.h>
@@ -51,10 +51,15 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     device.mac = {0x02, 0, 0, 0, 0, 1};
     device.ipAddress = htonl(0x7F00050Au);  // 127.0.5.10
     device.subnetMask = htonl(0xFF000000u);
+    // And one that floods every discovery with copies of its reply for 2 s.
+    devsim::SimDevice flooding;
+    flooding.mac = {0x02, 0, 0, 0, 0, 2};
+    flooding.ipAddress = htonl(0x7F0005C8u);  // 127.0.5.200, listed after the first
+    flooding.floodMs = 2000;
     devsim::SimulatorOptions options;
     options.http = false;
     options.rebootSilenceMs = 30000;
-    devsim::Simulator simulator({device}, options);
+    devsim::Simulator simulator({device, flooding}, options);
     ASSERT_TRUE(simulator.start()) << simulator.error();
 
     SettingsProfile profile;
@@ -77,11 +82,16 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
                     static_cast<long long>(pinger.worstWait(from, to).count()));
     };
 
-    // Launch: the first cycle holds the table for its quiet second.
+    // Launch: the first cycle holds the table through the flood and its quiet
+    // second; the flood's thousands of replies make one rebuild.
+    int rebuilds = 0;
+    QObject::connect(&window.model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
     auto start = Clock::now();
     startDiscoveryWorker(host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
-    expectAnswered("launch: first cycle and its list", start, milliseconds(1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 8000));
+    expectAnswered("launch: a flooded first cycle and its list", start, milliseconds(3000));
+    EXPECT_EQ(window.model().rowCount(), 2);
+    EXPECT_EQ(rebuilds, 1);
 
     // Refresh by a real click, then again while the cycle it started runs.
     QPushButton* refresh = window.findChild<QPushButton*>("refresh");
@@ -93,7 +103,7 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 5000)) << "a real click outside a wait refreshes";
     QTest::mouseClick(refresh, Qt::LeftButton);
     expectAnswered("Refresh waiting for a running cycle", start, milliseconds(1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 8000));
 
     // Configure: the probe is refused until its limit. Meanwhile the wait
     // cursor shows, and a real click on Refresh does nothing.
