@@ -37,6 +37,14 @@ nlohmann::ordered_json deviceJson(const DeviceRecord& record)
     };
 }
 
+nlohmann::ordered_json deviceListJson(std::span<const DeviceRecord> devices)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DeviceRecord& device : devices)
+        list.push_back(deviceJson(device));
+    return list;
+}
+
 std::string jsonText(const nlohmann::ordered_json& value)
 {
     constexpr int Indent = 2;

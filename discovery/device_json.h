@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,9 @@ namespace quillmere {
 // and gateway (addresses as dotted quads, texts as UTF-8). These names are
 // what scripts read: keep them stable.
 nlohmann::ordered_json deviceJson(const DeviceRecord& record);
+
+// One array of deviceJson objects, in the order given.
+nlohmann::ordered_json deviceListJson(std::span<const DeviceRecord> devices);
 
 // JSON as our programs write it: indented, one value and a newline, in ASCII
 // only. Every other character, a device's control characters and

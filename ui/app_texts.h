@@ -25,6 +25,18 @@ inline constexpr char RefreshButton[] = "&Refresh";
 inline constexpr char HelpButton[] = "Help...";
 inline constexpr char SetIpButton[] = "Set IP Address...";
 
+// The device rows' context menu and the saving of the list.
+inline constexpr char CopyIpAddress[] = "Copy IP Address";
+inline constexpr char CopyMacAddress[] = "Copy MAC Address";
+inline constexpr char ConfigureMenuItem[] = "Configure...";
+inline constexpr char SetIpMenuItem[] = "Set IP Address...";
+inline constexpr char SaveListAs[] = "Save List As...";
+inline constexpr char SaveListCaption[] = "Save List As";
+inline constexpr char CsvFilter[] = "CSV files (*.csv)";
+inline constexpr char JsonFilter[] = "JSON files (*.json)";
+// %1: the file, %2: why
+inline constexpr char SaveFailed[] = "The list could not be saved to %1.\n\n%2";
+
 // %1: the product name
 inline constexpr char AboutSummary[] =
     "The %1 program allows you to locate and configure your Tarq device. Most importantly it allows you to "

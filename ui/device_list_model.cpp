@@ -115,4 +115,9 @@ DeviceListModel::State DeviceListModel::state() const
     return State::Devices;
 }
 
+bool DeviceListModel::isDeviceRow(int row) const
+{
+    return row >= 0 && row < rowCount() && rows_[static_cast<std::size_t>(row)].device != nullptr;
+}
+
 } // namespace quillmere

@@ -34,6 +34,8 @@ public:
 
     State state() const;
     const QString& statusToolTip() const { return statusToolTip_; }
+    // A row that shows a device, not a status row.
+    bool isDeviceRow(int row) const;
     const std::vector<DeviceRow>& rows() const { return rows_; }
 
 private:

@@ -19,10 +19,12 @@
 #include "protocol/timing.h"
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
+#include "ui/device_list_export.h"
 #include "ui/device_list_model.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
+#include "ui/table_access.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
@@ -43,21 +45,6 @@ constexpr std::size_t MacColumnBuffer = 100;
 
 // How often owed list updates look again for a free table.
 constexpr std::chrono::milliseconds OwedRetryInterval{20};
-
-// Runs `task`, which reads the table, under the table lock: here when the lock
-// is free, else on a helper thread while the window stays responsive.
-template <typename Task>
-auto underTableLock(Task task)
-{
-    std::unique_lock lock(tableLock(), std::try_to_lock);
-    if (lock.owns_lock())
-        return task();
-    WaitCursor wait;
-    return waitResponsivelyFor([&] {
-        std::lock_guard held(tableLock());
-        return task();
-    });
-}
 
 QPushButton* windowButton(QWidget* parent, const char* text, const char* name)
 {
@@ -126,6 +113,7 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     connect(refreshButton_, &QPushButton::clicked, this, &DiscoveryDialog::onRefresh);
     connect(helpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onHelp);
     connect(setIpButton_, &QPushButton::clicked, this, &DiscoveryDialog::onSetIpAddress);
+    setUpListActions();
 
     owedRetry_.setInterval(OwedRetryInterval);
     connect(&owedRetry_, &QTimer::timeout, this, &DiscoveryDialog::runOwedUpdates);
@@ -233,9 +221,14 @@ bool DiscoveryDialog::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             ensureRowSelected();
         } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 configureDevice();
+                return true;
+            }
+            // The whole row, not only the current cell as the view would.
+            if (key->matches(QKeySequence::Copy)) {
+                copyToClipboard(rowAsTabSeparatedText(*model_, selectedRow()));
                 return true;
             }
         }

@@ -71,6 +71,13 @@ private:
     void onSetIpAddress();
     // The devices of the list's rows, with their MAC and address only.
     std::vector<DeviceRecord> listedDevices() const;
+    // The same rows' whole records as the table holds them, in the list's order.
+    std::vector<DeviceRecord> listedRecords() const;
+    void setUpListActions();
+    static void copyToClipboard(const QString& text);
+    // The row menu at `position` in the list's viewport.
+    void showRowMenu(const QPoint& position);
+    void saveListAs();
     void onHelp();
     void showSearchingRow();
     void showStatusRow(StatusRow status, const QString& toolTip = {});

@@ -45,10 +45,7 @@ std::string formatDeviceTable(const std::vector<DeviceView>& devices)
 
 std::string formatDeviceJson(const std::vector<DeviceRecord>& devices)
 {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const DeviceRecord& record : devices)
-        list.push_back(deviceJson(record));
-    return jsonText(list);
+    return jsonText(deviceListJson(devices));
 }
 
 } // namespace quillmere::cli

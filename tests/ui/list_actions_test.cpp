@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "discovery/device_json.h"
+#include "discovery/device_table.h"
+#include "protocol/timing.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/device_list_model.h"
+#include "ui/discovery_dialog.h"
+#include "settings/settings_profile.h"
+#include "ui/platform_qt/window_messages.h"
+
+namespace quillmere {
+namespace {
+
+using State = DeviceListModel::State;
+using test::makeRecord;
+
+// The rows' menu as it was shown: each entry's text and whether it could be chosen.
+struct ShownMenu {
+    std::vector<std::pair<QString, bool>> entries;
+};
+
+class ListActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureApplication();
+        timing().refreshPause = std::chrono::milliseconds(0);
+        deviceTable().clearAndRediscover();
+        window = std::make_unique<DiscoveryDialog>(profile);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void list(const std::vector<DeviceRecord>& records)
+    {
+        for (const DeviceRecord& record : records)
+            deviceTable().addOrReplace(record);
+        QEvent update(updateDiscoveryMessage());
+        QCoreApplication::sendEvent(window.get(), &update);
+    }
+    QTreeView& view() const { return window->deviceList(); }
+    QPoint rowCentre(int row) const { return view().visualRect(window->model().index(row, 1)).center(); }
+
+    // Opens the rows' menu at `position` of the list's viewport, as the mouse
+    // or the menu key does, and chooses `choice` (none: closes it).
+    ShownMenu openMenu(QPoint position, const QString& choice = {},
+                       QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)
+    {
+        ShownMenu shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                shown.entries.emplace_back(action->text(), action->isEnabled());
+                if (action->text() == choice)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen != nullptr)
+                chosen->trigger();
+        });
+        QContextMenuEvent event(reason, position, view().viewport()->mapToGlobal(position));
+        QCoreApplication::sendEvent(view().viewport(), &event);
+        return shown;
+    }
+
+    int selectedRow() const
+    {
+        const auto rows = view().selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    }
+
+    SettingsProfile profile;
+    std::unique_ptr<DiscoveryDialog> window;
+};
+
+TEST_F(ListActionsTest, F5RefreshesAsTheButtonDoes)
+{
+    list({makeRecord(1, "10.0.0.1")});
+    ASSERT_EQ(window->model().state(), State::Devices);
+    QTest::keyClick(window->windowHandle(), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Searching; }));
+    EXPECT_EQ(deviceTable().count(), 0u);
+}
+
+TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowAsTabSeparatedText)
+{
+    list({makeRecord(1, "10.0.0.1", "First"), makeRecord(2, "10.0.0.2", "Lab, 2nd floor", 3)});
+    view().setFocus();
+    QTest::keyClick(&view(), Qt::Key_Down);
+    ASSERT_EQ(selectedRow(), 1);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
+
+    // A status row has nothing to copy.
+    deviceTable().clearAndRediscover();
+    QEvent finished(finishedDiscoveryMessage());
+    QCoreApplication::sendEvent(window.get(), &finished);
+    window->ensureRowSelected();
+    QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
+}
+
+TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
+{
+    list({makeRecord(1, "10.0.0.1"), makeRecord(2, "10.0.0.2"), makeRecord(3, "10.0.0.3")});
+    ASSERT_EQ(selectedRow(), 0);
+    const ShownMenu shown = openMenu(rowCentre(2), QStringLiteral("Copy MAC Address"));
+    const std::vector<std::pair<QString, bool>> expected = {
+        {"Copy IP Address", true}, {"Copy MAC Address", true}, {"Configure...", true},
+        {"Set IP Address...", true}, {"Save List As...", true}};
+    EXPECT_EQ(shown.entries, expected);
+    EXPECT_EQ(selectedRow(), 2) << "the row under the pointer is the one acted on";
+    EXPECT_EQ(window->currentDevice()->mac[5], 3);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "00:0A:1B:00:00:03");
+
+    // From the keyboard, at the current row.
+    openMenu(rowCentre(1), QStringLiteral("Copy IP Address"), QContextMenuEvent::Keyboard);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2");
+
+    // Below the rows, or on a status row: only the list as a whole.
+    const ShownMenu below = openMenu(QPoint(5, view().viewport()->height() - 3));
+    ASSERT_EQ(below.entries.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(below.entries[i].second) << below.entries[i].first.toStdString();
+    EXPECT_TRUE(below.entries[4].second);
+    deviceTable().clearAndRediscover();
+    QEvent finished(finishedDiscoveryMessage());
+    QCoreApplication::sendEvent(window.get(), &finished);
+    const ShownMenu status = openMenu(rowCentre(0));
+    for (const auto& [text, enabled] : status.entries)
+        EXPECT_FALSE(enabled) << text.toStdString();
+}
+
+// The menu's device actions are the buttons' own; a device without an
+// address keeps everything off the network here: Configure opens Set IP
+// Address first, and Cancel sends nothing.
+TEST_F(ListActionsTest, RowMenuOpensConfigureAndSetIpAddress)
+{
+    list({makeRecord(1, "10.0.0.1"), makeRecord(2, "0.0.0.0")});
+    for (const char* choice : {"Configure...", "Set IP Address..."}) {
+        test::ModalScript script;
+        QString shownDevice;
+        script.then([&](QWidget* dialog) {
+            shownDevice = dialog->findChild<QLabel*>("mac")->text();
+            test::click(dialog, "cancel");
+        });
+        openMenu(rowCentre(0), QString::fromLatin1(choice));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.done(); })) << choice;
+        EXPECT_EQ(shownDevice, "00:0A:1B:00:00:02") << choice;
+    }
+}
+
+class SaveListTest : public ListActionsTest {
+protected:
+    // Chooses Save List As... from the menu and answers the file dialog with `name`.
+    void saveAs(const QString& name, const QString& filter = {})
+    {
+        test::ModalScript script;
+        script.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (!filter.isEmpty()) {
+                // As the dialog's type box does when the user picks one.
+                dialog->selectNameFilter(filter);
+                emit dialog->filterSelected(filter);
+            }
+            dialog->selectFile(name);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        openMenu(rowCentre(0), QStringLiteral("Save List As..."));
+        EXPECT_TRUE(script.done());
+    }
+    QByteArray saved(const QString& name) const
+    {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SaveListTest, CsvHasTheListsColumnsAndOrderAndKeepsTextsAsText)
+{
+    list({makeRecord(2, "10.0.0.10", "Hall \"East\", door 2"), makeRecord(1, "10.0.0.9", "=HYPERLINK(\"x\")"),
+          makeRecord(3, "0.0.0.0", "Line\nbreak", 1, "+Own product")});
+    saveAs(folder.filePath("devices.csv"));
+    EXPECT_EQ(saved("devices.csv"), "IP Address,MAC Address,Name,Product\r\n"
+                                    "0.0.0.0,00:0A:1B:00:00:03,Line\\x0Abreak,'+Own product\r\n"
+                                    "10.0.0.9,00:0A:1B:00:00:01,\"'=HYPERLINK(\"\"x\"\")\",Tarq NB-100 Network Bridge\r\n"
+                                    "10.0.0.10,00:0A:1B:00:00:02,\"Hall \"\"East\"\", door 2\",Tarq NB-100 Network "
+                                    "Bridge\r\n");
+}
+
+TEST_F(SaveListTest, JsonHasTheCommandLinesFieldsInTheListsOrder)
+{
+    DeviceRecord first = makeRecord(2, "10.0.0.10", "B\xFCro");
+    first.subnetMask = 0x00FFFFFFu;  // 255.255.255.0 in network byte order
+    const DeviceRecord second = makeRecord(1, "10.0.0.9");
+    list({first, second});
+    // Without a suffix, the chosen type gives it.
+    saveAs(folder.filePath("devices"), QStringLiteral("JSON files (*.json)"));
+    const auto parsed = nlohmann::ordered_json::parse(saved("devices.json").toStdString());
+    EXPECT_EQ(parsed, nlohmann::ordered_json::array({deviceJson(second), deviceJson(first)}));
+}
+
+TEST_F(SaveListTest, AFailedSaveIsShown)
+{
+    list({makeRecord(1, "10.0.0.1")});
+    ASSERT_TRUE(QDir(folder.path()).mkdir("stick"));
+    const QString path = folder.filePath("stick/devices.csv");
+    test::ModalScript script;
+    script
+        .then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            // The stick is pulled between the choice and the writing.
+            QObject::connect(dialog, &QFileDialog::fileSelected,
+                             [&] { QDir(folder.filePath("stick")).removeRecursively(); });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        })
+        .then(test::clickMessageBoxOk);
+    openMenu(rowCentre(0), QStringLiteral("Save List As..."));
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(script.texts().size(), 1u);
+    EXPECT_TRUE(script.texts()[0].startsWith("The list could not be saved to " + path + ".\n\n"))
+        << script.texts()[0].toStdString();
+    EXPECT_EQ(script.titles().back(), "Quillmere");
+}
+
+} // namespace
+} // namespace quillmere
