@@ -7,6 +7,8 @@ namespace quillmere {
 inline constexpr char SettingsSection[] = "General";
 inline constexpr char LastAdapterEntry[] = "LastAdapter";
 inline constexpr char DefaultPasswordEntry[] = "DefaultPassword";
+// The main window's place and size: "left,top,width,height" in pixels.
+inline constexpr char WindowPlacementEntry[] = "WindowPlacement";
 
 // The per-user settings store; the desktop program backs it with its own.
 class Profile {
@@ -16,6 +18,7 @@ public:
     virtual void writeInt(const std::string& section, const std::string& entry, unsigned int value) = 0;
     virtual std::string readString(const std::string& section, const std::string& entry,
                                    const std::string& fallback) = 0;
+    virtual void writeString(const std::string& section, const std::string& entry, const std::string& value) = 0;
 };
 
 } // namespace quillmere

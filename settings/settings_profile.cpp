@@ -116,6 +116,16 @@ std::string SettingsProfile::readString(const std::string& section, const std::s
     return value.toString().toStdString();
 }
 
+void SettingsProfile::writeString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    if (!problem().empty())
+        return;
+    auto settings = settingsAt(path_);
+    moveLegacyEntries(*settings);
+    settings->setValue(key(section, entry), QString::fromStdString(value));
+    settings->sync();
+}
+
 std::string defaultDevicePassword(Profile& profile)
 {
     return profile.readString(SettingsSection, DefaultPasswordEntry, std::string(ShippedDefaultPassword));

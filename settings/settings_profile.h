@@ -36,6 +36,7 @@ public:
     void writeInt(const std::string& section, const std::string& entry, unsigned int value) override;
     std::string readString(const std::string& section, const std::string& entry,
                            const std::string& fallback) override;
+    void writeString(const std::string& section, const std::string& entry, const std::string& value) override;
 
 private:
     QString path_;

@@ -25,6 +25,7 @@
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
 #include "ui/table_access.h"
+#include "ui/window_placement.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
@@ -123,8 +124,13 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     trackItemChanges_ = true;
     deviceList_->setFocus();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    // Where the user left it; the first time, centred.
+    if (const auto placement = storedWindowPlacement(profile_)) {
+        resize(placement->size());
+        move(placement->topLeft());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 DiscoveryDialog::~DiscoveryDialog() = default;
@@ -364,6 +370,9 @@ void DiscoveryDialog::closeWindow()
     if (closed_)
         return;
     closed_ = true;
+    // A maximised or minimised window keeps the place stored before.
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        storeWindowPlacement(profile_, QRect(pos(), size()));
     emit closed();
     hide();
 }

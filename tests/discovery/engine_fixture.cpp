@@ -124,6 +124,11 @@ std::string MemoryProfile::readString(const std::string& section, const std::str
     return found == strings.end() ? fallback : found->second;
 }
 
+void MemoryProfile::writeString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    strings[section + "/" + entry] = value;
+}
+
 WorkerRun::WorkerRun(WorkerHost& host)
 {
     runLock().lock();

@@ -66,6 +66,7 @@ public:
     void writeInt(const std::string& section, const std::string& entry, unsigned int value) override;
     std::string readString(const std::string& section, const std::string& entry,
                            const std::string& fallback) override;
+    void writeString(const std::string& section, const std::string& entry, const std::string& value) override;
 };
 
 // Runs discoveryThreadMain on a thread of its own while this object holds the
