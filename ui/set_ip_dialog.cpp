@@ -20,6 +20,7 @@
 #include "ui/device_qstring.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
+#include "ui/elided_label.h"
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/message_box.h"
@@ -78,9 +79,15 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     setWindowTitle(literalWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product)));
     char mac[MacTextSize];
     units.place(*staticText(this, QString::fromLatin1(texts::ProductLabel)), 7, 39, 34, 8);
-    units.place(*staticText(this, product, QStringLiteral("product")), 118, 39, 112, 8);
-    units.place(*staticText(this, QString::fromLatin1(macText(targetDevice_.mac, mac)), QStringLiteral("mac")), 118,
-                49, 112, 8);
+    // The device's own texts keep to the template's width, with an ellipsis
+    // where they do not fit.
+    const auto deviceLabel = [&](const QString& text, const char* name, int top) {
+        auto* label = new ElidedLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(units.rect(118, top, 112, 8));
+    };
+    deviceLabel(product, "product", 39);
+    deviceLabel(QString::fromLatin1(macText(targetDevice_.mac, mac)), "mac", 49);
     units.place(*staticText(this, QString::fromLatin1(texts::SetIpIntroduction), {}, Wrap::Yes), 7, 7, 224, 24);
 
     address_->setAddress(ntohl(targetDevice_.ipAddress));

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QWindow>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/discovery_dialog.h"
+#include "ui/elided_label.h"
 #include "ui/ip_address_edit.h"
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/url_opener.h"
@@ -210,6 +213,34 @@ TEST_F(DialogsTest, SetIpCaptionShowsTheProductTextAsItIs)
         EXPECT_EQ(dialog.windowHandle()->title(), "Set " + c.shown + " IP Address") << c.productText;
         EXPECT_EQ(label(dialog, "product"), c.shown) << c.productText;
     }
+}
+
+// A device text too long for its line ends with an ellipsis inside the
+// dialog, the whole text as a tooltip; one that fits shows whole.
+TEST_F(DialogsTest, SetIpDeviceTextsEndWithAnEllipsisWhereTheyDoNotFit)
+{
+    const std::string longText = "Tarq " + std::string(200, 'W') + " end";
+    SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1", "Lab", 1, longText.c_str()), profile);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto* product = dynamic_cast<ElidedLabel*>(dialog.findChild<QLabel*>("product"));
+    const auto* mac = dynamic_cast<ElidedLabel*>(dialog.findChild<QLabel*>("mac"));
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(mac, nullptr);
+
+    EXPECT_EQ(product->text(), QString::fromStdString(longText)) << "the text itself stays whole";
+    EXPECT_TRUE(product->shownText().startsWith("Tarq W"));
+    EXPECT_TRUE(product->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(product->fontMetrics().horizontalAdvance(product->shownText()), product->contentsRect().width());
+    EXPECT_LT(product->geometry().right(), dialog.width()) << "it stays off the dialog's border";
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), product->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(const_cast<ElidedLabel*>(product), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), QString::fromStdString(longText));
+    QToolTip::hideText();
+
+    EXPECT_EQ(mac->shownText(), "00:0A:1B:00:00:01");
 }
 
 // Each address control is one tab stop, entered at its first field.
