@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -17,12 +17,10 @@
 
 #include "discovery/device_json.h"
 #include "discovery/device_table.h"
-#include "protocol/timing.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
-#include "settings/settings_profile.h"
-#include "ui/platform_qt/window_messages.h"
 
 namespace quillmere {
 namespace {
@@ -35,14 +33,11 @@ struct ShownMenu {
     std::vector<std::pair<QString, bool>> entries;
 };
 
-class ListActionsTest : public ::testing::Test {
+class ListActionsTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        test::ensureApplication();
-        timing().refreshPause = std::chrono::milliseconds(0);
-        deviceTable().clearAndRediscover();
-        window = std::make_unique<DiscoveryDialog>(profile);
+        MainWindowTest::SetUp();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -51,8 +46,7 @@ protected:
     {
         for (const DeviceRecord& record : records)
             deviceTable().addOrReplace(record);
-        QEvent update(updateDiscoveryMessage());
-        QCoreApplication::sendEvent(window.get(), &update);
+        update();
     }
     QTreeView& view() const { return window->deviceList(); }
     QPoint rowCentre(int row) const { return view().visualRect(window->model().index(row, 1)).center(); }
@@ -84,14 +78,6 @@ protected:
         return shown;
     }
 
-    int selectedRow() const
-    {
-        const auto rows = view().selectionModel()->selectedRows();
-        return rows.isEmpty() ? -1 : rows.front().row();
-    }
-
-    SettingsProfile profile;
-    std::unique_ptr<DiscoveryDialog> window;
 };
 
 TEST_F(ListActionsTest, F5RefreshesAsTheButtonDoes)
@@ -115,8 +101,7 @@ TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowAsTabSeparatedText)
 
     // A status row has nothing to copy.
     deviceTable().clearAndRediscover();
-    QEvent finished(finishedDiscoveryMessage());
-    QCoreApplication::sendEvent(window.get(), &finished);
+    finished();
     window->ensureRowSelected();
     QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
@@ -146,8 +131,7 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
         EXPECT_FALSE(below.entries[i].second) << below.entries[i].first.toStdString();
     EXPECT_TRUE(below.entries[4].second);
     deviceTable().clearAndRediscover();
-    QEvent finished(finishedDiscoveryMessage());
-    QCoreApplication::sendEvent(window.get(), &finished);
+    finished();
     const ShownMenu status = openMenu(rowCentre(0));
     for (const auto& [text, enabled] : status.entries)
         EXPECT_FALSE(enabled) << text.toStdString();
