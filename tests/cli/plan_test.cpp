@@ -42,6 +42,34 @@ TEST(ParsePlan, SkipsHeaderBlankAndCommentLinesAndKeepsFileLineNumbers)
     EXPECT_EQ(plan.lines[1].gateway, ip("10.1.2.1"));
 }
 
+TEST(ParsePlan, TakesTheMaskFromAnAddressInCidrForm)
+{
+    const Plan plan = parsePlan("02:00:00:00:00:01,10.1.2.3/24,,10.1.2.1\n"
+                                "02:00:00:00:00:02,10.1.2.4/16,10.1.0.1\n"
+                                "02:00:00:00:00:03,10.1.2.5/24,255.255.255.0,10.1.2.1\n"
+                                "02:00:00:00:00:04,10.1.2.6,,10.1.2.1\n"
+                                "02:00:00:00:00:05,10.1.2.7/40,,10.1.2.1\n");
+    ASSERT_EQ(plan.lines.size(), 2u);
+    EXPECT_EQ(plan.lines[0].subnetMask, ip("255.255.255.0"));
+    EXPECT_EQ(plan.lines[0].gateway, ip("10.1.2.1"));
+    EXPECT_EQ(plan.lines[1].ipAddress, ip("10.1.2.4"));
+    EXPECT_EQ(plan.lines[1].subnetMask, ip("255.255.0.0"));
+    EXPECT_EQ(plan.lines[1].gateway, ip("10.1.0.1"));
+    struct Expected { int line; std::size_t column; const char* part; };
+    const Expected expected[] = {
+        {3, 31, "mask \"255.255.255.0\": the address gives the mask already"},
+        {4, 28, "mask \"\": expected a digit"},
+        {5, 28, "prefix length 40 is above 32"},
+    };
+    ASSERT_EQ(plan.errors.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(plan.errors[i].message);
+        EXPECT_EQ(plan.errors[i].line, expected[i].line);
+        EXPECT_EQ(plan.errors[i].column, expected[i].column);
+        EXPECT_NE(plan.errors[i].message.find(expected[i].part), std::string::npos);
+    }
+}
+
 TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
 {
     const Plan plan = parsePlan("02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\n"

@@ -123,7 +123,7 @@ int runDiscover(const DiscoverOptions& options)
         std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
     // Scripts that read standard error get the hint only when they ask for it.
     if (devices->empty() && (options.network.verbose || ::isatty(STDERR_FILENO)))
-        std::cerr << nothingFoundHint("choose one with --adapter ADDRESS.") << std::endl;
+        reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE."));
     return ExitOk;
 }
 

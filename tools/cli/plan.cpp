@@ -25,30 +25,36 @@ bool isHeader(const CsvField& first)
 }
 
 // One line's four fields; the first one that does not parse goes into `errors`.
+// An address in CIDR form gives the mask, whose field is then left empty.
 std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int number, std::vector<PlanError>& errors)
 {
+    const auto fail = [&](std::size_t field, std::size_t column, const std::string& reason) {
+        errors.push_back({number, fields[field].column + column - 1,
+                          std::string(FieldNames[field]) + " \"" + escapeControls(fields[field].text) + "\": " +
+                              reason});
+        return std::nullopt;
+    };
     PlanLine entry;
     entry.line = number;
-    std::uint32_t* addresses[] = {&entry.ipAddress, &entry.subnetMask, &entry.gateway};
-    for (std::size_t i = 0; i < FieldCount; ++i) {
-        InputError error;
-        bool good = false;
-        if (i == 0) {
-            const auto mac = parseMac(fields[i].text, error);
-            good = mac.has_value();
-            entry.mac = mac.value_or(MacAddress{});
-        } else {
-            const auto address = parseAddress(fields[i].text, error);
-            good = address.has_value();
-            *addresses[i - 1] = address.value_or(0);
-        }
-        if (!good) {
-            errors.push_back({number, fields[i].column + error.column - 1,
-                              std::string(FieldNames[i]) + " \"" + escapeControls(fields[i].text) + "\": " +
-                                  error.reason});
-            return std::nullopt;
-        }
-    }
+    InputError error;
+    const auto mac = parseMac(fields[0].text, error);
+    if (!mac)
+        return fail(0, error.column, error.reason);
+    entry.mac = *mac;
+    const auto address = parseAddressWithPrefix(fields[1].text, error);
+    if (!address)
+        return fail(1, error.column, error.reason);
+    entry.ipAddress = address->address;
+    if (address->mask && !fields[2].text.empty())
+        return fail(2, 1, "the address gives the mask already; leave this field empty");
+    const auto mask = address->mask ? address->mask : parseAddress(fields[2].text, error);
+    if (!mask)
+        return fail(2, error.column, error.reason);
+    entry.subnetMask = *mask;
+    const auto gateway = parseAddress(fields[3].text, error);
+    if (!gateway)
+        return fail(3, error.column, error.reason);
+    entry.gateway = *gateway;
     return entry;
 }
 
@@ -93,7 +99,11 @@ Plan parsePlan(std::string_view text)
         seenContent = true;
         if (first && isHeader(fields[0]))
             continue;
-        if (fields.size() != FieldCount) {
+        std::vector<CsvField> given = fields;
+        // MAC,ADDRESS/BITS,GATEWAY: the mask comes with the address.
+        if (given.size() == FieldCount - 1 && given[1].text.find('/') != std::string::npos)
+            given.insert(given.begin() + 2, CsvField{"", given[2].column});
+        if (given.size() != FieldCount) {
             const std::size_t column = fields.size() > FieldCount ? fields[FieldCount].column - 1
                                                                   : fields.back().column + fields.back().text.size();
             plan.errors.push_back({record.line, column,
@@ -101,7 +111,7 @@ Plan parsePlan(std::string_view text)
                                        separator + "GATEWAY, found " + std::to_string(fields.size())});
             continue;
         }
-        if (auto entry = parseFields(fields, record.line, plan.errors))
+        if (auto entry = parseFields(given, record.line, plan.errors))
             plan.lines.push_back(*entry);
     }
     if (!csvError.message.empty())
