@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,23 @@ TEST(ParsePlan, SkipsHeaderBlankAndCommentLinesAndKeepsFileLineNumbers)
     EXPECT_EQ(plan.lines[1].gateway, ip("10.1.2.1"));
 }
 
+struct ExpectedError {
+    int line;
+    std::size_t column;
+    const char* part;
+};
+
+void expectErrors(const Plan& plan, std::span<const ExpectedError> expected)
+{
+    ASSERT_EQ(plan.errors.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(plan.errors[i].message);
+        EXPECT_EQ(plan.errors[i].line, expected[i].line);
+        EXPECT_EQ(plan.errors[i].column, expected[i].column);
+        EXPECT_NE(plan.errors[i].message.find(expected[i].part), std::string::npos);
+    }
+}
+
 TEST(ParsePlan, TakesTheMaskFromAnAddressInCidrForm)
 {
     const Plan plan = parsePlan("02:00:00:00:00:01,10.1.2.3/24,,10.1.2.1\n"
@@ -55,19 +73,12 @@ TEST(ParsePlan, TakesTheMaskFromAnAddressInCidrForm)
     EXPECT_EQ(plan.lines[1].ipAddress, ip("10.1.2.4"));
     EXPECT_EQ(plan.lines[1].subnetMask, ip("255.255.0.0"));
     EXPECT_EQ(plan.lines[1].gateway, ip("10.1.0.1"));
-    struct Expected { int line; std::size_t column; const char* part; };
-    const Expected expected[] = {
+    const ExpectedError expected[] = {
         {3, 31, "mask \"255.255.255.0\": the address gives the mask already"},
         {4, 28, "mask \"\": expected a digit"},
         {5, 28, "prefix length 40 is above 32"},
     };
-    ASSERT_EQ(plan.errors.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(plan.errors[i].message);
-        EXPECT_EQ(plan.errors[i].line, expected[i].line);
-        EXPECT_EQ(plan.errors[i].column, expected[i].column);
-        EXPECT_NE(plan.errors[i].message.find(expected[i].part), std::string::npos);
-    }
+    expectErrors(plan, expected);
 }
 
 TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
@@ -79,21 +90,14 @@ TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
                                 "02:00:00:00:0G:04,127.0.5.23,255.0.0.0,0.0.0.0\n"
                                 "02:00:00:00:00:05,127.0.5.24,255.0.0.0,0.0.0.0,extra\n");
     EXPECT_EQ(plan.lines.size(), 1u);
-    struct Expected { int line; std::size_t column; const char* part; };
-    const Expected expected[] = {
+    const ExpectedError expected[] = {
         {2, 1, "MAC \"mac\""},
         {3, 19, "address \"300.1.2.3\": 300 is above 255"},
         {4, 39, "expected 4 fields"},
         {5, 14, "hexadecimal digit, found 'G'"},
         {6, 47, "found 5"},
     };
-    ASSERT_EQ(plan.errors.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(plan.errors[i].message);
-        EXPECT_EQ(plan.errors[i].line, expected[i].line);
-        EXPECT_EQ(plan.errors[i].column, expected[i].column);
-        EXPECT_NE(plan.errors[i].message.find(expected[i].part), std::string::npos);
-    }
+    expectErrors(plan, expected);
 }
 
 DeviceRecord device(const char* macText, const char* address, const char* name)
