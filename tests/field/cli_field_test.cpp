@@ -19,10 +19,12 @@ TEST(CliOnFieldHost, DiscoverFindsTheDeviceOrSaysWhyNot)
     const CliRun verbose = runCli({"discover", "--verbose", "--quiet-wait", "300"});
     EXPECT_EQ(verbose.exitCode, field.failureText ? 6 : 0) << verbose.err;
     EXPECT_EQ(contains(verbose.out, listed), field.deviceFound) << verbose.out;
-    if (field.hintText)
+    if (field.hintText) {
         EXPECT_TRUE(contains(verbose.err, field.hintText)) << verbose.err;
-    if (field.deviceFound)
+    }
+    if (field.deviceFound) {
         EXPECT_EQ(verbose.err, "");
+    }
 
     // A script that does not ask gets no hint; a failed send it always hears of.
     const CliRun quiet = runCli({"discover", "--json", "--quiet-wait", "300"});

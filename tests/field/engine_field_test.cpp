@@ -49,8 +49,9 @@ TEST_F(EngineOnFieldHost, DiscoversThroughTheRealAdapterOrSaysWhyNot)
     if (field.hintText) {
         const std::string hint = nothingFoundHint("choose another.");
         EXPECT_TRUE(contains(hint, field.hintText)) << hint;
-        if (field.adapters > 0)
+        if (field.adapters > 0) {
             EXPECT_TRUE(contains(hint, "left through " + fieldAddress() + " (c0)")) << hint;
+        }
     }
 }
 
