@@ -98,7 +98,9 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, argc, argv);
     test::requireIsolatedNetwork();
 
+    // Settings go to a directory of the run's own, not to the user's profile.
     QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
     if (floodMs > 0) {
         config = work.filePath(QStringLiteral("flood.json")).toStdString();
         std::ofstream(config) << R"([{"mac": "02:00:00:00:00:01", "ip": "127.0.5.10", "name": "Flooding device", )"
