@@ -82,7 +82,10 @@ cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
     || fail "quillmere-cli depends on Qt's GUI libraries: $cli_depends"
 
 echo "-- installing"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" >"$out/install.log" 2>&1 \
+# Minimal images tell dpkg to drop manual pages and documentation; ours are under test.
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    -o 'DPkg::Options::=--path-include=/usr/share/man/*' -o 'DPkg::Options::=--path-include=/usr/share/doc/*' \
+    "${debs[@]}" >"$out/install.log" 2>&1 \
     || { cat "$out/install.log" >&2; fail "the packages do not install"; }
 installed=1
 
