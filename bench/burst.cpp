@@ -7,10 +7,11 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <sys/socket.h>
+#include <sched.h>
 
 #include "discovery/device_table.h"
 #include "discovery/worker.h"
+#include "platform/socket_seam.h"
 #include "protocol/channel.h"
 #include "tests/discovery/net_counters.h"
 #include "tools/devsim/device_config.h"
@@ -33,28 +34,28 @@ public:
     void exitProcess(int code) override { std::fprintf(stderr, "set-up failed with exit code %d\n", code); }
 };
 
-int receiveBufferOf(platform::Socket& socket)
-{
-    int size = 0;
-    socklen_t length = sizeof size;
-    getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &size, &length);
-    return size;
-}
-
 } // namespace
 
-std::optional<BurstFigures> measureBurst(int devices, std::optional<int> receiveBuffer)
+bool runAheadOfOrdinaryProcesses()
+{
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+}
+
+std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax)
 {
     ConsoleHost host;
-    if (setUpProtocolSocket(host) != 0)
+    platform::seam::limitReceiveBuffer(rmemMax.value_or(0));
+    const int setUp = setUpProtocolSocket(host);
+    platform::seam::clearFailures();
+    if (setUp != 0)
         return std::nullopt;
     BurstFigures figures;
     figures.devices = devices;
     {
         std::lock_guard lock(tableLock());
-        if (receiveBuffer)
-            platform::setReceiveBufferSize(protocolSocket(), *receiveBuffer);
-        figures.receiveBuffer = receiveBufferOf(protocolSocket());
+        figures.receiveBuffer = platform::receiveBufferSize(protocolSocket());
     }
 
     devsim::SimulatorOptions options;

@@ -15,9 +15,16 @@ struct BurstFigures {
     int receiveBuffer = 0;                  // the protocol socket's SO_RCVBUF as the kernel reports it
 };
 
-// Sets the protocol socket up as the worker does (then, when given, sets its
-// receive buffer to `receiveBuffer` bytes), starts the simulated devices and
-// runs one discovery cycle. Only inside a private network namespace.
-std::optional<BurstFigures> measureBurst(int devices, std::optional<int> receiveBuffer = std::nullopt);
+// Runs the calling thread, and the threads it starts from now on (the
+// simulated devices'), ahead of every ordinary process, so that what is
+// measured is the engine and not the load of the machine it shares. Needs
+// root; false when refused.
+bool runAheadOfOrdinaryProcesses();
+
+// Sets the protocol socket up as the worker does, on a host whose
+// net.core.rmem_max is `rmemMax` when given (emulated, see
+// platform::seam::limitReceiveBuffer), starts the simulated devices and runs
+// one discovery cycle. Only inside a private network namespace.
+std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax = std::nullopt);
 
 } // namespace quillmere::bench

@@ -1,6 +1,6 @@
 // How many of a burst of simulated devices' replies land in the table, and
 // how long the cycle lasts. Sends, so it runs only in a private namespace:
-//   tests/netns/run-isolated --loopback -- quillmere_bench_burst [--devices 1000 5000] [--runs 3]
+//   tests/netns/run-isolated --loopback -- quillmere_bench_burst [--devices 1000 5000] [--runs 3] [--rmem-max 212992]
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -15,16 +15,27 @@ int main(int argc, char** argv)
     CLI::App app{"Measures one discovery cycle answered by many simulated devices at once"};
     std::vector<int> counts = {1000, 5000};
     int runs = 3;
-    std::optional<int> receiveBuffer;
+    std::optional<int> rmemMax;
     app.add_option("--devices", counts, "Device counts to measure")->check(CLI::Range(1, 65535));
     app.add_option("--runs", runs, "Runs per count")->check(CLI::Range(1, 100));
-    app.add_option("--receive-buffer", receiveBuffer, "Set the socket's receive buffer to this many bytes");
+    app.add_option("--rmem-max", rmemMax,
+                   "Grant receive buffers as a host whose net.core.rmem_max is this many bytes does to an "
+                   "ordinary user (212992 on a stock kernel); the host's own setting is left alone")
+        ->check(CLI::Range(2304, 1 << 30));
+    bool ahead = false;
+    app.add_flag("--ahead", ahead,
+                 "Run ahead of ordinary processes (root), so that the figures are the engine's and not the "
+                 "load of a shared machine");
     CLI11_PARSE(app, argc, argv);
+    if (ahead && !quillmere::bench::runAheadOfOrdinaryProcesses()) {
+        std::perror("--ahead");
+        return 1;
+    }
 
     quillmere::test::requireIsolatedNetwork();
     for (const int count : counts) {
         for (int run = 0; run < runs; ++run) {
-            const auto figures = quillmere::bench::measureBurst(count, receiveBuffer);
+            const auto figures = quillmere::bench::measureBurst(count, rmemMax);
             if (!figures)
                 return 1;
             std::printf("devices=%d stored=%zu lost=%zu cycle=%lld ms kernel-drops=%ld rcvbuf=%d\n", figures->devices,

@@ -1,5 +1,7 @@
 #include "discovery/worker.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -9,10 +11,9 @@
 
 #include <arpa/inet.h>
 
-#include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
+#include "discovery/reply_intake.h"
 #include "protocol/channel.h"
-#include "protocol/decode.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
 
@@ -21,11 +22,6 @@ namespace quillmere {
 namespace {
 
 constexpr int MulticastTtl = 64;
-
-// Every device answers a DiscoveryRequest at once; the kernel's default
-// buffer holds only a few hundred such replies and drops the rest. The kernel
-// grants at most what its net.core.rmem_max allows.
-constexpr int ReceiveBufferBytes = 4 << 20;
 
 constexpr int ExitStartUpFailed = -1;
 constexpr int ExitSocketFailed = -2;
@@ -129,7 +125,7 @@ int setUpProtocolSocket(WorkerHost& host)
         descriptor = socket.descriptor();
         if (socket.valid()) {
             platform::setMulticastTtl(socket, MulticastTtl);
-            platform::setReceiveBufferSize(socket, ReceiveBufferBytes);
+            platform::setReceiveBufferSize(socket, ProtocolReceiveBufferBytes);
         }
     }
     if (descriptor < 0)
@@ -193,11 +189,13 @@ DiscoverySend lastDiscoverySend()
 
 void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(tableLock());
     MessageBuffer& buffer = messageBuffer();
 
     const std::size_t requestSize = buildDiscoveryRequest(buffer);
     DiscoverySend send{aimDiscoveryRequest(socket), 0};
+    const auto deadline = Clock::now() + timing().cycleLimit;
     if (sendToDevices(socket, std::span(buffer).first(requestSize)) < 0)
         send.error = platform::lastSocketError();
     rememberSend(send);
@@ -210,8 +208,12 @@ void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
         return;
     }
 
+    ReplyIntake intake(host);
     for (;;) {
-        const int ready = platform::waitReadable(socket, timing().quietWait);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds(0))
+            break;
+        const int ready = platform::waitReadable(socket, std::min(timing().quietWait, left));
         if (ready == 0)
             break;
         if (ready < 0) {
@@ -221,18 +223,7 @@ void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
             host.showMessageBox("", format("Network Problem \n\nSelect error code: %d", ready));
             return;
         }
-
-        const long received = platform::receive(socket, buffer);
-        if (received < 0)
-            continue;
-        // A fresh record for every datagram, so that nothing of an earlier
-        // reply can stick to a later one.
-        DeviceRecord record{};
-        decodeMessage(std::span(buffer).first(static_cast<std::size_t>(received)), record, nullptr);
-        if (record.messageType == DiscoveryReply) {
-            deviceTable().addOrReplace(record);
-            host.postUpdateDiscovery();
-        }
+        intake.takeWaiting(socket, deadline);
     }
 }
 

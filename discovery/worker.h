@@ -8,6 +8,12 @@
 
 namespace quillmere {
 
+// What the set-up asks for the protocol socket's receive buffer. Every device
+// answers a DiscoveryRequest at once; the kernel's default buffer holds only
+// a few hundred such replies and drops the rest. The kernel grants at most
+// what its net.core.rmem_max allows to a process without privileges.
+inline constexpr int ProtocolReceiveBufferBytes = 4 << 20;
+
 // The run lock: held by the user-interface thread from start to stop; the
 // worker keeps running while it cannot take it.
 platform::Mutex& runLock();
@@ -35,9 +41,11 @@ int setUpProtocolSocket(WorkerHost& host);
 // or the fatal exit code it asked the host to end the process with.
 int discoveryThreadMain(WorkerHost& host);
 
-// One discovery cycle over `socket`, holding the table lock throughout. With
-// no adapter chosen, the request leaves through automaticAdapter(); a send
-// that fails is shown in a box and ends the cycle.
+// One discovery cycle over `socket`, holding the table lock throughout. It
+// ends after the first quiet wait with no datagram, or at the latest
+// timing().cycleLimit after its request. With no adapter chosen, the request
+// leaves through automaticAdapter(); a send that fails is shown in a box and
+// ends the cycle.
 void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host);
 
 // How the last cycle's request went out, for telling the user why nothing

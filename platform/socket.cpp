@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/socket_error.h"
 #include "platform/socket_seam.h"
 
 namespace quillmere::platform {
@@ -23,8 +24,7 @@ thread_local int lastError = 0;
 
 int fail(int error)
 {
-    lastError = error;
-    return -1;
+    return failSocketCall(error);
 }
 
 int failWithErrno()
@@ -128,6 +128,12 @@ bool parseField(const char*& text, std::uint32_t& value)
 
 } // namespace
 
+int failSocketCall(int error)
+{
+    lastError = error;
+    return -1;
+}
+
 int startSocketLibrary()
 {
     int error = 0;
@@ -195,15 +201,24 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
 
 int setReceiveBufferSize(Socket& socket, int bytes)
 {
-    if (setIpOption(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+    const int limit = seam::receiveBufferLimit();
+    const int asked = limit > 0 ? std::min(bytes, limit) : bytes;
+    if (setIpOption(socket, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked) != 0)
         return -1;
     // The kernel caps SO_RCVBUF at net.core.rmem_max (and reports twice what it
     // grants). A privileged process may go past the cap; others keep what they got.
-    int granted = 0;
-    socklen_t size = sizeof granted;
-    if (::getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &granted, &size) == 0 && granted / 2 < bytes)
+    if (receiveBufferSize(socket) / 2 < bytes && limit == 0)
         ::setsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
     return 0;
+}
+
+int receiveBufferSize(Socket& socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (::getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return failWithErrno();
+    return size;
 }
 
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port)

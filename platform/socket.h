@@ -46,8 +46,12 @@ Socket createTcpSocket();
 // Each returns 0 on success and -1 on failure (see lastSocketError).
 int setMulticastTtl(Socket& socket, int ttl);
 int setMulticastInterface(Socket& socket, std::uint32_t address);
-// An option devices never see: how much the kernel queues for us.
+// An option devices never see: how much the kernel queues for us. A
+// privileged process gets it whole; others get at most what the host allows.
 int setReceiveBufferSize(Socket& socket, int bytes);
+// The receive buffer as the kernel reports it, or -1. Linux counts its own
+// bookkeeping in it: a request granted whole reads back as twice its size.
+int receiveBufferSize(Socket& socket);
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
 
 // The local address the system's routes would send from to `address`:`port`

@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint64_t FailingBit = std::uint64_t{1} << 32;
 
 std::array<std::atomic<std::uint64_t>, 4> failures{};
+std::atomic<int> receiveBufferMax{0};
 
 std::atomic<std::uint64_t>& slot(Call call)
 {
@@ -28,10 +29,21 @@ void failCall(Call call, int error)
     slot(call).store(FailingBit | static_cast<std::uint32_t>(error));
 }
 
+void limitReceiveBuffer(int maxBytes)
+{
+    receiveBufferMax.store(maxBytes);
+}
+
+int receiveBufferLimit()
+{
+    return receiveBufferMax.load();
+}
+
 void clearFailures()
 {
     for (auto& failure : failures)
         failure.store(0);
+    receiveBufferMax.store(0);
 }
 
 bool shouldFail(Call call, int& error)

@@ -6,8 +6,11 @@ namespace quillmere {
 
 // The engine's time limits. Tests shorten them; the program keeps these values.
 struct Timing {
-    // A discovery cycle ends after this long without a datagram.
+    // A discovery cycle ends after this long without a datagram,
     std::chrono::milliseconds quietWait{1000};
+    // and at the latest this long after its request, so that a device or host
+    // that never stops sending cannot hold the table, the window or a script.
+    std::chrono::milliseconds cycleLimit{10000};
     // How long an exchange waits for its reply.
     std::chrono::milliseconds replyWait{10000};
     // The reachability probe gives up once this much has passed.

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "bench/burst.h"
@@ -7,14 +9,26 @@
 namespace quillmere::test {
 namespace {
 
-TEST(Burst, NoneOfAThousandDevicesAnsweringAtOnceIsLost)
+// Every reply of a burst reaches the table: with the buffer the engine asks
+// for, and with the one an ordinary user gets on a stock kernel
+// (net.core.rmem_max 212,992, which the kernel reports as 425,984 bytes).
+// The test runs ahead of other processes, so that a loaded machine's
+// scheduling does not pass for the engine's loss.
+TEST(Burst, NoReplyOfABurstIsLost)
 {
     requireIsolatedNetwork();
+    ASSERT_TRUE(bench::runAheadOfOrdinaryProcesses()) << "the burst test needs root, as every network test does";
     timing() = Timing{};
-    const auto figures = bench::measureBurst(1000);
-    ASSERT_TRUE(figures);
-    EXPECT_EQ(figures->stored, 1000u) << "kernel drops " << figures->kernelDrops << ", receive buffer "
-                                      << figures->receiveBuffer << " bytes";
+    struct Case {
+        int devices;
+        std::optional<int> rmemMax;
+    };
+    for (const Case& burst : {Case{1000, std::nullopt}, Case{5000, 212992}}) {
+        const auto figures = bench::measureBurst(burst.devices, burst.rmemMax);
+        ASSERT_TRUE(figures);
+        EXPECT_EQ(figures->stored, static_cast<std::size_t>(burst.devices))
+            << "kernel drops " << figures->kernelDrops << ", receive buffer " << figures->receiveBuffer << " bytes";
+    }
 }
 
 } // namespace

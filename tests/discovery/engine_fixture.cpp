@@ -187,6 +187,7 @@ Timing EngineTest::shortTiming()
     using std::chrono::milliseconds;
     Timing values;
     values.quietWait = milliseconds(150);
+    values.cycleLimit = milliseconds(3000);
     values.replyWait = milliseconds(300);
     values.probeLimit = milliseconds(600);
     values.probeRetryPause = milliseconds(60);

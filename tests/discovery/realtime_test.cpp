@@ -1,15 +1,18 @@
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "discovery/device_table.h"
 #include "discovery/pinger.h"
 #include "discovery/worker.h"
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
 #include "tests/discovery/net_counters.h"
+#include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
 namespace {
@@ -42,6 +45,39 @@ TEST_F(RealTime, ACycleWithNoAnswerLastsOneSecond)
     const auto lasted = timed([&] { runDiscoveryCycle(protocolSocket(), host); });
     EXPECT_GE(lasted, 1s);
     EXPECT_LT(lasted, 1200ms);
+}
+
+// Counts, where a recording host would keep millions of entries.
+class CountingHost : public WorkerHost {
+public:
+    std::atomic<long> updates{0};
+    void postUpdateDiscovery() override { ++updates; }
+    void postFinishedDiscovery() override {}
+    void runAdapterChoice() override {}
+    void showMessageBox(const std::string&, const std::string&) override { ADD_FAILURE() << "no box expected"; }
+    void exitProcess(int) override {}
+};
+
+TEST_F(RealTime, ADeviceThatNeverStopsSendingCannotHoldACyclePastTenSeconds)
+{
+    devsim::SimDevice flooding;
+    flooding.mac = macOf(1);
+    flooding.ipAddress = address("127.0.5.11");
+    flooding.floodMs = 14000;
+    devsim::SimDevice other = flooding;
+    other.mac = macOf(2);
+    other.floodMs = 0;
+    devsim::SimulatorOptions options;
+    options.http = false;
+    devsim::Simulator simulator({flooding, other}, options);
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+
+    CountingHost host;
+    const auto lasted = timed([&] { runDiscoveryCycle(protocolSocket(), host); });
+    EXPECT_GE(lasted, 10s);
+    EXPECT_LT(lasted, 10500ms);
+    EXPECT_EQ(deviceTable().count(), 2u);
+    EXPECT_GT(host.updates.load(), 1000) << "the flood reached the cycle";
 }
 
 TEST_F(RealTime, AnExchangeWithNoReplyGivesUpAfterTenSeconds)

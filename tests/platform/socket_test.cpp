@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/datagram_batch.h"
 #include "platform/socket.h"
+#include "platform/socket_seam.h"
 #include "tests/support/isolation.h"
 
 namespace quillmere::platform {
@@ -127,18 +130,58 @@ TEST_F(UdpSocket, MulticastLeavesThroughTheChosenInterfaceWithTheTtlSet)
     EXPECT_EQ(receive(member, buffer), 5);
 }
 
-TEST_F(UdpSocket, ReceiveBufferGrowsToWhatWasAsked)
+TEST_F(UdpSocket, ReceiveBufferGrowsToWhatWasAskedUnlessTheHostLimitsIt)
 {
     Socket socket = createUdpSocket();
     constexpr int wanted = 8 << 20;
     ASSERT_EQ(setReceiveBufferSize(socket, wanted), 0);
-    int granted = 0;
-    socklen_t size = sizeof granted;
-    ASSERT_EQ(getsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &granted, &size), 0);
     // Past net.core.rmem_max only with privilege, which the test runs have.
     if (geteuid() == 0) {
-        EXPECT_GE(granted, wanted);
+        EXPECT_GE(receiveBufferSize(socket), wanted);
     }
+
+    // An ordinary user on a stock kernel (rmem_max 212,992) gets 425,984 as the kernel counts it.
+    seam::limitReceiveBuffer(212992);
+    Socket limited = createUdpSocket();
+    ASSERT_EQ(setReceiveBufferSize(limited, wanted), 0);
+    EXPECT_EQ(receiveBufferSize(limited), 425984);
+    seam::clearFailures();
+    ASSERT_EQ(setReceiveBufferSize(limited, 65536), 0);
+    EXPECT_EQ(receiveBufferSize(limited), 131072);
+    Socket none;
+    EXPECT_EQ(receiveBufferSize(none), -1);
+}
+
+TEST_F(UdpSocket, ABatchTakesWhatIsWaitingInOrderAndNeverWaits)
+{
+    Socket receiver = boundUdp("127.0.0.1", 40010);
+    Socket sender = createUdpSocket();
+    DatagramBatch batch(4, 8);
+    const auto begin = Clock::now();
+    EXPECT_EQ(batch.receiveWaiting(receiver), 0);
+    EXPECT_LT(Clock::now() - begin, 100ms);
+
+    const std::vector<std::string> sent = {"one", "", "two", "longer than a slot", "five", "six"};
+    for (const auto& text : sent)
+        ASSERT_EQ(sendTo(sender, bytesOf(text.c_str()), address("127.0.0.1"), 40010),
+                  static_cast<long>(text.size()));
+    ASSERT_GT(waitReadable(receiver, 1s), 0);
+
+    // A longer datagram keeps its start, as receive() does.
+    const std::vector<std::string> expected = {"one", "", "two", "longer t", "five", "six"};
+    std::vector<std::string> taken;
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(batch.receiveWaiting(receiver), call == 0 ? 4 : 2);
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            taken.emplace_back(batch[i].begin(), batch[i].end());
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(batch.receiveWaiting(receiver), 0);
+
+    Socket closed;
+    EXPECT_EQ(batch.receiveWaiting(closed), -1);
+    EXPECT_EQ(lastSocketError(), EBADF);
+    EXPECT_EQ(batch.size(), 0u);
 }
 
 using Waits = NetworkTest;

@@ -1,0 +1,47 @@
+#include "discovery/reply_intake.h"
+
+#include "discovery/device_table.h"
+#include "protocol/decode.h"
+#include "protocol/message.h"
+
+namespace quillmere {
+
+namespace {
+
+// Datagrams per system call: enough to make the call's own cost vanish per
+// datagram, little enough (93 KB of slots) to stay in the cache.
+constexpr std::size_t BatchSize = 64;
+
+} // namespace
+
+ReplyIntake::ReplyIntake(WorkerHost& host) : host_(host), batch_(BatchSize, MessageBufferSize)
+{
+}
+
+long ReplyIntake::takeWaiting(platform::Socket& socket, std::chrono::steady_clock::time_point deadline)
+{
+    long taken = 0;
+    do {
+        const int received = batch_.receiveWaiting(socket);
+        if (received < 0)
+            return taken > 0 ? taken : -1;
+        for (std::size_t i = 0; i < batch_.size(); ++i) {
+            // A fresh record for every datagram, so that nothing of an earlier
+            // reply can stick to a later one.
+            DeviceRecord record{};
+            decodeMessage(batch_[i], record, nullptr);
+            if (record.messageType == DiscoveryReply) {
+                deviceTable().addOrReplace(record);
+                host_.postUpdateDiscovery();
+            }
+        }
+        taken += received;
+        // A full batch means more may be waiting; a sender that never stops
+        // is cut off at the deadline.
+        if (static_cast<std::size_t>(received) < BatchSize)
+            break;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return taken;
+}
+
+} // namespace quillmere

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+#include "discovery/worker_host.h"
+#include "platform/datagram_batch.h"
+#include "platform/socket.h"
+
+namespace quillmere {
+
+// The receiving half of a discovery cycle: takes the datagrams waiting on the
+// protocol socket in batches, decodes each into a fresh record, stores every
+// DiscoveryReply in the device table and posts "UpdateDiscovery" for it. The
+// work per datagram does not grow with the table, so a burst is drained
+// faster than it fills the socket's receive buffer. Only under the table lock.
+class ReplyIntake {
+public:
+    explicit ReplyIntake(WorkerHost& host);
+
+    // Takes batches until none is waiting or `deadline` has passed. Returns
+    // the number of datagrams taken, or -1 when receiving failed before any.
+    long takeWaiting(platform::Socket& socket, std::chrono::steady_clock::time_point deadline);
+
+private:
+    WorkerHost& host_;
+    platform::DatagramBatch batch_;
+};
+
+} // namespace quillmere

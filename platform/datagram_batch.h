@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/socket.h"
+
+namespace quillmere::platform {
+
+// Datagrams taken from a socket together: one system call takes up to
+// `capacity` of those already waiting, each into a slot of `slotSize` bytes
+// (the rest of a longer one is lost, as with receive()). A burst of thousands
+// of replies is then drained at a fraction of the cost of a call per datagram.
+class DatagramBatch {
+public:
+    DatagramBatch(std::size_t capacity, std::size_t slotSize);
+    ~DatagramBatch();
+    DatagramBatch(const DatagramBatch&) = delete;
+    DatagramBatch& operator=(const DatagramBatch&) = delete;
+
+    // Takes the datagrams already waiting, never waiting for one: the number
+    // taken (0 when none was waiting), or -1 (see lastSocketError).
+    int receiveWaiting(Socket& socket);
+
+    // The datagrams of the last receiveWaiting, in the order they arrived;
+    // valid until the next one.
+    std::size_t size() const { return received_; }
+    std::span<const std::uint8_t> operator[](std::size_t index) const;
+
+private:
+    struct Headers;
+
+    std::size_t slotSize_;
+    std::vector<std::uint8_t> slots_;
+    std::unique_ptr<Headers> headers_;
+    std::size_t received_ = 0;
+};
+
+} // namespace quillmere::platform
