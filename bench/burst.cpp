@@ -43,7 +43,7 @@ bool runAheadOfOrdinaryProcesses()
     return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
 }
 
-std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax)
+std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax, int floodMs)
 {
     ConsoleHost host;
     platform::seam::limitReceiveBuffer(rmemMax.value_or(0));
@@ -67,6 +67,7 @@ std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return std::nullopt;
     }
+    generated->front().floodMs = floodMs;
     devsim::Simulator simulator(std::move(*generated), options);
     if (!simulator.start()) {
         std::fprintf(stderr, "simulator: %s\n", simulator.error().c_str());

@@ -24,7 +24,8 @@ bool runAheadOfOrdinaryProcesses();
 // Sets the protocol socket up as the worker does, on a host whose
 // net.core.rmem_max is `rmemMax` when given (emulated, see
 // platform::seam::limitReceiveBuffer), starts the simulated devices and runs
-// one discovery cycle. Only inside a private network namespace.
-std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax = std::nullopt);
+// one discovery cycle. With `floodMs`, the first device re-sends its reply
+// without pause for that long. Only inside a private network namespace.
+std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax = std::nullopt, int floodMs = 0);
 
 } // namespace quillmere::bench

@@ -22,6 +22,9 @@ int main(int argc, char** argv)
                    "Grant receive buffers as a host whose net.core.rmem_max is this many bytes does to an "
                    "ordinary user (212992 on a stock kernel); the host's own setting is left alone")
         ->check(CLI::Range(2304, 1 << 30));
+    int floodMs = 0;
+    app.add_option("--flood-ms", floodMs, "The first device re-sends its reply without pause this long")
+        ->check(CLI::Range(0, 3600000));
     bool ahead = false;
     app.add_flag("--ahead", ahead,
                  "Run ahead of ordinary processes (root), so that the figures are the engine's and not the "
@@ -35,7 +38,7 @@ int main(int argc, char** argv)
     quillmere::test::requireIsolatedNetwork();
     for (const int count : counts) {
         for (int run = 0; run < runs; ++run) {
-            const auto figures = quillmere::bench::measureBurst(count, rmemMax);
+            const auto figures = quillmere::bench::measureBurst(count, rmemMax, floodMs);
             if (!figures)
                 return 1;
             std::printf("devices=%d stored=%zu lost=%zu cycle=%lld ms kernel-drops=%ld rcvbuf=%d\n", figures->devices,

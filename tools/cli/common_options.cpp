@@ -131,6 +131,15 @@ void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
         ->type_name("MS");
 }
 
+void addMaxWaitOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_option("--max-wait", options.maxWaitMs,
+                       "Discovery ends at the latest this many milliseconds after its request (default 10000), "
+                       "even while replies keep coming")
+        ->check(CLI::Range(50, 600000).description(""))
+        ->type_name("MS");
+}
+
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--probe-limit", options.probeLimitMs,
@@ -155,6 +164,7 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool wi
         ->check(CLI::Range(50, 120000).description(""))
         ->type_name("MS");
     addQuietWaitOption(command, options);
+    addMaxWaitOption(command, options);
     if (withProbe)
         addProbeLimitOption(command, options);
 }
@@ -164,6 +174,8 @@ void applyTiming(const NetworkOptions& options)
     using std::chrono::milliseconds;
     if (options.quietWaitMs > 0)
         timing().quietWait = milliseconds(options.quietWaitMs);
+    if (options.maxWaitMs > 0)
+        timing().cycleLimit = milliseconds(options.maxWaitMs);
     if (options.replyWaitMs > 0)
         timing().replyWait = milliseconds(options.replyWaitMs);
     if (options.probeLimitMs >= 0)

@@ -14,6 +14,7 @@ namespace quillmere::cli {
 struct NetworkOptions {
     std::string adapter;  // dotted quad (an interface name given is replaced by its address); empty: the system chooses
     int quietWaitMs = 0;  // 0 (-1 for the probe limit): the engine's own value
+    int maxWaitMs = 0;
     int replyWaitMs = 0;
     int probeLimitMs = -1;
     std::string defaultPasswordFile;
@@ -49,6 +50,7 @@ CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std
 void addAdapterOption(CLI::App& command, NetworkOptions& options);
 void addVerboseOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
+void addMaxWaitOption(CLI::App& command, NetworkOptions& options);
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
 // Everything the commands that configure devices share: the adapter, the
 // password options and every wait (the probe limit only `withProbe`).

@@ -99,6 +99,7 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
     addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addQuietWaitOption(*command, options.network);
+    addMaxWaitOption(*command, options.network);
     addVerboseOption(*command, options.network);
     return command;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "discovery/device_table.h"
@@ -102,6 +103,18 @@ std::optional<std::vector<DeviceRecord>> runCycle()
 
 } // namespace
 
+std::string receiveBufferNote(platform::Socket& socket)
+{
+    // Linux reports twice what it grants, counting its own bookkeeping.
+    const int whole = 2 * ProtocolReceiveBufferBytes;
+    const int reported = platform::receiveBufferSize(socket);
+    if (reported < 0 || reported >= whole)
+        return {};
+    return "the system granted a receive buffer of " + std::to_string(reported) + " bytes, not the " +
+           std::to_string(whole) + " asked for: when many devices answer at once, replies beyond it are lost "
+           "(net.core.rmem_max sets the limit for users without privileges)";
+}
+
 std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options)
 {
     // The adapter is set before the socket, so that the set-up binds to it and
@@ -110,6 +123,11 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
     if (setUpProtocolSocket(cliHost()) != 0 || cliHost().failed()) {
         explainAdapter(options);
         return std::nullopt;
+    }
+    if (options.verbose) {
+        std::lock_guard lock(tableLock());
+        if (const std::string note = receiveBufferNote(protocolSocket()); !note.empty())
+            reportError(note);
     }
     return runCycle();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/socket.h"
 #include "protocol/device_record.h"
 #include "tools/cli/common_options.h"
 
@@ -18,6 +20,11 @@ void useNetworkOptions(const NetworkOptions& options);
 // could not be set up or failed during the discovery; the reason is on
 // standard error by then.
 std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options);
+
+// What --verbose says when `socket`'s receive buffer is smaller than the
+// engine asked for (a burst beyond it is lost without a trace); empty when
+// the kernel granted it whole.
+std::string receiveBufferNote(platform::Socket& socket);
 
 // After discoverOnce: the table emptied, then one more cycle on the same socket.
 std::optional<std::vector<DeviceRecord>> discoverAgain();

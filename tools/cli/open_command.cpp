@@ -48,6 +48,7 @@ CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options)
     addQuietOption(*command, options.output);
     addAdapterOption(*command, options.network);
     addQuietWaitOption(*command, options.network);
+    addMaxWaitOption(*command, options.network);
     addProbeLimitOption(*command, options.network);
     return command;
 }
