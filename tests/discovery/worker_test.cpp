@@ -96,8 +96,10 @@ TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
     runDiscoveryCycle(protocolSocket(), host);
     const auto lasted = Clock::now() - start;
 
+    // Generous above: a loaded two-core machine may wake the wait late; the exact
+    // limits are measured by the real-time tests.
     EXPECT_GE(lasted, timing().quietWait);
-    EXPECT_LT(lasted, timing().quietWait + 100ms);
+    EXPECT_LT(lasted, timing().quietWait + 500ms);
     simulator.waitForRequests(DiscoveryRequest, 1, 1000);
     const std::vector<std::uint8_t> request = {'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>{request});
@@ -226,13 +228,14 @@ TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycl
 
     simulator.waitForRequests(DiscoveryRequest, 1, 2000);
     ASSERT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
-    const auto start = Clock::now();
     deviceTable().clearAndRediscover();
-    const auto blocked = Clock::now() - start;
+    // The late reply was stored inside the cycle, so a call that waited for the
+    // cycle's end returns after it.
+    const std::size_t updatesWhenCleared = host.count(HostCall::Update);
     // A second wake-up before the worker looks again starts no further cycle.
     wakeEvent().set();
 
-    EXPECT_GE(blocked, std::chrono::milliseconds(slow.replyDelayMs));
+    EXPECT_GE(updatesWhenCleared, 1u);
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 3s));
     std::this_thread::sleep_for(3 * timing().quietWait);
     EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2u);
@@ -253,12 +256,11 @@ TEST_F(Worker, AnExchangeStartedDuringACycleWaitsForItsEndAndGetsItsOwnReply)
 
     simulator.waitForRequests(DiscoveryRequest, 1, 2000);
     DeviceMessage message{};
-    const auto start = Clock::now();
     const NetConfigSettings settings{address("127.0.6.2"), prompt.subnetMask, prompt.gateway, prompt.mac};
     EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, false), ResultOk);
-    const auto lasted = Clock::now() - start;
 
-    EXPECT_GE(lasted, std::chrono::milliseconds(slow.replyDelayMs) + timing().quietWait / 2);
+    // The slow device's reply, stored inside the cycle, came before the exchange could start.
+    EXPECT_GE(host.count(HostCall::Update), 2u);
     EXPECT_EQ(simulator.devices().at(1).ipAddress, address("127.0.6.2"));
     EXPECT_EQ(deviceTable().count(), 2u);
 }
