@@ -40,8 +40,9 @@ function(quillmere_add_test)
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${command})
+  set(environment QT_QPA_PLATFORM=offscreen ${QUILLMERE_SANITIZER_ENVIRONMENT} ${T_ENVIRONMENT})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+    ENVIRONMENT "${environment}")
 endfunction()
