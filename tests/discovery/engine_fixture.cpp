@@ -48,6 +48,13 @@ void RecordingHost::runAdapterChoice()
         adapterChoice();
 }
 
+void RecordingHost::postFinishedDiscovery()
+{
+    if (finishedDiscovery)
+        finishedDiscovery();
+    record({HostCall::Finished});
+}
+
 void RecordingHost::showMessageBox(const std::string& caption, const std::string& text)
 {
     HostCall call{HostCall::MessageBox, caption, text};

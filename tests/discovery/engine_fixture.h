@@ -34,10 +34,11 @@ struct HostCall {
 // A WorkerHost that records every call and never ends the process.
 class RecordingHost : public WorkerHost {
 public:
-    std::function<void()> adapterChoice;  // runs inside runAdapterChoice when set
+    std::function<void()> adapterChoice;       // runs inside runAdapterChoice when set
+    std::function<void()> finishedDiscovery;   // runs inside postFinishedDiscovery when set
 
     void postUpdateDiscovery() override { record({HostCall::Update}); }
-    void postFinishedDiscovery() override { record({HostCall::Finished}); }
+    void postFinishedDiscovery() override;
     void runAdapterChoice() override;
     void showMessageBox(const std::string& caption, const std::string& text) override;
     void exitProcess(int code) override;

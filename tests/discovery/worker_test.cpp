@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,16 +225,22 @@ TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycl
     Simulator simulator({slow}, quietSimulator());
     ASSERT_TRUE(simulator.start()) << simulator.error();
     RecordingHost host;
+    // The worker stays in its first FinishedDiscovery until both wake-ups
+    // below are given, so that it cannot take one before the other comes
+    // however the threads are scheduled. Nothing in between may return early.
+    std::promise<void> bothGiven;
+    host.finishedDiscovery = [given = bothGiven.get_future().share()] { given.wait(); };
     WorkerRun worker(host);
 
     simulator.waitForRequests(DiscoveryRequest, 1, 2000);
-    ASSERT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
     deviceTable().clearAndRediscover();
     // The late reply was stored inside the cycle, so a call that waited for the
     // cycle's end returns after it.
     const std::size_t updatesWhenCleared = host.count(HostCall::Update);
     // A second wake-up before the worker looks again starts no further cycle.
     wakeEvent().set();
+    bothGiven.set_value();
 
     EXPECT_GE(updatesWhenCleared, 1u);
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 3s));
