@@ -17,6 +17,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
@@ -416,7 +417,8 @@ TEST_F(Exchanges, AStreamOfOtherDatagramsDoesNotStretchTheWait)
         sender.join();
 
     EXPECT_EQ(result, ResultNoReply);
-    EXPECT_LT(lasted, timing().replyWait + 200ms);
+    // On top of the wait: dropping what the stream queued before the request.
+    EXPECT_LT(lasted, timing().replyWait + 200ms * SanitizerSlowdown);
 }
 
 TEST_F(Exchanges, AResultFlagOtherThanSuccessOrRefusalIsABadReply)

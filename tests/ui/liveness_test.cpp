@@ -17,6 +17,7 @@
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
+#include "tests/support/sanitizer_slowdown.h"
 #include "tests/ui/fake_click.h"
 #include "tests/ui/liveness_pinger.h"
 #include "tests/ui/ui_test_support.h"
@@ -34,7 +35,7 @@ using std::chrono::milliseconds;
 
 // The desktop's own patience is a few seconds; the promise is 200 ms, and a
 // loaded CI machine gets some room on top.
-constexpr milliseconds AnswerBound{500};
+constexpr milliseconds AnswerBound = milliseconds(500) * test::SanitizerSlowdown;
 
 TEST(Liveness, TheWindowAnswersThroughEveryWait)
 {
@@ -64,7 +65,9 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
 
     SettingsProfile profile;
     DiscoveryDialog window(profile);
-    QtWorkerHost host(&window, profile);
+    // Never destroyed, as in the program: the worker is not waited for, and a
+    // cycle still running after the stop posts to its host.
+    static QtWorkerHost& host = *new QtWorkerHost(&window, profile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     test::LivenessPinger pinger(static_cast<std::uint32_t>(window.winId()), milliseconds(20));
