@@ -28,6 +28,7 @@ function(quillmere_add_test)
     set(command ${QUILLMERE_ISOLATE} --${T_NETWORK} -- ${command})
     list(APPEND T_LABELS network)
   endif()
+  set(environment QT_QPA_PLATFORM=offscreen ${QUILLMERE_SANITIZER_ENVIRONMENT} ${T_ENVIRONMENT})
   if(T_HOSTS)
     add_dependencies(${T_NAME} quillmere-devsim)
     foreach(host ${T_HOSTS})
@@ -35,12 +36,11 @@ function(quillmere_add_test)
       set_tests_properties(${T_NAME}_${host} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS "network;field;${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_DEVSIM=$<TARGET_FILE:quillmere-devsim>;${T_ENVIRONMENT}")
+        ENVIRONMENT "${environment};QUILLMERE_DEVSIM=$<TARGET_FILE:quillmere-devsim>")
     endforeach()
     return()
   endif()
   add_test(NAME ${T_NAME} COMMAND ${command})
-  set(environment QT_QPA_PLATFORM=offscreen ${QUILLMERE_SANITIZER_ENVIRONMENT} ${T_ENVIRONMENT})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "discovery/worker.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/field/field_hosts.h"
@@ -18,7 +17,6 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
-#include "ui/platform_qt/qt_worker_host.h"
 
 namespace quillmere::test {
 namespace {
@@ -32,7 +30,7 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
 
     SettingsProfile profile(QCoreApplication::applicationName());
     DiscoveryDialog window(profile);
-    QtWorkerHost host(&window, profile);
+    DetachedWorker worker(&window, profile);
     window.show();
 
     ModalScript choice;
@@ -45,7 +43,7 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
             click(dialog, "cancel");
         });
     }
-    startDiscoveryWorker(host);
+    worker.start();
 
     if (field.failureText) {
         QMessageBox* box = nullptr;

@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include "discovery/device_table.h"
-#include "discovery/worker.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
@@ -25,7 +24,6 @@
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
-#include "ui/platform_qt/qt_worker_host.h"
 
 namespace quillmere {
 namespace {
@@ -65,9 +63,7 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
 
     SettingsProfile profile;
     DiscoveryDialog window(profile);
-    // Never destroyed, as in the program: the worker is not waited for, and a
-    // cycle still running after the stop posts to its host.
-    static QtWorkerHost& host = *new QtWorkerHost(&window, profile);
+    test::DetachedWorker worker(&window, profile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     test::LivenessPinger pinger(static_cast<std::uint32_t>(window.winId()), milliseconds(20));
@@ -90,7 +86,7 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     int rebuilds = 0;
     QObject::connect(&window.model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
     auto start = Clock::now();
-    startDiscoveryWorker(host);
+    worker.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 8000));
     expectAnswered("launch: a flooded first cycle and its list", start, milliseconds(3000));
     EXPECT_EQ(window.model().rowCount(), 2);
@@ -154,8 +150,6 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     EXPECT_TRUE(noReply.texts()[0].endsWith("Error code: 1")) << noReply.texts()[0].toStdString();
     expectAnswered("Set IP Address: an exchange without reply", start, timing().replyWait);
 
-    stopDiscoveryWorker();
-    host.forgetMainWindow();
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "discovery/worker.h"
 #include "protocol/message.h"
+#include "ui/platform_qt/qt_worker_host.h"
 
 namespace quillmere::test {
 
@@ -111,6 +113,26 @@ QMessageBox* visibleMessageBox()
         if (auto* found = qobject_cast<QMessageBox*>(top); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+DetachedWorker::DetachedWorker(QWidget* window, Profile& profile)
+    : host_(*new QtWorkerHost(window, profile))
+{
+    // Held where the leak checker sees them: left behind on purpose.
+    static auto* hosts = new std::vector<QtWorkerHost*>;
+    hosts->push_back(&host_);
+}
+
+DetachedWorker::~DetachedWorker()
+{
+    if (started_)
+        stopDiscoveryWorker();
+    host_.forgetMainWindow();
+}
+
+void DetachedWorker::start()
+{
+    started_ = startDiscoveryWorker(host_);
 }
 
 } // namespace quillmere::test

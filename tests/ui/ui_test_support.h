@@ -14,6 +14,11 @@ class QMessageBox;
 
 #include "protocol/device_record.h"
 
+namespace quillmere {
+class Profile;
+class QtWorkerHost;
+} // namespace quillmere
+
 namespace quillmere::test {
 
 // The one QApplication of a test binary, made on first use, with settings
@@ -55,5 +60,23 @@ void clickMessageBoxOk(QWidget* box);
 // A message box shown without an owner (as the worker's are), or null.
 QMessageBox* visibleMessageBox();
 void clickMessageBoxButton(QWidget* box, int standardButton);
+
+// The discovery worker with its host, as the program runs them. The host is
+// never destroyed, since the worker is not waited for: a cycle still running
+// after the stop posts to it. Going out of scope stops the worker and has the
+// host forget the window, as closing the program does.
+class DetachedWorker {
+public:
+    DetachedWorker(QWidget* window, Profile& profile);
+    ~DetachedWorker();
+    DetachedWorker(const DetachedWorker&) = delete;
+    DetachedWorker& operator=(const DetachedWorker&) = delete;
+
+    void start();
+
+private:
+    QtWorkerHost& host_;
+    bool started_ = false;
+};
 
 } // namespace quillmere::test
