@@ -1,6 +1,8 @@
 #pragma once
 
-// The program's own texts, each in one place. Those with %s or %d are filled
+#include "discovery/program_texts.h"
+
+// The window's own texts, each in one place. Those with %s or %d are filled
 // with QString::arg in the order given by the comment.
 
 namespace quillmere::texts {
@@ -13,12 +15,9 @@ inline constexpr char Introduction[] =
     "An IP address must be assigned to make your device available on the network. Select a device and press Set IP "
     "Address to set its address. \n\nFor devices that have IP addresses already configured, press Configure to "
     "configure other properties.  ";
-inline constexpr char Searching[] = "Searching...";
-inline constexpr char NothingFound[] = "No devices found.";
 // Follows the list of adapters the discovery did not use, in the status row's tooltip.
 inline constexpr char OtherAdapterAdvice[] = "restart Quillmere to choose one.";
-inline constexpr const char* ColumnHeadings[4] = {"IP Address", "MAC Address", "Name", "Product"};
-inline constexpr int ColumnWidths[4] = {150, 130, 150, 201};
+inline constexpr int ColumnWidths[ColumnCount] = {150, 130, 150, 201};
 
 inline constexpr char ConfigureButton[] = "&Configure...";
 inline constexpr char RefreshButton[] = "&Refresh";

@@ -9,8 +9,6 @@ namespace quillmere {
 
 namespace {
 
-constexpr int ColumnCount = 4;
-
 QString csvField(QString text, bool deviceText)
 {
     // A formula a spreadsheet would run; the apostrophe makes it plain text.

@@ -11,11 +11,18 @@
 
 namespace quillmere {
 
-DeviceListModel::DeviceListModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      images_{picture(Picture::Device), picture(Picture::Exclamation), picture(Picture::Binoculars),
-              picture(Picture::Exclamation)}
+namespace {
+
+// The window's picture for each RowPicture.
+constexpr std::array<Picture, RowPictureCount> RowPictures = {Picture::Device, Picture::Exclamation,
+                                                              Picture::Binoculars, Picture::Exclamation};
+
+} // namespace
+
+DeviceListModel::DeviceListModel(QObject* parent) : QAbstractTableModel(parent)
 {
+    for (std::size_t i = 0; i < RowPictures.size(); ++i)
+        images_[i] = picture(RowPictures[i]);
 }
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const
@@ -25,7 +32,7 @@ int DeviceListModel::rowCount(const QModelIndex& parent) const
 
 int DeviceListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 4;
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant DeviceListModel::data(const QModelIndex& index, int role) const
@@ -37,7 +44,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return deviceText(row.text(index.column()).c_str());
     case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(images_[row.image()]) : QVariant();
+        return index.column() == 0 ? QVariant(images_[static_cast<std::size_t>(row.picture())]) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
@@ -51,7 +58,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 
 QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= 4)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(texts::ColumnHeadings[section]);

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QIcon>
 
-#include "ui/device_rows.h"
+#include "discovery/device_rows.h"
 
 namespace quillmere {
 
-// The four-column device list. Rows refer to the model's own compact copies,
+// The device list, in ColumnCount columns. Rows refer to the model's own compact copies,
 // so a row never reaches a record that the device table has since replaced or
 // deleted.
 class DeviceListModel : public QAbstractTableModel {
@@ -42,7 +43,7 @@ private:
     std::vector<ListedDevice> devices_;
     std::vector<DeviceRow> rows_;  // refer to devices_
     QString statusToolTip_;
-    QIcon images_[4];
+    std::array<QIcon, RowPictureCount> images_;  // by RowPicture
 };
 
 } // namespace quillmere

@@ -87,7 +87,7 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     deviceList_->header()->setSectionsClickable(true);
     deviceList_->header()->setSectionsMovable(false);
     deviceList_->header()->setStretchLastSection(false);
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < ColumnCount; ++column)
         deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
     deviceList_->installEventFilter(this);
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "protocol/device_record.h"
-#include "ui/device_rows.h"
+#include "discovery/device_rows.h"
 #include "ui/platform_qt/url_opener.h"
 
 class QLabel;

@@ -1,5 +1,7 @@
 #include "ui/pictures.h"
 
+#include <iterator>
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -31,23 +33,22 @@ QPixmap render(const QString& path, QSize size)
 
 namespace quillmere {
 
+namespace {
+
+// Indexed by Picture.
+constexpr const char* PicturePaths[] = {
+    ":/icons/quillmere.svg",
+    ":/icons/device.svg",
+    ":/icons/exclamation.svg",
+    ":/icons/binoculars.svg",
+};
+static_assert(std::size(PicturePaths) == static_cast<std::size_t>(Picture::Binoculars) + 1);
+
+} // namespace
+
 QIcon picture(Picture which)
 {
-    QString path;
-    switch (which) {
-    case Picture::Program:
-        path = QStringLiteral(":/icons/quillmere.svg");
-        break;
-    case Picture::Device:
-        path = QStringLiteral(":/icons/device.svg");
-        break;
-    case Picture::Exclamation:
-        path = QStringLiteral(":/icons/exclamation.svg");
-        break;
-    case Picture::Binoculars:
-        path = QStringLiteral(":/icons/binoculars.svg");
-        break;
-    }
+    const QString path = QString::fromLatin1(PicturePaths[static_cast<std::size_t>(which)]);
     QIcon icon;
     for (int size : {16, 32, 48, 64})
         icon.addPixmap(render(path, QSize(size, size)));

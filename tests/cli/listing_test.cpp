@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "discovery/device_rows.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
 

@@ -8,7 +8,7 @@
 #include "discovery/device_text.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_qstring.h"
-#include "ui/device_rows.h"
+#include "discovery/device_rows.h"
 
 namespace quillmere {
 namespace {
@@ -102,7 +102,7 @@ TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
     EXPECT_EQ(compareRows(other, device, ColumnAddress), 1);
 }
 
-TEST(DeviceRows, TextsAndImages)
+TEST(DeviceRows, TextsAndPictures)
 {
     const ListedDevice lab = listed(makeRecord(0x7F, "192.168.0.1", "Lab", 4));
     const DeviceRow withAddress{&lab};
@@ -110,23 +110,23 @@ TEST(DeviceRows, TextsAndImages)
     EXPECT_EQ(withAddress.text(ColumnMac), "00:0A:1B:00:00:7F");
     EXPECT_EQ(withAddress.text(ColumnName), "Lab");
     EXPECT_EQ(withAddress.text(ColumnProduct), "Tarq PS-4 Print Server");
-    EXPECT_EQ(withAddress.image(), 0);
+    EXPECT_EQ(withAddress.picture(), RowPicture::Device);
 
     const ListedDevice unaddressed = listed(makeRecord(1, "0.0.0.0"));
     const DeviceRow withoutAddress{&unaddressed};
     EXPECT_EQ(withoutAddress.text(ColumnAddress), "0.0.0.0");
-    EXPECT_EQ(withoutAddress.image(), 1);
+    EXPECT_EQ(withoutAddress.picture(), RowPicture::DeviceWithoutAddress);
 
     const DeviceRow searching = statusRow(StatusRow::Searching);
     const DeviceRow nothing = statusRow(StatusRow::NothingFound);
     EXPECT_EQ(searching.text(0), "Searching...");
     EXPECT_EQ(nothing.text(0), "No devices found.");
-    for (int column = 1; column < 4; ++column) {
+    for (int column = 1; column < ColumnCount; ++column) {
         EXPECT_EQ(searching.text(column), "");
         EXPECT_EQ(nothing.text(column), "");
     }
-    EXPECT_EQ(searching.image(), 2);
-    EXPECT_EQ(nothing.image(), 3);
+    EXPECT_EQ(searching.picture(), RowPicture::Searching);
+    EXPECT_EQ(nothing.picture(), RowPicture::NothingFound);
 }
 
 TEST(DeviceRows, NameWithoutTerminatorIsCutAtTheField)

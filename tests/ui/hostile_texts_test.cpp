@@ -19,7 +19,7 @@
 #include "tools/cli/device_view.h"
 #include "tools/cli/listing_output.h"
 #include "ui/device_list_model.h"
-#include "ui/device_rows.h"
+#include "discovery/device_rows.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {

@@ -1,9 +1,6 @@
 #include "tools/cli/device_view.h"
 
 #include <algorithm>
-#include <tuple>
-
-#include <arpa/inet.h>
 
 #include "discovery/device_text.h"
 #include "platform/socket.h"
@@ -20,14 +17,6 @@ std::string addressString(std::uint32_t address)
 {
     char buffer[16];
     return platform::formatDottedQuad(address, buffer);
-}
-
-std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records)
-{
-    std::stable_sort(records.begin(), records.end(), [](const DeviceRecord& a, const DeviceRecord& b) {
-        return std::tuple(ntohl(a.ipAddress), a.mac) < std::tuple(ntohl(b.ipAddress), b.mac);
-    });
-    return records;
 }
 
 DeviceView makeDeviceView(const DeviceRecord& record)

@@ -21,9 +21,6 @@ std::string macString(const MacAddress& mac);
 // `address` in network byte order.
 std::string addressString(std::uint32_t address);
 
-// Sorted as the device list sorts by default: by address, numerically, then by MAC.
-std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records);
-
 DeviceView makeDeviceView(const DeviceRecord& record);
 
 // The device with that MAC, or null.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "discovery/device_rows.h"
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"

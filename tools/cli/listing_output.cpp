@@ -7,14 +7,14 @@
 
 #include "discovery/device_json.h"
 #include "discovery/device_text.h"
+#include "discovery/program_texts.h"
 #include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {
 
 namespace {
 
-constexpr std::size_t ColumnCount = 4;
-constexpr std::array<const char*, ColumnCount> Headings = {"IP Address", "MAC Address", "Name", "Product"};
+constexpr std::size_t Columns = ColumnCount;  // as an index type
 constexpr const char* ColumnGap = "  ";
 
 } // namespace
@@ -22,20 +22,21 @@ constexpr const char* ColumnGap = "  ";
 std::string formatDeviceTable(const std::vector<DeviceView>& devices)
 {
     if (devices.empty())
-        return "No devices found.\n";
-    std::vector<std::array<std::string, ColumnCount>> rows;
-    rows.push_back({Headings[0], Headings[1], Headings[2], Headings[3]});
+        return std::string(texts::NothingFound) + "\n";
+    std::vector<std::array<std::string, Columns>> rows;
+    rows.push_back({texts::ColumnHeadings[ColumnAddress], texts::ColumnHeadings[ColumnMac],
+                    texts::ColumnHeadings[ColumnName], texts::ColumnHeadings[ColumnProduct]});
     for (const DeviceView& d : devices)
         rows.push_back({d.ip, d.mac, escapeControls(d.name), escapeControls(d.product)});
-    std::array<std::size_t, ColumnCount> widths{};
+    std::array<std::size_t, Columns> widths{};
     for (const auto& row : rows)
-        for (std::size_t c = 0; c < ColumnCount; ++c)
+        for (std::size_t c = 0; c < Columns; ++c)
             widths[c] = std::max(widths[c], displayLength(row[c]));
     std::string out;
     for (const auto& row : rows) {
-        for (std::size_t c = 0; c < ColumnCount; ++c) {
+        for (std::size_t c = 0; c < Columns; ++c) {
             out += row[c];
-            if (c + 1 < ColumnCount)
+            if (c + 1 < Columns)
                 out += std::string(widths[c] - displayLength(row[c]), ' ') + ColumnGap;
         }
         out += '\n';

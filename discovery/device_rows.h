@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,17 @@
 
 namespace quillmere {
 
+// The columns of a device list, in the order both programs show them.
+enum SortColumn : int { ColumnAddress = 0, ColumnMac = 1, ColumnName = 2, ColumnProduct = 3 };
+inline constexpr int ColumnCount = 4;
+
 // What the device list shows, without any widget: either device rows, each
 // referring to a compact copy of a table record, or one status row.
 enum class StatusRow { None, Searching, NothingFound };
+
+// The picture at the start of a row; a user interface maps each to its own.
+enum class RowPicture : int { Device, DeviceWithoutAddress, Searching, NothingFound };
+inline constexpr int RowPictureCount = 4;
 
 // The part of a record that the list shows and sorts by, copied at a rebuild
 // so that no row ever reaches a record the table has replaced or deleted.
@@ -29,11 +38,8 @@ struct DeviceRow {
 
     // The column texts as the list shows them (8-bit, as the device sent them).
     std::string text(int column) const;
-    // 0 device, 1 device without address, 2 searching, 3 nothing found.
-    int image() const;
+    RowPicture picture() const;
 };
-
-enum SortColumn : int { ColumnAddress = 0, ColumnMac = 1, ColumnName = 2, ColumnProduct = 3 };
 
 // Each gives -1, 0 or 1; texts compare byte by byte as unsigned values, and
 // MACs by their six bytes, which is the order of their upper-case hex text.
@@ -54,6 +60,10 @@ std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices);
 // Stable ascending sort by compareRows. The rows refer to copies, so no lock
 // is needed.
 void sortRows(std::vector<DeviceRow>& rows, int column);
+
+// The records in the list's default order (compareByAddress): by address,
+// numerically, then by MAC; stable.
+std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records);
 
 DeviceRow statusRow(StatusRow status);
 

@@ -1,0 +1,190 @@
+#include "discovery/device_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <tuple>
+
+#include "discovery/device_table.h"
+#include "discovery/device_text.h"
+#include "discovery/program_texts.h"
+#include "platform/socket.h"
+
+namespace quillmere {
+
+namespace {
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// std::string compares its chars as unsigned bytes, and a text that begins
+// the other sorts first: the order the list keeps.
+int compareTexts(const std::string& first, const std::string& second)
+{
+    return sign(first.compare(second));
+}
+
+// Record texts are fixed arrays; never read past one that lacks its NUL.
+std::string boundedText(const char (&field)[TextFieldSize])
+{
+    return std::string(field, strnlen(field, TextFieldSize));
+}
+
+// A network-order address as a number, so that 10.0.0.2 sorts before 10.0.0.10.
+std::uint32_t numeric(std::uint32_t networkOrder)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), &networkOrder, bytes.size());
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The default order of the list, for rows and for whole records alike.
+std::tuple<std::uint32_t, const MacAddress&> addressOrder(std::uint32_t ipAddress, const MacAddress& mac)
+{
+    return {numeric(ipAddress), mac};
+}
+
+std::string addressText(const ListedDevice& device)
+{
+    char buffer[16];
+    return platform::formatDottedQuad(device.ipAddress, buffer);
+}
+
+std::string macColumnText(const ListedDevice& device)
+{
+    char buffer[MacTextSize];
+    return macText(device.mac, buffer);
+}
+
+std::string nameText(const ListedDevice& device)
+{
+    return device.name;
+}
+
+std::string productText(const ListedDevice& device)
+{
+    return device.product;
+}
+
+struct Column {
+    std::string (*text)(const ListedDevice&);
+    int (*compare)(const ListedDevice&, const ListedDevice&);
+};
+
+// Indexed by SortColumn.
+constexpr std::array<Column, ColumnCount> Columns = {{
+    {addressText, compareByAddress},
+    {macColumnText, compareByMac},
+    {nameText, compareByName},
+    {productText, compareByProduct},
+}};
+
+const Column* column(int index)
+{
+    return index >= 0 && index < ColumnCount ? &Columns[static_cast<std::size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+ListedDevice ListedDevice::fromRecord(const DeviceRecord& record)
+{
+    const char* product = productName(record);
+    return ListedDevice{record.mac, record.ipAddress, boundedText(record.name), product != nullptr ? product : ""};
+}
+
+std::string DeviceRow::text(int columnIndex) const
+{
+    if (device == nullptr) {
+        // A status row says what it is in the first column only.
+        if (columnIndex != ColumnAddress)
+            return {};
+        switch (status) {
+        case StatusRow::Searching: return texts::Searching;
+        case StatusRow::NothingFound: return texts::NothingFound;
+        case StatusRow::None: return {};
+        }
+        return {};
+    }
+    const Column* shown = column(columnIndex);
+    return shown != nullptr ? shown->text(*device) : std::string();
+}
+
+RowPicture DeviceRow::picture() const
+{
+    if (device == nullptr)
+        return status == StatusRow::Searching ? RowPicture::Searching : RowPicture::NothingFound;
+    return device->ipAddress == 0 ? RowPicture::DeviceWithoutAddress : RowPicture::Device;
+}
+
+int compareByMac(const ListedDevice& first, const ListedDevice& second)
+{
+    return sign(std::memcmp(first.mac.data(), second.mac.data(), first.mac.size()));
+}
+
+int compareByAddress(const ListedDevice& first, const ListedDevice& second)
+{
+    const auto a = addressOrder(first.ipAddress, first.mac);
+    const auto b = addressOrder(second.ipAddress, second.mac);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareByName(const ListedDevice& first, const ListedDevice& second)
+{
+    const int byName = compareTexts(first.name, second.name);
+    return byName != 0 ? byName : compareByAddress(first, second);
+}
+
+int compareByProduct(const ListedDevice& first, const ListedDevice& second)
+{
+    const int byProduct = compareTexts(first.product, second.product);
+    return byProduct != 0 ? byProduct : compareByAddress(first, second);
+}
+
+int compareRows(const DeviceRow& first, const DeviceRow& second, int columnIndex)
+{
+    const Column* sortedBy = column(columnIndex);
+    if (first.device == nullptr || second.device == nullptr || sortedBy == nullptr)
+        return 0;
+    return sortedBy->compare(*first.device, *second.device);
+}
+
+std::vector<ListedDevice> devicesFromTable()
+{
+    std::vector<ListedDevice> devices;
+    devices.reserve(deviceTable().count());
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(ListedDevice::fromRecord(record)); });
+    return devices;
+}
+
+std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices)
+{
+    std::vector<DeviceRow> rows;
+    rows.reserve(devices.size());
+    for (const ListedDevice& device : devices)
+        rows.push_back(DeviceRow{&device, StatusRow::None});
+    return rows;
+}
+
+void sortRows(std::vector<DeviceRow>& rows, int columnIndex)
+{
+    std::stable_sort(rows.begin(), rows.end(), [columnIndex](const DeviceRow& a, const DeviceRow& b) {
+        return compareRows(a, b, columnIndex) < 0;
+    });
+}
+
+std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const DeviceRecord& a, const DeviceRecord& b) {
+        return addressOrder(a.ipAddress, a.mac) < addressOrder(b.ipAddress, b.mac);
+    });
+    return records;
+}
+
+DeviceRow statusRow(StatusRow status)
+{
+    return DeviceRow{nullptr, status};
+}
+
+} // namespace quillmere
