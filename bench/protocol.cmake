@@ -1,2 +1,2 @@
 add_executable(quillmere_bench_protocol ${CMAKE_CURRENT_LIST_DIR}/protocol_bench.cpp)
-target_link_libraries(quillmere_bench_protocol PRIVATE quillmere_protocol benchmark::benchmark benchmark::benchmark_main)
+target_link_libraries(quillmere_bench_protocol PRIVATE quillmere_protocol quillmere_test_builders benchmark::benchmark benchmark::benchmark_main)

@@ -1,6 +1,5 @@
 // What one rebuild of the device list costs: copying the table into rows and
 // sorting them by each column, with thousands of devices.
-#include <cstring>
 #include <string>
 
 #include <arpa/inet.h>
@@ -10,7 +9,7 @@
 #include <QApplication>
 
 #include "discovery/device_table.h"
-#include "protocol/message.h"
+#include "tests/support/device_record_builder.h"
 #include "ui/device_list_model.h"
 
 namespace quillmere {
@@ -23,15 +22,12 @@ void fillTable(int count)
     deviceTable().clearAndRediscover();
     for (int i = 0; i < count; ++i) {
         const std::uint32_t mixed = static_cast<std::uint32_t>(i) * 2654435761u;
-        DeviceRecord record{};
-        std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-        record.messageType = DiscoveryReply;
-        record.mac = {0x00, 0x0A, static_cast<std::uint8_t>(mixed >> 24), static_cast<std::uint8_t>(mixed >> 16),
-                      static_cast<std::uint8_t>(mixed >> 8), static_cast<std::uint8_t>(i)};
+        const MacAddress mac = {0x00, 0x0A, static_cast<std::uint8_t>(mixed >> 24), static_cast<std::uint8_t>(mixed >> 16),
+                                static_cast<std::uint8_t>(mixed >> 8), static_cast<std::uint8_t>(i)};
+        DeviceRecord record = test::deviceRecord(mac)
+                                  .name("Floor " + std::to_string(mixed % 40) + " door controller")
+                                  .productCode(i % 17);
         record.ipAddress = i % 50 == 0 ? 0 : htonl(0x0A000000u | (mixed & 0xFFFFFFu));
-        const std::string name = "Floor " + std::to_string(mixed % 40) + " door controller";
-        std::strncpy(record.name, name.c_str(), TextFieldSize - 1);
-        record.productCode = static_cast<std::int8_t>(i % 17);
         deviceTable().addOrReplace(record);
     }
 }

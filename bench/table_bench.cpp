@@ -2,25 +2,20 @@
 // large and very large networks.
 
 #include <cstdint>
-#include <cstring>
 
 #include <benchmark/benchmark.h>
 
 #include "discovery/device_table.h"
-#include "protocol/message.h"
+#include "tests/support/device_record_builder.h"
 
 namespace quillmere {
 namespace {
 
 DeviceRecord deviceNumber(std::uint32_t number)
 {
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.messageType = DiscoveryReply;
-    record.mac = {0x00, 0x0A, static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
-                  static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
-    std::strcpy(record.name, "device");
-    return record;
+    const MacAddress mac = {0x00, 0x0A, static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
+                            static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+    return test::deviceRecord(mac).name("device");
 }
 
 void fill(DeviceTable& table, std::uint32_t size)

@@ -9,5 +9,5 @@ if(TARGET quillmere_ui AND TARGET quillmere_test_desktop)
     QUILLMERE_DEVSIM="$<TARGET_FILE:quillmere-devsim>")
 
   add_executable(quillmere_bench_rows ${CMAKE_CURRENT_LIST_DIR}/rows_bench.cpp)
-  target_link_libraries(quillmere_bench_rows PRIVATE quillmere_ui benchmark::benchmark)
+  target_link_libraries(quillmere_bench_rows PRIVATE quillmere_ui quillmere_test_builders benchmark::benchmark)
 endif()

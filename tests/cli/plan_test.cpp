@@ -2,11 +2,11 @@
 #include "tools/cli/plan_check.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/device_record_builder.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
 
@@ -100,17 +100,6 @@ TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
     expectErrors(plan, expected);
 }
 
-DeviceRecord device(const char* macText, const char* address, const char* name)
-{
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), "TARQ", 4);
-    record.messageType = 2;
-    record.mac = mac(macText);
-    record.ipAddress = ip(address);
-    std::strncpy(record.name, name, TextFieldSize - 1);
-    return record;
-}
-
 PlanLine line(int number, const char* macText, const char* address, const char* mask, const char* gateway)
 {
     return {number, mac(macText), ip(address), ip(mask), ip(gateway)};
@@ -119,10 +108,10 @@ PlanLine line(int number, const char* macText, const char* address, const char* 
 TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
 {
     const std::vector<DeviceRecord> discovered = {
-        device("02:00:00:00:00:01", "127.0.5.10", "One"),
-        device("02:00:00:00:00:02", "127.0.5.11", "Two"),
-        device("02:00:00:00:00:03", "127.0.5.12", "Three"),
-        device("02:00:00:00:00:04", "127.0.5.13", "Four"),
+        test::deviceRecord(mac("02:00:00:00:00:01")).ip("127.0.5.10").name("One"),
+        test::deviceRecord(mac("02:00:00:00:00:02")).ip("127.0.5.11").name("Two"),
+        test::deviceRecord(mac("02:00:00:00:00:03")).ip("127.0.5.12").name("Three"),
+        test::deviceRecord(mac("02:00:00:00:00:04")).ip("127.0.5.13").name("Four"),
     };
     const std::vector<PlanLine> plan = {
         line(2, "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // fine
@@ -168,10 +157,10 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
 TEST(CheckPlan, AnAddressIsFreeOnlyOnceAnEarlierLineHasMovedItsDevice)
 {
     const std::vector<DeviceRecord> discovered = {
-        device("02:00:00:00:00:01", "127.0.5.10", "One"),
-        device("02:00:00:00:00:02", "127.0.5.11", "Two"),
-        device("02:00:00:00:00:03", "0.0.0.0", "New"),
-        device("02:00:00:00:00:04", "127.0.5.13", ""),
+        test::deviceRecord(mac("02:00:00:00:00:01")).ip("127.0.5.10").name("One"),
+        test::deviceRecord(mac("02:00:00:00:00:02")).ip("127.0.5.11").name("Two"),
+        test::deviceRecord(mac("02:00:00:00:00:03")).ip("0.0.0.0").name("New"),
+        test::deviceRecord(mac("02:00:00:00:00:04")).ip("127.0.5.13").name(""),
     };
     const auto kept = checkPlan({line(2, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")}, discovered);
     ASSERT_EQ(kept.size(), 1u);

@@ -2,27 +2,23 @@
 
 #include <cstring>
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
-#include "protocol/message.h"
+#include "tests/support/device_record_builder.h"
 
 namespace quillmere {
 namespace {
 
 TEST(DeviceJson, EveryFieldUnderItsStableKey)
 {
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.mac = {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F};
-    record.productCode = static_cast<std::int8_t>(200);
-    record.auxCode = 7;
-    record.ipAddress = htonl(0x7F00050Au);
-    record.subnetMask = htonl(0xFF000000u);
-    record.gateway = htonl(0x7F000001u);
-    std::strcpy(record.name, "a\"b\n\xE9");  // Latin-1, as some devices send it
-    std::strcpy(record.auxText, "aux");
+    DeviceRecord record = test::deviceRecord({0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F})
+                              .ip("127.0.5.10")
+                              .subnetMask("255.0.0.0")
+                              .gateway("127.0.0.1")
+                              .name("a\"b\n\xE9")  // Latin-1, as some devices send it
+                              .productCode(200)
+                              .auxCode(7)
+                              .auxText("aux");
     EXPECT_EQ(deviceJson(record), nlohmann::ordered_json::parse(R"({"ip":"127.0.5.10","mac":"00:0A:1B:FF:80:7F",
         "name":"a\"b\n\u00e9","product":"Unknown","productCode":200,"auxCode":7,"auxText":"aux","productText":"",
         "subnetMask":"255.0.0.0","gateway":"127.0.0.1"})"));

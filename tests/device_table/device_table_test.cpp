@@ -10,19 +10,10 @@
 
 #include "discovery/worker.h"
 #include "protocol/message.h"
+#include "tests/support/device_record_builder.h"
 
 namespace quillmere {
 namespace {
-
-DeviceRecord discovered(std::uint8_t lastMacByte, const char* name)
-{
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.messageType = DiscoveryReply;
-    record.mac = {0x00, 0x0A, 0x1B, 0x00, 0x00, lastMacByte};
-    std::strncpy(record.name, name, TextFieldSize - 1);
-    return record;
-}
 
 std::vector<std::string> namesInOrder()
 {
@@ -43,10 +34,10 @@ protected:
 
 TEST_F(DeviceTableTest, KeepsFirstStoredOrderAndOneRecordPerMac)
 {
-    deviceTable().addOrReplace(discovered(1, "first"));
-    deviceTable().addOrReplace(discovered(2, "second"));
-    deviceTable().addOrReplace(discovered(3, "third"));
-    deviceTable().addOrReplace(discovered(2, "second, again"));
+    deviceTable().addOrReplace(test::deviceRecord(1).name("first"));
+    deviceTable().addOrReplace(test::deviceRecord(2).name("second"));
+    deviceTable().addOrReplace(test::deviceRecord(3).name("third"));
+    deviceTable().addOrReplace(test::deviceRecord(2).name("second, again"));
 
     EXPECT_EQ(deviceTable().count(), 3u);
     EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"first", "second, again", "third"}));
@@ -54,8 +45,8 @@ TEST_F(DeviceTableTest, KeepsFirstStoredOrderAndOneRecordPerMac)
 
 TEST_F(DeviceTableTest, SameNameOrAddressWithOtherMacIsAnotherDevice)
 {
-    auto one = discovered(1, "twin");
-    auto other = discovered(2, "twin");
+    DeviceRecord one = test::deviceRecord(1).name("twin");
+    DeviceRecord other = test::deviceRecord(2).name("twin");
     one.ipAddress = other.ipAddress = 0x0A00000A;
     deviceTable().addOrReplace(one);
     deviceTable().addOrReplace(other);
@@ -64,7 +55,7 @@ TEST_F(DeviceTableTest, SameNameOrAddressWithOtherMacIsAnotherDevice)
 
 TEST_F(DeviceTableTest, StoresACopyNotTheCallersRecord)
 {
-    auto record = discovered(1, "before");
+    DeviceRecord record = test::deviceRecord(1).name("before");
     deviceTable().addOrReplace(record);
     std::strcpy(record.name, "after");
     EXPECT_EQ(namesInOrder(), std::vector<std::string>{"before"});
@@ -72,8 +63,8 @@ TEST_F(DeviceTableTest, StoresACopyNotTheCallersRecord)
 
 TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
 {
-    deviceTable().addOrReplace(discovered(1, "old"));
-    deviceTable().addOrReplace(discovered(2, "older"));
+    deviceTable().addOrReplace(test::deviceRecord(1).name("old"));
+    deviceTable().addOrReplace(test::deviceRecord(2).name("older"));
     deviceTable().clearAndRediscover();
     EXPECT_EQ(deviceTable().count(), 0u);
     EXPECT_TRUE(namesInOrder().empty());
@@ -84,8 +75,8 @@ TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
     EXPECT_TRUE(wakeEvent().waitFor(0));
 
     // The next device stored is the first of the list, even one seen before.
-    deviceTable().addOrReplace(discovered(2, "back"));
-    deviceTable().addOrReplace(discovered(1, "new"));
+    deviceTable().addOrReplace(test::deviceRecord(2).name("back"));
+    deviceTable().addOrReplace(test::deviceRecord(1).name("new"));
     EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"back", "new"}));
 }
 
@@ -95,7 +86,7 @@ TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewCon
     std::vector<DeviceRecord> records;
     for (std::size_t byte = 0; byte < 6; ++byte) {
         for (int value = 0; value < 256; ++value) {
-            DeviceRecord record = discovered(0, "first");
+            DeviceRecord record = test::deviceRecord(0).name("first");
             record.mac[byte] = static_cast<std::uint8_t>(value);
             if (std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.mac == record.mac; }) ==
                 records.end())
@@ -122,9 +113,9 @@ TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewCon
 
 TEST_F(DeviceTableTest, WalkingMayNestUnderTheTableLock)
 {
-    deviceTable().addOrReplace(discovered(1, "one"));
+    deviceTable().addOrReplace(test::deviceRecord(1).name("one"));
     std::lock_guard lock(tableLock());
-    deviceTable().addOrReplace(discovered(2, "two"));
+    deviceTable().addOrReplace(test::deviceRecord(2).name("two"));
     EXPECT_EQ(namesInOrder().size(), 2u);
 }
 

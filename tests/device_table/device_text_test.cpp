@@ -7,21 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "protocol/message.h"
+#include "tests/support/device_record_builder.h"
 
 namespace quillmere {
 namespace {
 
-DeviceRecord withProduct(int code, const char* text)
+// The product name of a device of `code` that sent `text`.
+std::string nameOf(int code, const char* text = "")
 {
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.productCode = static_cast<std::int8_t>(code);
-    std::strncpy(record.productText, text, TextFieldSize - 1);
-    return record;
-}
-
-std::string nameOf(const DeviceRecord& record)
-{
+    const DeviceRecord record = test::deviceRecord(1).productCode(code).productText(text);
     const char* name = productName(record);
     return name ? name : "<none>";
 }
@@ -74,22 +68,22 @@ TEST(MacText, IsSixUpperCaseHexPairsJoinedByColons)
 
 TEST(ProductName, DeviceTextWinsThenTheRowOfTheCode)
 {
-    EXPECT_EQ(nameOf(withProduct(5, "Custom box")), "Custom box");
-    EXPECT_EQ(nameOf(withProduct(0, "")), "Unknown");
-    EXPECT_EQ(nameOf(withProduct(-56, "")), "Unknown");
-    EXPECT_EQ(nameOf(withProduct(8, "")), nameOf(withProduct(12, "")));
-    EXPECT_EQ(nameOf(withProduct(9, "")), nameOf(withProduct(13, "")));
+    EXPECT_EQ(nameOf(5, "Custom box"), "Custom box");
+    EXPECT_EQ(nameOf(0), "Unknown");
+    EXPECT_EQ(nameOf(-56), "Unknown");
+    EXPECT_EQ(nameOf(8), nameOf(12));
+    EXPECT_EQ(nameOf(9), nameOf(13));
     for (int code = 1; code <= 16; ++code) {
-        const auto name = nameOf(withProduct(code, ""));
+        const auto name = nameOf(code);
         EXPECT_NE(name, "Unknown") << code;
         EXPECT_EQ(name.find('\n'), std::string::npos) << code;
     }
-    EXPECT_NE(nameOf(withProduct(8, "")), nameOf(withProduct(9, "")));
+    EXPECT_NE(nameOf(8), nameOf(9));
 }
 
 TEST(ProductName, NoneForARecordWithoutTheMarker)
 {
-    auto record = withProduct(3, "text");
+    DeviceRecord record = test::deviceRecord(1).productCode(3).productText("text");
     record.marker[3] = 'X';
     EXPECT_EQ(productName(record), nullptr);
     EXPECT_EQ(productName(DeviceRecord{}), nullptr);

@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/device_record_builder.h"
+
 namespace quillmere {
 namespace {
 
@@ -77,10 +79,7 @@ TEST(AddressRulesTest, FirstProblemOfEachCase)
 
 TEST(AddressRulesTest, HardProblemsComeBeforeSoftOnesAndAllAreListed)
 {
-    DeviceRecord holder{};
-    holder.mac = Other;
-    holder.ipAddress = inet_addr("192.168.1.255");
-    const std::vector<DeviceRecord> listed = {holder};
+    const std::vector<DeviceRecord> listed = {test::deviceRecord(Other).ip("192.168.1.255")};
     const auto problems = addressProblems(settings("192.168.1.255", "255.255.255.0", "10.0.0.1"), listed);
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0].rule, AddressIsBroadcast);
@@ -90,13 +89,11 @@ TEST(AddressRulesTest, HardProblemsComeBeforeSoftOnesAndAllAreListed)
 
 TEST(AddressRulesTest, AddressInUseCountsOnlyOtherListedDevices)
 {
-    DeviceRecord self{}, other{}, unaddressed{};
-    self.mac = Target;
-    self.ipAddress = inet_addr("10.0.0.5");
-    other.mac = Other;
-    other.ipAddress = inet_addr("10.0.0.6");
-    unaddressed.mac = {0x00, 0x0A, 0x1B, 0x00, 0x10, 0x03};
-    const std::vector<DeviceRecord> listed = {self, other, unaddressed};
+    const std::vector<DeviceRecord> listed = {
+        test::deviceRecord(Target).ip("10.0.0.5"),
+        test::deviceRecord(Other).ip("10.0.0.6"),
+        test::deviceRecord({0x00, 0x0A, 0x1B, 0x00, 0x10, 0x03}),
+    };
 
     // Keeping one's own address, or taking none, is no clash.
     EXPECT_TRUE(addressProblems(settings("10.0.0.5", "255.0.0.0", "0.0.0.0"), listed).empty());

@@ -221,32 +221,4 @@ MacAddress macOf(int index)
     return {0x02, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
 }
 
-std::vector<std::uint8_t> message(std::uint16_t type, const std::vector<std::uint8_t>& payload, const char* magic)
-{
-    std::vector<std::uint8_t> bytes(magic, magic + 4);
-    const auto length = static_cast<std::uint16_t>(payload.size());
-    for (std::uint16_t word : {type, length}) {
-        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(word));
-    }
-    return bytes + payload;
-}
-
-std::vector<std::uint8_t> field(std::uint8_t tag, const std::vector<std::uint8_t>& value)
-{
-    std::vector<std::uint8_t> bytes = {tag, static_cast<std::uint8_t>(value.size())};
-    return bytes + value;
-}
-
-std::vector<std::uint8_t> macField(const MacAddress& mac)
-{
-    return field(TagMac, {mac.begin(), mac.end()});
-}
-
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> left, const std::vector<std::uint8_t>& right)
-{
-    left.insert(left.end(), right.begin(), right.end());
-    return left;
-}
-
 } // namespace quillmere::test

@@ -115,12 +115,4 @@ std::uint32_t hostOrder(const char* text);
 // 02:00:00:00:HH:LL, HH:LL being `index`.
 MacAddress macOf(int index);
 
-// A whole message: the magic (or `magic`), the header and `payload`.
-std::vector<std::uint8_t> message(std::uint16_t type, const std::vector<std::uint8_t>& payload,
-                                  const char* magic = "TARQ");
-// One reply field: tag, length byte, value.
-std::vector<std::uint8_t> field(std::uint8_t tag, const std::vector<std::uint8_t>& value);
-std::vector<std::uint8_t> macField(const MacAddress& mac);
-std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> left, const std::vector<std::uint8_t>& right);
-
 } // namespace quillmere::test

@@ -17,6 +17,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/message_bytes.h"
 #include "tests/support/sanitizer_slowdown.h"
 #include "tools/devsim/simulator.h"
 
@@ -272,7 +273,7 @@ TEST_F(Exchanges, NoReplyEndsAfterTheReplyWaitAndSendsNoReboot)
 TEST_F(Exchanges, ARebootThatGetsNoReplyIsNoReply)
 {
     // A device that takes the new address but never answers the reboot.
-    ScriptedDevice device({message(NetConfigReply, macField(macOf(1)) + field(TagResultFlag, {0}))});
+    ScriptedDevice device({message(NetConfigReply, join({macField(macOf(1)), field(TagResultFlag, {0})}))});
     const NetConfigSettings settings{address("127.0.6.1"), address("255.0.0.0"), 0, macOf(1)};
 
     EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &deviceMessage, true), ResultNoReply);
@@ -397,7 +398,7 @@ TEST_F(Exchanges, AStreamOfOtherDatagramsDoesNotStretchTheWait)
         socklen_t size = sizeof name;
         ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&name), &size), 0);
     }
-    const auto stray = message(DiscoveryReply, macField(macOf(9)) + field(TagName, std::vector<std::uint8_t>(200, 'n')));
+    const auto stray = message(DiscoveryReply, join({macField(macOf(9)), textField(TagName, std::string(200, 'n'))}));
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
     for (int i = 0; i < 4; ++i)

@@ -19,6 +19,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/message_bytes.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
@@ -191,13 +192,13 @@ TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait
 
     const MacAddress early = macOf(7);
     const std::vector<std::vector<std::uint8_t>> datagrams = {
-        message(DiscoveryReply, macField(macOf(1)) + field(TagName, {'o', 'n', 'e'})),
-        message(DiscoveryReply, macField(macOf(2)) + field(TagName, {'f', 'a', 'k', 'e'}), "TARX"),
-        message(NetConfigReply, macField(macOf(1)) + field(TagResultFlag, {0})),
-        message(RebootReply, macField(macOf(1)) + field(TagResultFlag, {0})),
+        message(DiscoveryReply, join({macField(macOf(1)), textField(TagName, "one")})),
+        withMagic(message(DiscoveryReply, join({macField(macOf(2)), textField(TagName, "fake")})), "TARX"),
+        message(NetConfigReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
+        message(RebootReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
         // Decoding stops at tag 12; what came before it is kept.
-        message(DiscoveryReply, macField(early) + field(TagIpAddress, {127, 0, 5, 77}) + field(12, {1}) +
-                                    field(TagName, {'l', 'o', 's', 't'})),
+        message(DiscoveryReply, join({macField(early), field(TagIpAddress, {127, 0, 5, 77}), field(12, {1}),
+                                      textField(TagName, "lost")})),
     };
     platform::Socket sender = platform::createUdpSocket();
     const auto start = Clock::now();

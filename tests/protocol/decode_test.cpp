@@ -10,23 +10,26 @@
 
 #include <gtest/gtest.h>
 
-#include "message_bytes.h"
+#include "tests/support/message_bytes.h"
 
 namespace quillmere {
 namespace {
 
 using test::Bytes;
 using test::field;
+using test::firstBytes;
 using test::join;
+using test::macField;
 using test::message;
 using test::messageWithLength;
 using test::textField;
+using test::withMagic;
 
 constexpr MacAddress SampleMac = {0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E};
 constexpr std::uint8_t Untouched = 0x5A;
 constexpr std::uint8_t Tag12 = 12;
 
-const Bytes MacField = field(TagMac, Bytes(SampleMac.begin(), SampleMac.end()));
+const Bytes MacField = macField(SampleMac);
 
 Bytes address(std::uint8_t tag, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
 {
@@ -258,17 +261,6 @@ Bytes netConfigReply(std::initializer_list<Bytes> fields)
 Bytes rebootReply(std::initializer_list<Bytes> fields)
 {
     return message(RebootReply, join(fields));
-}
-
-Bytes withMagic(Bytes bytes, std::string_view magic)
-{
-    std::copy(magic.begin(), magic.end(), bytes.begin());
-    return bytes;
-}
-
-Bytes firstBytes(const Bytes& bytes, std::size_t n)
-{
-    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 const std::string Message255(255, 'm');

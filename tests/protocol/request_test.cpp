@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "message_bytes.h"
+#include "tests/support/message_bytes.h"
 
 namespace quillmere {
 namespace {

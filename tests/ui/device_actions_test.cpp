@@ -18,6 +18,7 @@
 #include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
@@ -333,7 +334,7 @@ TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)
 {
     start({simDevice(1, "127.0.5.10")});
     // A device the simulator does not know never answers.
-    DeviceRecord stranger = test::makeRecord(0x99, "127.0.5.99");
+    DeviceRecord stranger = test::deviceRecord(0x99).ip("127.0.5.99");
     deviceTable().addOrReplace(stranger);
     rebuildList();
     window->deviceList().selectionModel()->setCurrentIndex(

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/device_text.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_qstring.h"
 #include "discovery/device_rows.h"
@@ -13,7 +14,7 @@
 namespace quillmere {
 namespace {
 
-using test::makeRecord;
+using test::deviceRecord;
 
 ListedDevice listed(const DeviceRecord& record)
 {
@@ -25,12 +26,12 @@ ListedDevice listed(const DeviceRecord& record)
 std::vector<ListedDevice> sortFixture()
 {
     return {
-        listed(makeRecord(0x01, "10.0.0.10", "beta", 1, "Zeta")),
-        listed(makeRecord(0x02, "10.0.0.2", "Alpha", 1, "zeta")),
-        listed(makeRecord(0x03, "192.168.0.1", "(none)", 3)),
-        listed(makeRecord(0x04, "0.0.0.0", "(none)", 3)),
-        listed(makeRecord(0x00, "10.0.0.2", "alpha", 1, "Tarq")),
-        listed(makeRecord(0x05, "10.0.0.3", "\xC3\xA9t\xC3\xA9", 1)),
+        listed(deviceRecord(0x01).ip("10.0.0.10").name("beta").productText("Zeta")),
+        listed(deviceRecord(0x02).ip("10.0.0.2").name("Alpha").productText("zeta")),
+        listed(deviceRecord(0x03).ip("192.168.0.1").name("(none)").productCode(3)),
+        listed(deviceRecord(0x04).ip("0.0.0.0").name("(none)").productCode(3)),
+        listed(deviceRecord(0x00).ip("10.0.0.2").name("alpha").productText("Tarq")),
+        listed(deviceRecord(0x05).ip("10.0.0.3").name("\xC3\xA9t\xC3\xA9")),
     };
 }
 
@@ -89,8 +90,8 @@ TEST(DeviceRows, MacOrderIsTheOrderOfTheMacText)
 
 TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 {
-    const ListedDevice first = listed(makeRecord(1, "10.0.0.1"));
-    const ListedDevice second = listed(makeRecord(2, "10.0.0.2"));
+    const ListedDevice first = listed(deviceRecord(1).ip("10.0.0.1"));
+    const ListedDevice second = listed(deviceRecord(2).ip("10.0.0.2"));
     const DeviceRow device{&first};
     const DeviceRow other{&second};
     const DeviceRow searching = statusRow(StatusRow::Searching);
@@ -104,7 +105,7 @@ TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 
 TEST(DeviceRows, TextsAndPictures)
 {
-    const ListedDevice lab = listed(makeRecord(0x7F, "192.168.0.1", "Lab", 4));
+    const ListedDevice lab = listed(deviceRecord(0x7F).ip("192.168.0.1").name("Lab").productCode(4));
     const DeviceRow withAddress{&lab};
     EXPECT_EQ(withAddress.text(ColumnAddress), "192.168.0.1");
     EXPECT_EQ(withAddress.text(ColumnMac), "00:0A:1B:00:00:7F");
@@ -112,7 +113,7 @@ TEST(DeviceRows, TextsAndPictures)
     EXPECT_EQ(withAddress.text(ColumnProduct), "Tarq PS-4 Print Server");
     EXPECT_EQ(withAddress.picture(), RowPicture::Device);
 
-    const ListedDevice unaddressed = listed(makeRecord(1, "0.0.0.0"));
+    const ListedDevice unaddressed = listed(deviceRecord(1).ip("0.0.0.0"));
     const DeviceRow withoutAddress{&unaddressed};
     EXPECT_EQ(withoutAddress.text(ColumnAddress), "0.0.0.0");
     EXPECT_EQ(withoutAddress.picture(), RowPicture::DeviceWithoutAddress);
@@ -131,7 +132,7 @@ TEST(DeviceRows, TextsAndPictures)
 
 TEST(DeviceRows, NameWithoutTerminatorIsCutAtTheField)
 {
-    DeviceRecord record = makeRecord(1, "10.0.0.1");
+    DeviceRecord record = deviceRecord(1).ip("10.0.0.1");
     std::fill(std::begin(record.name), std::end(record.name), 'n');
     const ListedDevice device = listed(record);
     EXPECT_EQ(DeviceRow{&device}.text(ColumnName), std::string(TextFieldSize, 'n'));

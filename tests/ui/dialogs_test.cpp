@@ -20,6 +20,7 @@
 #include "discovery/profile.h"
 #include "quillmere_version.h"
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/discovery_dialog.h"
@@ -178,7 +179,7 @@ TEST_F(DialogsTest, PasswordField)
 
 TEST_F(DialogsTest, SetIpDialogShowsItsDevice)
 {
-    DeviceRecord device = test::makeRecord(0x7F, "192.168.0.20", "Lab", 1, "<i>Bridge</i>");
+    DeviceRecord device = test::deviceRecord(0x7F).ip("192.168.0.20").name("Lab").productText("<i>Bridge</i>");
     device.mac = {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F};
     device.subnetMask = htonl(0xFFFFFF00u);
     device.gateway = htonl(0xC0A80001u);
@@ -207,7 +208,8 @@ TEST_F(DialogsTest, SetIpCaptionShowsTheProductTextAsItIs)
         {"B\xFCro", QStringLiteral("B\u00FCro")},
     };
     for (const auto& c : cases) {
-        SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1", "Lab", 1, c.productText), profile);
+        SetIpDialog dialog(nullptr, test::deviceRecord(1).ip("10.0.0.1").name("Lab").productText(c.productText),
+                           profile);
         dialog.winId();
         ASSERT_NE(dialog.windowHandle(), nullptr);
         EXPECT_EQ(dialog.windowHandle()->title(), "Set " + c.shown + " IP Address") << c.productText;
@@ -220,7 +222,7 @@ TEST_F(DialogsTest, SetIpCaptionShowsTheProductTextAsItIs)
 TEST_F(DialogsTest, SetIpDeviceTextsEndWithAnEllipsisWhereTheyDoNotFit)
 {
     const std::string longText = "Tarq " + std::string(200, 'W') + " end";
-    SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1", "Lab", 1, longText.c_str()), profile);
+    SetIpDialog dialog(nullptr, test::deviceRecord(1).ip("10.0.0.1").name("Lab").productText(longText), profile);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const auto* product = dynamic_cast<ElidedLabel*>(dialog.findChild<QLabel*>("product"));
@@ -246,7 +248,7 @@ TEST_F(DialogsTest, SetIpDeviceTextsEndWithAnEllipsisWhereTheyDoNotFit)
 // Each address control is one tab stop, entered at its first field.
 TEST_F(DialogsTest, SetIpDialogTabOrder)
 {
-    SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1"), profile);
+    SetIpDialog dialog(nullptr, test::deviceRecord(1).ip("10.0.0.1"), profile);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const auto field = [&](const char* control) { return dialog.findChild<IpAddressEdit*>(control)->field(0); };
@@ -283,7 +285,7 @@ TEST_F(DialogsTest, FixedTextsStandAsWritten)
         return found;
     };
     DiscoveryDialog main(profile);
-    SetIpDialog setIp(nullptr, test::makeRecord(1, "10.0.0.1"), profile);
+    SetIpDialog setIp(nullptr, test::deviceRecord(1).ip("10.0.0.1"), profile);
     PasswordDialog password(nullptr);
     const struct {
         const QWidget& window;

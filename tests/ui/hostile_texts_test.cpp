@@ -15,6 +15,7 @@
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/listing_output.h"
@@ -53,7 +54,10 @@ protected:
     void TearDown() override { deviceTable().clearAndRediscover(); }
 
     // A device whose name and product text are both `bytes`.
-    static DeviceRecord deviceNamed(const char* bytes) { return test::makeRecord(1, "10.0.0.1", bytes, 1, bytes); }
+    static DeviceRecord deviceNamed(const char* bytes)
+    {
+        return test::deviceRecord(1).ip("10.0.0.1").name(bytes).productText(bytes);
+    }
 };
 
 TEST_F(HostileTextsTest, EverySurfaceShowsTheTextAndNoneObeysIt)

@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/ip_address_edit.h"
 #include "ui/set_ip_dialog.h"
@@ -135,7 +136,7 @@ TEST(SetIpDialogPaste, AddressInCidrFormFillsTheMaskToo)
 {
     test::ensureApplication();
     SettingsProfile profile;
-    SetIpDialog dialog(nullptr, test::makeRecord(1, "10.0.0.1"), profile);
+    SetIpDialog dialog(nullptr, test::deviceRecord(1).ip("10.0.0.1"), profile);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     auto* address = dialog.findChild<IpAddressEdit*>("address");

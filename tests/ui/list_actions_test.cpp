@@ -17,6 +17,7 @@
 
 #include "discovery/device_json.h"
 #include "discovery/device_table.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
@@ -26,7 +27,7 @@ namespace quillmere {
 namespace {
 
 using State = DeviceListModel::State;
-using test::makeRecord;
+using test::deviceRecord;
 
 // The rows' menu as it was shown: each entry's text and whether it could be chosen.
 struct ShownMenu {
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(ListActionsTest, F5RefreshesAsTheButtonDoes)
 {
-    list({makeRecord(1, "10.0.0.1")});
+    list({deviceRecord(1).ip("10.0.0.1")});
     ASSERT_EQ(window->model().state(), State::Devices);
     QTest::keyClick(window->windowHandle(), Qt::Key_F5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Searching; }));
@@ -91,7 +92,8 @@ TEST_F(ListActionsTest, F5RefreshesAsTheButtonDoes)
 
 TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowAsTabSeparatedText)
 {
-    list({makeRecord(1, "10.0.0.1", "First"), makeRecord(2, "10.0.0.2", "Lab, 2nd floor", 3)});
+    list({deviceRecord(1).ip("10.0.0.1").name("First"),
+          deviceRecord(2).ip("10.0.0.2").name("Lab, 2nd floor").productCode(3)});
     view().setFocus();
     QTest::keyClick(&view(), Qt::Key_Down);
     ASSERT_EQ(selectedRow(), 1);
@@ -109,7 +111,7 @@ TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowAsTabSeparatedText)
 
 TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
 {
-    list({makeRecord(1, "10.0.0.1"), makeRecord(2, "10.0.0.2"), makeRecord(3, "10.0.0.3")});
+    list({deviceRecord(1).ip("10.0.0.1"), deviceRecord(2).ip("10.0.0.2"), deviceRecord(3).ip("10.0.0.3")});
     ASSERT_EQ(selectedRow(), 0);
     const ShownMenu shown = openMenu(rowCentre(2), QStringLiteral("Copy MAC Address"));
     const std::vector<std::pair<QString, bool>> expected = {
@@ -142,7 +144,7 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
 // Address first, and Cancel sends nothing.
 TEST_F(ListActionsTest, RowMenuOpensConfigureAndSetIpAddress)
 {
-    list({makeRecord(1, "10.0.0.1"), makeRecord(2, "0.0.0.0")});
+    list({deviceRecord(1).ip("10.0.0.1"), deviceRecord(2).ip("0.0.0.0")});
     for (const char* choice : {"Configure...", "Set IP Address..."}) {
         test::ModalScript script;
         QString shownDevice;
@@ -187,8 +189,9 @@ protected:
 
 TEST_F(SaveListTest, CsvHasTheListsColumnsAndOrderAndKeepsTextsAsText)
 {
-    list({makeRecord(2, "10.0.0.10", "Hall \"East\", door 2"), makeRecord(1, "10.0.0.9", "=HYPERLINK(\"x\")"),
-          makeRecord(3, "0.0.0.0", "Line\nbreak", 1, "+Own product")});
+    list({deviceRecord(2).ip("10.0.0.10").name("Hall \"East\", door 2"),
+          deviceRecord(1).ip("10.0.0.9").name("=HYPERLINK(\"x\")"),
+          deviceRecord(3).ip("0.0.0.0").name("Line\nbreak").productText("+Own product")});
     saveAs(folder.filePath("devices.csv"));
     EXPECT_EQ(saved("devices.csv"), "IP Address,MAC Address,Name,Product\r\n"
                                     "0.0.0.0,00:0A:1B:00:00:03,Line\\x0Abreak,'+Own product\r\n"
@@ -199,9 +202,9 @@ TEST_F(SaveListTest, CsvHasTheListsColumnsAndOrderAndKeepsTextsAsText)
 
 TEST_F(SaveListTest, JsonHasTheCommandLinesFieldsInTheListsOrder)
 {
-    DeviceRecord first = makeRecord(2, "10.0.0.10", "B\xFCro");
+    DeviceRecord first = deviceRecord(2).ip("10.0.0.10").name("B\xFCro");
     first.subnetMask = 0x00FFFFFFu;  // 255.255.255.0 in network byte order
-    const DeviceRecord second = makeRecord(1, "10.0.0.9");
+    const DeviceRecord second = deviceRecord(1).ip("10.0.0.9");
     list({first, second});
     // Without a suffix, the chosen type gives it.
     saveAs(folder.filePath("devices"), QStringLiteral("JSON files (*.json)"));
@@ -211,7 +214,7 @@ TEST_F(SaveListTest, JsonHasTheCommandLinesFieldsInTheListsOrder)
 
 TEST_F(SaveListTest, AFailedSaveIsShown)
 {
-    list({makeRecord(1, "10.0.0.1")});
+    list({deviceRecord(1).ip("10.0.0.1")});
     ASSERT_TRUE(QDir(folder.path()).mkdir("stick"));
     const QString path = folder.filePath("stick/devices.csv");
     test::ModalScript script;

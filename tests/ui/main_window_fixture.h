@@ -13,6 +13,7 @@
 #include "discovery/device_table.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
@@ -36,7 +37,7 @@ protected:
     {
         for (int i = 1; i <= count; ++i) {
             const std::string address = prefix + std::to_string(i);
-            deviceTable().addOrReplace(makeRecord(static_cast<std::uint8_t>(i), address.c_str()));
+            deviceTable().addOrReplace(deviceRecord(static_cast<std::uint8_t>(i)).ip(address.c_str()));
         }
     }
 

@@ -17,6 +17,7 @@
 #include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
+#include "tests/support/device_record_builder.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
@@ -28,7 +29,7 @@ namespace quillmere {
 namespace {
 
 using State = DeviceListModel::State;
-using test::makeRecord;
+using test::deviceRecord;
 using test::MainWindowTest;
 
 TEST_F(MainWindowTest, WindowAsItOpens)
@@ -114,7 +115,7 @@ TEST_F(MainWindowTest, SelectionIsKeptByIndexAcrossARebuild)
     ASSERT_EQ(window->currentDevice()->mac[5], 4);
 
     // A device that sorts first pushes the others down: row 3 now shows another.
-    deviceTable().addOrReplace(makeRecord(0x20, "10.0.0.0"));
+    deviceTable().addOrReplace(deviceRecord(0x20).ip("10.0.0.0"));
     update();
     EXPECT_EQ(selectedRow(), 3);
     EXPECT_EQ(window->currentDevice()->mac[5], 3);
@@ -140,7 +141,7 @@ TEST_F(MainWindowTest, RowsAreCopiesAndTheCurrentDeviceIsTheTablesRecord)
 
     // The table replaces the record; the row still shows what it copied, and
     // sorting it reads the copy, never the replaced record.
-    DeviceRecord renamed = makeRecord(2, "10.0.0.2", "Renamed");
+    DeviceRecord renamed = deviceRecord(2).ip("10.0.0.2").name("Renamed");
     deviceTable().addOrReplace(renamed);
     EXPECT_EQ(cell(1, 2), "Device");
     QTest::mouseClick(window->deviceList().header()->viewport(), Qt::LeftButton, {},
@@ -159,9 +160,9 @@ TEST_F(MainWindowTest, RowsAreCopiesAndTheCurrentDeviceIsTheTablesRecord)
 
 TEST_F(MainWindowTest, ColumnClickSortsAndKeepsTheSelectedDevice)
 {
-    deviceTable().addOrReplace(makeRecord(1, "10.0.0.10", "b"));
-    deviceTable().addOrReplace(makeRecord(2, "10.0.0.2", "c"));
-    deviceTable().addOrReplace(makeRecord(3, "10.0.0.9", "a"));
+    deviceTable().addOrReplace(deviceRecord(1).ip("10.0.0.10").name("b"));
+    deviceTable().addOrReplace(deviceRecord(2).ip("10.0.0.2").name("c"));
+    deviceTable().addOrReplace(deviceRecord(3).ip("10.0.0.9").name("a"));
     update();
     EXPECT_EQ(cell(0, 0), "10.0.0.2");
     EXPECT_EQ(cell(2, 0), "10.0.0.10");
@@ -183,7 +184,7 @@ TEST_F(MainWindowTest, ColumnClickSortsAndKeepsTheSelectedDevice)
 
 TEST_F(MainWindowTest, DeviceTextsArePlainText)
 {
-    deviceTable().addOrReplace(makeRecord(1, "10.0.0.1", "<b>x</b>", 1, "B\xFC" "ro &amp; Lab"));
+    deviceTable().addOrReplace(deviceRecord(1).ip("10.0.0.1").name("<b>x</b>").productText("B\xFC" "ro &amp; Lab"));
     update();
     EXPECT_EQ(cell(0, 2), "<b>x</b>");
     EXPECT_EQ(cell(0, 3), QStringLiteral("B\u00FCro &amp; Lab"));
@@ -288,7 +289,7 @@ TEST_F(MainWindowTest, ABurstOfPostsRebuildsOnceAndNeverBlocksTheWindow)
         std::lock_guard lock(tableLock());
         for (int i = 1; i <= 1000; ++i) {
             const std::string address = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
-            deviceTable().addOrReplace(makeRecord(static_cast<std::uint8_t>(i), address.c_str()));
+            deviceTable().addOrReplace(deviceRecord(static_cast<std::uint8_t>(i)).ip(address.c_str()));
             host.postUpdateDiscovery();
         }
         stored = true;
@@ -307,7 +308,7 @@ TEST_F(MainWindowTest, ABurstOfPostsRebuildsOnceAndNeverBlocksTheWindow)
     EXPECT_EQ(rebuilds, 1);
 
     // The rebuild has read the table: the next reply posts again.
-    deviceTable().addOrReplace(makeRecord(0, "10.0.9.9"));
+    deviceTable().addOrReplace(deviceRecord(0).ip("10.0.9.9"));
     std::thread([&] { host.postUpdateDiscovery(); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return rebuilds == 2; }));
     EXPECT_EQ(window->model().rowCount(), 256);
@@ -324,7 +325,7 @@ TEST_F(MainWindowTest, LookupDuringACycleWaitsResponsively)
         std::lock_guard lock(tableLock());
         locked = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        deviceTable().addOrReplace(makeRecord(2, "10.0.0.2", "Renamed"));
+        deviceTable().addOrReplace(deviceRecord(2).ip("10.0.0.2").name("Renamed"));
     });
     while (!locked)
         std::this_thread::yield();

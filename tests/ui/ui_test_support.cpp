@@ -1,9 +1,6 @@
 #include "tests/ui/ui_test_support.h"
 
-#include <cstring>
 #include <memory>
-
-#include <arpa/inet.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "discovery/worker.h"
-#include "protocol/message.h"
 #include "ui/platform_qt/qt_worker_host.h"
 
 namespace quillmere::test {
@@ -32,22 +28,6 @@ void ensureApplication()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     new QApplication(argc, argv);  // lives as long as the test binary
-}
-
-DeviceRecord makeRecord(std::uint8_t macLast, const char* address, const char* name, std::int8_t productCode,
-                        const char* productText)
-{
-    DeviceRecord record{};
-    std::memcpy(record.marker.data(), Magic.data(), Magic.size());
-    record.messageType = DiscoveryReply;
-    record.mac = {0x00, 0x0A, 0x1B, 0x00, 0x00, macLast};
-    record.productCode = productCode;
-    in_addr parsed{};
-    inet_pton(AF_INET, address, &parsed);
-    record.ipAddress = parsed.s_addr;
-    std::strncpy(record.name, name, TextFieldSize - 1);
-    std::strncpy(record.productText, productText, TextFieldSize - 1);
-    return record;
 }
 
 ModalScript::ModalScript()

@@ -12,8 +12,6 @@
 
 class QMessageBox;
 
-#include "protocol/device_record.h"
-
 namespace quillmere {
 class Profile;
 class QtWorkerHost;
@@ -24,10 +22,6 @@ namespace quillmere::test {
 // The one QApplication of a test binary, made on first use, with settings
 // kept in a temporary directory instead of the user's profile.
 void ensureApplication();
-
-// A record as a DiscoveryReply fills it. `address` is a dotted quad.
-DeviceRecord makeRecord(std::uint8_t macLast, const char* address, const char* name = "Device",
-                        std::int8_t productCode = 1, const char* productText = "");
 
 // Answers modal windows from the event loop, one step per modal window that
 // opens, in order. A step acts through queued calls (see click()), so the
