@@ -8,7 +8,6 @@
 #include "discovery/device_rows.h"
 #include "tests/support/device_record_builder.h"
 #include "tools/cli/device_view.h"
-#include "tools/cli/input_parsing.h"
 
 namespace quillmere::cli {
 namespace {
