@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -48,54 +50,52 @@ TEST(RequestTest, DiscoveryRequestIsTheFourteenBytes)
     EXPECT_EQ(buffer[size], Unwritten);
 }
 
-struct PasswordCase {
-    std::string password;
-    std::uint8_t netConfigLength;
-    std::uint8_t rebootLength;
+const NetConfigSettings Settings{networkOrder(192, 168, 1, 20), networkOrder(255, 255, 255, 0),
+                                 networkOrder(192, 168, 1, 254), DeviceMac};
+
+// The requests that end in a password: the fields before it and the length
+// they announce without it.
+struct PasswordRequest {
+    const char* what;
+    std::size_t (*build)(std::span<std::uint8_t> buffer, std::string_view password);
+    std::uint8_t type;
+    std::uint8_t lengthWithoutPassword;
+    Bytes fieldsBeforePassword;
 };
 
-const PasswordCase PasswordCases[] = {
-    {"", 19, 7},
-    {"abc", 22, 10},
-    {std::string(MaxPasswordLength, 'p'), 19 + 127, 7 + 127},
+const PasswordRequest PasswordRequests[] = {
+    {"NetConfigRequest",
+     [](std::span<std::uint8_t> buffer, std::string_view password) {
+         return buildNetConfigRequest(buffer, Settings, password);
+     },
+     0x03, 19, join({{192, 168, 1, 20, 255, 255, 255, 0, 192, 168, 1, 254}, {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}})},
+    {"RebootRequest",
+     [](std::span<std::uint8_t> buffer, std::string_view password) {
+         return buildRebootRequest(buffer, DeviceMac, password);
+     },
+     0x05, 7, {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}},
 };
 
-TEST(RequestTest, NetConfigRequestLayout)
+TEST(RequestTest, PasswordRequestLayouts)
 {
-    const NetConfigSettings settings{networkOrder(192, 168, 1, 20), networkOrder(255, 255, 255, 0),
-                                     networkOrder(192, 168, 1, 254), DeviceMac};
-    for (const auto& c : PasswordCases) {
-        SCOPED_TRACE("password of " + std::to_string(c.password.size()) + " characters");
-        auto buffer = unwrittenBuffer();
-        auto size = buildNetConfigRequest(buffer, settings, c.password);
-        const Bytes expected = join({
-            {'T', 'A', 'R', 'Q', 0x00, 0x03, 0x00, c.netConfigLength},
-            {192, 168, 1, 20, 255, 255, 255, 0, 192, 168, 1, 254},
-            {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F},
-            {static_cast<std::uint8_t>(c.password.size())},
-            textBytes(c.password),
-        });
-        EXPECT_EQ(size, 8u + c.netConfigLength);
-        EXPECT_EQ(built(size, buffer), expected);
-        EXPECT_EQ(buffer[size], Unwritten) << "no terminator or padding is sent";
-    }
-}
-
-TEST(RequestTest, RebootRequestLayout)
-{
-    for (const auto& c : PasswordCases) {
-        SCOPED_TRACE("password of " + std::to_string(c.password.size()) + " characters");
-        auto buffer = unwrittenBuffer();
-        auto size = buildRebootRequest(buffer, DeviceMac, c.password);
-        const Bytes expected = join({
-            {'T', 'A', 'R', 'Q', 0x00, 0x05, 0x00, c.rebootLength},
-            {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F},
-            {static_cast<std::uint8_t>(c.password.size())},
-            textBytes(c.password),
-        });
-        EXPECT_EQ(size, 8u + c.rebootLength);
-        EXPECT_EQ(built(size, buffer), expected);
-        EXPECT_EQ(buffer[size], Unwritten);
+    const std::string passwords[] = {"", "abc", std::string(MaxPasswordLength, 'p')};
+    for (const auto& request : PasswordRequests) {
+        for (const auto& password : passwords) {
+            SCOPED_TRACE(std::string(request.what) + ", password of " + std::to_string(password.size()) +
+                         " characters");
+            auto buffer = unwrittenBuffer();
+            const auto size = request.build(buffer, password);
+            const auto length = static_cast<std::uint8_t>(request.lengthWithoutPassword + password.size());
+            const Bytes expected = join({
+                {'T', 'A', 'R', 'Q', 0x00, request.type, 0x00, length},
+                request.fieldsBeforePassword,
+                {static_cast<std::uint8_t>(password.size())},
+                textBytes(password),
+            });
+            EXPECT_EQ(size, 8u + length);
+            EXPECT_EQ(built(size, buffer), expected);
+            EXPECT_EQ(buffer[size], Unwritten) << "no terminator or padding is sent";
+        }
     }
 }
 

@@ -133,6 +133,7 @@ protected:
         };
     }
     static void closeBox(QWidget* box) { test::clickMessageBoxOk(box); }
+    static void cancel(QWidget* dialog) { test::click(dialog, "cancel"); }
 
     std::size_t netConfigRequests() const { return simulator->requestCount(NetConfigRequest); }
     bool logHas(const std::string& part) const
@@ -173,19 +174,6 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(DeviceActionsTest, TheDefaultPasswordSettingIsTheFirstAttempt)
-{
-    QSettings(QString::fromStdString(profile.filePath()), QSettings::IniFormat).setValue("DefaultPassword", "site");
-    start({simDevice(1, "127.0.5.10", "site")});
-    test::ModalScript script;
-    script.then(setAddressAndOk("127.0.5.21"));
-    QTest::mouseClick(button("setIp"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(script.titles().size(), 1u) << "no password dialog";
-    EXPECT_EQ(netConfigRequests(), 1u);
-    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.21"));
-}
-
 TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
 {
     SimDevice device = simDevice(1, "127.0.5.10", "secret");
@@ -209,35 +197,57 @@ TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
     EXPECT_EQ(deviceTable().count(), 1u);
 }
 
-TEST_F(DeviceActionsTest, EmptyPasswordIsSentAsEmpty)
+// The ways through the set-address flow that show no message box: what each
+// sends, what the device ends with, and what the browser is asked to open.
+TEST_F(DeviceActionsTest, SetAddressFlowsThatEndQuietly)
 {
-    start({simDevice(1, "127.0.5.10", "")});
-    test::ModalScript script;
-    script.then(setAddressAndOk("127.0.5.22")).then(enterPassword(""));
-    QTest::mouseClick(button("setIp"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.22"));
-}
-
-TEST_F(DeviceActionsTest, CancelledPasswordShowsNothingFurther)
-{
-    start({simDevice(1, "127.0.5.10", "secret")});
-    test::ModalScript script;
-    script.then(setAddressAndOk("127.0.5.20")).then([](QWidget* dialog) { test::click(dialog, "cancel"); });
-    QTest::mouseClick(button("setIp"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(script.titles().size(), 2u) << "no message box";
-    EXPECT_EQ(netConfigRequests(), 1u);
-}
-
-TEST_F(DeviceActionsTest, CancelSendsNothing)
-{
-    start({simDevice(1, "127.0.5.10")});
-    test::ModalScript script;
-    script.then([](QWidget* dialog) { test::click(dialog, "cancel"); });
-    QTest::mouseClick(button("setIp"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(netConfigRequests(), 0u);
+    const struct {
+        const char* what;
+        const char* defaultPasswordSetting;  // none: the setting is absent
+        const char* devicePassword;
+        const char* deviceAddress;
+        const char* button;
+        std::vector<test::ModalScript::Step> steps;
+        std::size_t dialogs;
+        std::size_t netConfigRequests;
+        std::size_t rebootRequests;
+        const char* addressAfter;
+        std::vector<QString> opened;
+    } cases[] = {
+        {"the DefaultPassword setting is the first attempt", "site", "site", "127.0.5.10", "setIp",
+         {setAddressAndOk("127.0.5.21")}, 1, 1, 1, "127.0.5.21", {}},
+        {"an empty password is sent as empty", nullptr, "", "127.0.5.10", "setIp",
+         {setAddressAndOk("127.0.5.22"), enterPassword("")}, 2, 2, 1, "127.0.5.22", {}},
+        {"a cancelled password sends nothing further", nullptr, "secret", "127.0.5.10", "setIp",
+         {setAddressAndOk("127.0.5.20"), cancel}, 2, 1, 0, "127.0.5.10", {}},
+        {"Cancel sends nothing", nullptr, "qhzt", "127.0.5.10", "setIp", {cancel}, 1, 0, 0, "127.0.5.10", {}},
+        {"Configure on a device without address sets one first, without reboot", nullptr, "qhzt", "0.0.0.0",
+         "configure", {setAddressAndOk("127.0.5.40")}, 1, 1, 0, "127.0.5.40", {"http://127.0.5.40"}},
+        {"Configure stops when Set IP is cancelled", nullptr, "qhzt", "0.0.0.0", "configure", {cancel}, 1, 0, 0,
+         "0.0.0.0", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings settings(QString::fromStdString(profile.filePath()), QSettings::IniFormat);
+        if (c.defaultPasswordSetting != nullptr)
+            settings.setValue("DefaultPassword", c.defaultPasswordSetting);
+        else
+            settings.remove("DefaultPassword");
+        settings.sync();
+        start({simDevice(1, c.deviceAddress, c.devicePassword)});
+        opened.clear();
+        test::ModalScript script;
+        for (const auto& step : c.steps)
+            script.then(step);
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.titles().size(), c.dialogs);
+        EXPECT_TRUE(script.texts().empty()) << "no message box";
+        EXPECT_EQ(netConfigRequests(), c.netConfigRequests);
+        EXPECT_EQ(simulator->requestCount(RebootRequest), c.rebootRequests);
+        EXPECT_EQ(simulator->devices()[0].ipAddress, address(c.addressAfter));
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 // The list is rebuilt behind the open dialog and its selected row now shows
@@ -375,28 +385,6 @@ TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
         EXPECT_EQ(opened, std::vector<QString>{"http://127.0.5.10"}) << entry.how;
         opened.clear();
     }
-}
-
-TEST_F(DeviceActionsTest, ConfigureOnADeviceWithoutAddressSetsOneFirst)
-{
-    start({simDevice(1, "0.0.0.0")});
-    test::ModalScript script;
-    script.then(setAddressAndOk("127.0.5.40"));
-    QTest::mouseClick(button("configure"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(simulator->requestCount(RebootRequest), 0u) << "it had no address: no reboot";
-    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.40"));
-    EXPECT_EQ(opened, std::vector<QString>{"http://127.0.5.40"});
-}
-
-TEST_F(DeviceActionsTest, ConfigureStopsWhenSetIpIsCancelled)
-{
-    start({simDevice(1, "0.0.0.0")});
-    test::ModalScript script;
-    script.then([](QWidget* dialog) { test::click(dialog, "cancel"); });
-    QTest::mouseClick(button("configure"), Qt::LeftButton);
-    EXPECT_TRUE(script.done());
-    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(DeviceActionsTest, ConfigureReportsAProbeFailureAndAFailedOpen)

@@ -190,19 +190,6 @@ TEST_F(MainWindowTest, DeviceTextsArePlainText)
     EXPECT_EQ(cell(0, 3), QStringLiteral("B\u00FCro &amp; Lab"));
 }
 
-TEST_F(MainWindowTest, EscapeEndsTheProgram)
-{
-    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
-    window->show();
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(window->isVisible());
-    // Messages that come after the close change nothing.
-    fillTable(2);
-    update();
-    EXPECT_EQ(window->model().state(), State::Searching);
-}
-
 // The template's order: the list first, then the buttons as they were laid
 // out, Set IP Address last; Alt and the marked letter click a button.
 TEST_F(MainWindowTest, TabOrderAndMnemonics)
@@ -228,21 +215,36 @@ TEST_F(MainWindowTest, TabOrderAndMnemonics)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->model().state() == State::Searching; })) << "Alt+R refreshes";
 }
 
-TEST_F(MainWindowTest, EscapeInTheListEndsTheProgram)
+// Every way of closing the window ends the program, and messages that come
+// after the close change nothing.
+TEST_F(MainWindowTest, EachWayOfClosingEndsTheProgram)
 {
-    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(&window->deviceList(), Qt::Key_Escape);
-    EXPECT_EQ(closed.count(), 1);
-}
-
-TEST_F(MainWindowTest, CloseBoxEndsTheProgram)
-{
-    QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
-    window->show();
-    window->close();
-    EXPECT_EQ(closed.count(), 1);
+    struct Case {
+        const char* what;
+        void (*close)(DiscoveryDialog& window);
+    };
+    const Case cases[] = {
+        {"Escape", [](DiscoveryDialog& shown) { QTest::keyClick(&shown, Qt::Key_Escape); }},
+        {"Escape in the list",
+         [](DiscoveryDialog& shown) {
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+             QTest::keyClick(&shown.deviceList(), Qt::Key_Escape);
+         }},
+        {"the close box", [](DiscoveryDialog& shown) { shown.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deviceTable().clearAndRediscover();
+        window = std::make_unique<DiscoveryDialog>(profile);
+        QSignalSpy closed(window.get(), &DiscoveryDialog::closed);
+        window->show();
+        c.close(*window);
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(window->isVisible());
+        fillTable(2);
+        update();
+        EXPECT_EQ(window->model().state(), State::Searching);
+    }
 }
 
 TEST_F(MainWindowTest, ListGrowsWithTheWindowAndButtonsKeepTheirPlace)
