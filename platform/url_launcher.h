@@ -14,8 +14,9 @@ enum class UrlLaunch {
 // Hands `url` to xdg-open as one argument of its own (no shell sees it) and
 // waits at most `verdictWait` for its exit status: some launchers run the
 // browser in the foreground, and one still running then has found a browser.
-// Whatever the launcher prints goes to standard error. `problem` says why on
-// Failed and NotStarted.
+// Whatever the launcher prints goes to standard error. On Windows the shell's
+// "open" verb takes it instead, and only http and https addresses; it answers
+// at once. `problem` says why on Failed and NotStarted.
 UrlLaunch launchUrl(const std::string& url, std::chrono::milliseconds verdictWait, std::string& problem);
 
 } // namespace quillmere::platform

@@ -6,9 +6,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-
-#include "protocol/exchanges.h"
-
 namespace quillmere {
 
 namespace {
@@ -126,9 +123,9 @@ void SettingsProfile::writeString(const std::string& section, const std::string&
     settings->sync();
 }
 
-std::string defaultDevicePassword(Profile& profile)
+std::unique_ptr<UserSettings> openUserSettings()
 {
-    return profile.readString(SettingsSection, DefaultPasswordEntry, std::string(ShippedDefaultPassword));
+    return std::make_unique<SettingsProfile>();
 }
 
 } // namespace quillmere

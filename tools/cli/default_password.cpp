@@ -1,9 +1,8 @@
 #include "tools/cli/default_password.h"
 
-#include "discovery/profile.h"
 #include "protocol/exchanges.h"
 #include "protocol/message.h"
-#include "settings/settings_profile.h"
+#include "settings/user_settings.h"
 #include "tools/cli/file_text.h"
 #include "tools/cli/password_input.h"
 
@@ -25,12 +24,12 @@ std::optional<std::string> loadDefaultPassword(const std::string& passwordFile, 
             password.pop_back();
         origin = passwordFile;
     } else {
-        // The desktop program's own settings, read by the same code it uses.
-        SettingsProfile settings;
-        if (problem = settings.problem(); !problem.empty())
+        // The desktop program's own settings, read as it reads them.
+        const auto settings = openUserSettings();
+        if (problem = settings->problem(); !problem.empty())
             return std::nullopt;
-        password = defaultDevicePassword(settings);
-        origin = settings.filePath();
+        password = defaultDevicePassword(*settings);
+        origin = settings->location();
     }
     if (!passwordFits(password)) {
         problem = "the default password in " + origin + " is longer than " + std::to_string(MaxPasswordLength) +

@@ -4,14 +4,13 @@
 #include <set>
 #include <thread>
 
-#include <unistd.h>
-
 #include "discovery/nothing_found_hint.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/listing_output.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/terminal.h"
 
 namespace quillmere::cli {
 
@@ -108,7 +107,7 @@ int runDiscover(const DiscoverOptions& options)
 {
     startOutput(options.output);
     if (options.watchSeconds > 0) {
-        if (options.output.json || ::isatty(STDOUT_FILENO) != 1) {
+        if (options.output.json || !isTerminal(Stream::Output)) {
             reportError("--watch redraws the list on a terminal; in a script or with --json, run discover "
                         "repeatedly instead");
             return ExitUsage;
@@ -123,7 +122,7 @@ int runDiscover(const DiscoverOptions& options)
     else
         std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
     // Scripts that read standard error get the hint only when they ask for it.
-    if (devices->empty() && (options.network.verbose || ::isatty(STDERR_FILENO)))
+    if (devices->empty() && (options.network.verbose || isTerminal(Stream::Error)))
         reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE."));
     return ExitOk;
 }

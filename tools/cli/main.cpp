@@ -7,6 +7,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/terminal.h"
 
 using namespace quillmere::cli;
 
@@ -24,6 +25,7 @@ std::string helpHint(const CLI::App& app)
 
 int main(int argc, char** argv)
 {
+    prepareTerminal();
     CLI::App app("Finds Tarq network devices on the local network, gives them their first IPv4 address, subnet "
                  "mask and gateway, and opens their web page. Devices are looked up with the same discovery as "
                  "the desktop program's: one request, then replies until one second of quiet.",

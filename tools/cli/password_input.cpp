@@ -1,13 +1,9 @@
 #include "tools/cli/password_input.h"
 
-#include <csignal>
 #include <iostream>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include "protocol/message.h"
+#include "tools/cli/terminal.h"
 
 namespace quillmere::cli {
 
@@ -15,20 +11,6 @@ namespace {
 
 // A line longer than this is not kept whole; it is refused anyway.
 constexpr std::size_t ReadLimit = 4096;
-
-constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// For the signal handler, which must give the terminal its echo back.
-int terminalDescriptor = -1;
-termios savedTerminal{};
-
-extern "C" void restoreTerminalAndDie(int signal)
-{
-    tcsetattr(terminalDescriptor, TCSAFLUSH, &savedTerminal);
-    [[maybe_unused]] const auto written = write(terminalDescriptor, "\n", 1);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
 
 PasswordEntry finish(std::string line, bool gotAnything)
 {
@@ -86,37 +68,17 @@ PasswordEntry readFromStandardInput()
 
 PasswordEntry readFromTerminal(std::string_view prompt)
 {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios quiet{};
-    if (tty < 0 || tcgetattr(tty, &savedTerminal) != 0) {
-        if (tty >= 0)
-            close(tty);
+    QuietTerminal tty;
+    if (!tty.isOpen()) {
         PasswordEntry entry;
         entry.problem = "there is no terminal to ask for the password on; give it with --password-stdin";
         return entry;
     }
-    terminalDescriptor = tty;
-    struct sigaction restore{}, previous[std::size(RestoredSignals)]{};
-    restore.sa_handler = restoreTerminalAndDie;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(RestoredSignals); ++i)
-        sigaction(RestoredSignals[i], &restore, &previous[i]);
-    quiet = savedTerminal;
-    quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK));
-    quiet.c_lflag |= ECHONL;
-    tcsetattr(tty, TCSAFLUSH, &quiet);
-
-    [[maybe_unused]] auto written = write(tty, prompt.data(), prompt.size());
+    tty.write(prompt);
     std::string line;
-    const bool gotAnything = readLine([tty](char& c) { return read(tty, &c, 1) == 1; }, Overflow::Drain, line);
-
-    tcsetattr(tty, TCSAFLUSH, &savedTerminal);
-    for (std::size_t i = 0; i < std::size(RestoredSignals); ++i)
-        sigaction(RestoredSignals[i], &previous[i], nullptr);
+    const bool gotAnything = readLine([&tty](char& c) { return tty.read(c); }, Overflow::Drain, line);
     if (!gotAnything)
-        written = write(tty, "\n", 1);
-    close(tty);
-    terminalDescriptor = -1;
+        tty.write("\n");
     return finish(std::move(line), gotAnything);
 }
 

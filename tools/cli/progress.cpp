@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 #include "tools/cli/device_view.h"
+#include "tools/cli/terminal.h"
 
 namespace quillmere::cli {
 
@@ -22,7 +21,7 @@ constexpr char EraseLine[] = "\r\x1B[K";
 void enableProgress(bool wanted)
 {
     std::lock_guard lock(lineMutex);
-    enabled = wanted && ::isatty(STDERR_FILENO) == 1;
+    enabled = wanted && isTerminal(Stream::Error);
 }
 
 bool progressEnabled()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "discovery/profile.h"
+
+namespace quillmere {
+
+// The desktop program's per-user settings as the command line uses them:
+// a Profile that also says where it lives and why it cannot be used. Its
+// settings file on Linux, its registry key on Windows.
+class UserSettings : public Profile {
+public:
+    // Where the settings live, as a message names it.
+    virtual std::string location() const = 0;
+    // Why the settings cannot be used, or empty. While they cannot, reads
+    // give their fallback and writes change nothing.
+    virtual std::string problem() const = 0;
+};
+
+inline constexpr char SettingsOrganisation[] = "Tarq";
+inline constexpr char DesktopProgramName[] = "quillmere";
+
+// The desktop program's settings of the user running this.
+std::unique_ptr<UserSettings> openUserSettings();
+
+// The password the first exchange carries: the "DefaultPassword" setting,
+// else the shipped one.
+std::string defaultDevicePassword(Profile& profile);
+
+} // namespace quillmere

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace quillmere::cli {
+
+// What the tool asks of the terminal, one implementation per system.
+
+enum class Stream { Output, Error };
+
+// Whether `stream` goes to a terminal (a console window on Windows) rather
+// than to a pipe or a file.
+bool isTerminal(Stream stream);
+
+// Has the terminal show what the tool writes as a Linux terminal does: UTF-8
+// text, and the control sequences of the progress line and of --watch. For
+// as long as the program runs.
+void prepareTerminal();
+
+// The user's terminal with echo off for as long as the object lives, for a
+// password; echo comes back also when a signal (Ctrl+C) ends the program
+// meanwhile. Enter still shows as a new line.
+class QuietTerminal {
+public:
+    QuietTerminal();
+    ~QuietTerminal();
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+    // False when there is no terminal to ask on.
+    bool isOpen() const;
+    void write(std::string_view text);
+    // The next byte (UTF-8) of what the user types, '\n' for Enter; false at
+    // the end of the input.
+    bool read(char& c);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+} // namespace quillmere::cli
