@@ -77,7 +77,7 @@ std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax
     deviceTable().clearAndRediscover();
     const long dropsBefore = test::udpReceiveBufferErrors();
     const auto start = std::chrono::steady_clock::now();
-    runDiscoveryCycle(protocolSocket(), host);
+    runDiscoveryCycle(protocolDatagrams(), host);
     figures.cycle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     figures.kernelDrops = test::udpReceiveBufferErrors() - dropsBefore;
     figures.stored = deviceTable().count();

@@ -105,9 +105,10 @@ void BM_CycleBatchPerDatagram(benchmark::State& state)
     MergingHost host;
     ReplyIntake intake(host);
     measure(state, [&](platform::Socket& socket, int count) {
+        platform::SystemDatagramSocket datagrams(socket);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (long taken = 0; taken < count;)
-            taken += std::max(intake.takeWaiting(socket, deadline), 0L);
+            taken += std::max(intake.takeWaiting(datagrams, deadline), 0L);
     });
 }
 BENCHMARK(BM_CycleBatchPerDatagram)->Unit(benchmark::kMicrosecond);

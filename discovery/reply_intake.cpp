@@ -18,11 +18,11 @@ ReplyIntake::ReplyIntake(WorkerHost& host) : host_(host), batch_(BatchSize, Mess
 {
 }
 
-long ReplyIntake::takeWaiting(platform::Socket& socket, std::chrono::steady_clock::time_point deadline)
+long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::steady_clock::time_point deadline)
 {
     long taken = 0;
     do {
-        const int received = batch_.receiveWaiting(socket);
+        const int received = socket.receiveWaiting(batch_);
         if (received < 0)
             return taken > 0 ? taken : -1;
         for (std::size_t i = 0; i < batch_.size(); ++i) {

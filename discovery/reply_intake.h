@@ -4,7 +4,7 @@
 
 #include "discovery/worker_host.h"
 #include "platform/datagram_batch.h"
-#include "platform/socket.h"
+#include "platform/datagram_socket.h"
 
 namespace quillmere {
 
@@ -19,7 +19,7 @@ public:
 
     // Takes batches until none is waiting or `deadline` has passed. Returns
     // the number of datagrams taken, or -1 when receiving failed before any.
-    long takeWaiting(platform::Socket& socket, std::chrono::steady_clock::time_point deadline);
+    long takeWaiting(platform::DatagramSocket& socket, std::chrono::steady_clock::time_point deadline);
 
 private:
     WorkerHost& host_;

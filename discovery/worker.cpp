@@ -55,13 +55,13 @@ std::string format(const char* pattern, Values... values)
 // interface for the group: aim the request at an adapter anew every cycle, so
 // that a cable plugged in meanwhile counts. Returns the adapter (host order, 0:
 // none, the system's default then).
-std::uint32_t aimDiscoveryRequest(platform::Socket& socket)
+std::uint32_t aimDiscoveryRequest(platform::DatagramSocket& socket)
 {
     if (const auto chosen = discoveryAdapter())
         return ntohl(*chosen);  // bound to it and made its interface at set-up
     const std::uint32_t adapter = automaticAdapter();
     // Failing here leaves the previous interface; a send that then fails is reported.
-    platform::setMulticastInterface(socket, htonl(adapter));
+    socket.setMulticastInterface(htonl(adapter));
     return adapter;
 }
 
@@ -175,7 +175,7 @@ int discoveryThreadMain(WorkerHost& host)
             break;
         }
         wakeEvent().wait();
-        runDiscoveryCycle(protocolSocket(), host);
+        runDiscoveryCycle(protocolDatagrams(), host);
         host.postFinishedDiscovery();
     }
     return 0;
@@ -187,7 +187,7 @@ DiscoverySend lastDiscoverySend()
     return lastSend;
 }
 
-void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
+void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
 {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(tableLock());
@@ -213,7 +213,7 @@ void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host)
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= std::chrono::milliseconds(0))
             break;
-        const int ready = platform::waitReadable(socket, std::min(timing().quietWait, left));
+        const int ready = socket.waitReadable(std::min(timing().quietWait, left));
         if (ready == 0)
             break;
         if (ready < 0) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "discovery/worker_host.h"
-#include "platform/socket.h"
+#include "platform/datagram_socket.h"
 #include "platform/sync.h"
 
 namespace quillmere {
@@ -46,7 +46,7 @@ int discoveryThreadMain(WorkerHost& host);
 // timing().cycleLimit after its request. With no adapter chosen, the request
 // leaves through automaticAdapter(); a send that fails is shown in a box and
 // ends the cycle.
-void runDiscoveryCycle(platform::Socket& socket, WorkerHost& host);
+void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host);
 
 // How the last cycle's request went out, for telling the user why nothing
 // answered.

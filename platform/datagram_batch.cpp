@@ -1,5 +1,6 @@
 #include "platform/datagram_batch.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/socket.h>
@@ -45,6 +46,22 @@ int DatagramBatch::receiveWaiting(Socket& socket)
         if (errno != EINTR)
             return failSocketCall(errno);
     }
+}
+
+std::size_t DatagramBatch::capacity() const
+{
+    return headers_->messages.size();
+}
+
+bool DatagramBatch::add(std::span<const std::uint8_t> datagram)
+{
+    if (received_ == capacity())
+        return false;
+    const std::size_t length = std::min(datagram.size(), slotSize_);
+    std::copy_n(datagram.begin(), length, slots_.begin() + static_cast<std::ptrdiff_t>(received_ * slotSize_));
+    headers_->messages[received_].msg_len = static_cast<unsigned>(length);
+    ++received_;
+    return true;
 }
 
 std::span<const std::uint8_t> DatagramBatch::operator[](std::size_t index) const

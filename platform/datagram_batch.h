@@ -25,9 +25,16 @@ public:
     // taken (0 when none was waiting), or -1 (see lastSocketError).
     int receiveWaiting(Socket& socket);
 
+    // For a source other than a socket: empties the batch, then copies
+    // datagrams into it one by one, each cut to the slot size as above.
+    // add() returns false, taking nothing, once the batch is full.
+    void clear() { received_ = 0; }
+    bool add(std::span<const std::uint8_t> datagram);
+
     // The datagrams of the last receiveWaiting, in the order they arrived;
     // valid until the next one.
     std::size_t size() const { return received_; }
+    std::size_t capacity() const;
     std::span<const std::uint8_t> operator[](std::size_t index) const;
 
 private:

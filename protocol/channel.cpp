@@ -1,5 +1,7 @@
 #include "protocol/channel.h"
 
+#include <atomic>
+
 namespace quillmere {
 
 platform::RecursiveLock& tableLock()
@@ -20,14 +22,32 @@ platform::Socket& protocolSocket()
     return *socket;
 }
 
-long sendToDevices(platform::Socket& socket, std::span<const std::uint8_t> request)
+namespace {
+
+std::atomic<platform::DatagramSocket*> replacedDatagrams{nullptr};
+
+} // namespace
+
+platform::DatagramSocket& protocolDatagrams()
+{
+    static auto* real = new platform::SystemDatagramSocket(protocolSocket());
+    platform::DatagramSocket* replaced = replacedDatagrams.load();
+    return replaced ? *replaced : *real;
+}
+
+void replaceProtocolDatagrams(platform::DatagramSocket* replacement)
+{
+    replacedDatagrams.store(replacement);
+}
+
+long sendToDevices(platform::DatagramSocket& socket, std::span<const std::uint8_t> request)
 {
     static const std::uint32_t group = [] {
         std::uint32_t parsed = 0;
         platform::parseDottedQuad(DiscoveryGroup, parsed);
         return parsed;
     }();
-    return platform::sendTo(socket, request, group, DiscoveryPort);
+    return socket.sendTo(request, group, DiscoveryPort);
 }
 
 } // namespace quillmere

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/datagram_socket.h"
 #include "platform/socket.h"
 #include "platform/sync.h"
 #include "protocol/message.h"
@@ -23,8 +24,16 @@ MessageBuffer& messageBuffer();
 // invalid until then. Only under tableLock().
 platform::Socket& protocolSocket();
 
+// What the discovery cycle and the exchanges send and receive through: the
+// protocol socket, or what a test has put in its place. Only under tableLock().
+platform::DatagramSocket& protocolDatagrams();
+
+// For tests: `replacement` serves as protocolDatagrams() until this is called
+// again with nullptr, which brings back the protocol socket.
+void replaceProtocolDatagrams(platform::DatagramSocket* replacement);
+
 // Sends one request datagram to DiscoveryGroup:DiscoveryPort; returns the
 // bytes sent or -1.
-long sendToDevices(platform::Socket& socket, std::span<const std::uint8_t> request);
+long sendToDevices(platform::DatagramSocket& socket, std::span<const std::uint8_t> request);
 
 } // namespace quillmere

@@ -26,11 +26,11 @@ constexpr std::size_t MostDroppedBeforeSend = 65536;
 // exchange, a stray success) and is dropped unread. Anything else that arrives
 // meanwhile (another device's reply, a DiscoveryReply) is passed over within
 // the same limit, counted from the send.
-ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
+ExchangeResult exchange(platform::DatagramSocket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
                         DeviceMessage* deviceMessage)
 {
     MessageBuffer& buffer = messageBuffer();
-    platform::discardWaiting(socket, MostDroppedBeforeSend);
+    socket.discardWaiting(MostDroppedBeforeSend);
     // A request that cannot leave (no route, no adapter) can get no reply.
     if (sendToDevices(socket, std::span(buffer).first(size)) < 0)
         return ResultNetworkFailure;
@@ -38,13 +38,13 @@ ExchangeResult exchange(platform::Socket& socket, std::size_t size, MessageType 
 
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const int ready = platform::waitReadable(socket, std::max(left, std::chrono::milliseconds(0)));
+        const int ready = socket.waitReadable(std::max(left, std::chrono::milliseconds(0)));
         if (ready < 0)
             return ResultNetworkFailure;
         if (ready == 0)
             return ResultNoReply;
 
-        const long received = platform::receive(socket, buffer);
+        const long received = socket.receive(buffer);
         if (received < 0)
             return ResultNetworkFailure;
         const auto reply = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(received));
@@ -67,7 +67,7 @@ ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::op
 {
     std::lock_guard lock(tableLock());
     const std::string_view used = password ? std::string_view(*password) : defaultPassword;
-    platform::Socket& socket = protocolSocket();
+    platform::DatagramSocket& socket = protocolDatagrams();
     if (!socket.valid())
         return ResultNetworkFailure;
 
@@ -82,7 +82,7 @@ ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::op
     return rebootDevice(socket, settings.mac, used, deviceMessage);
 }
 
-ExchangeResult rebootDevice(platform::Socket& socket, const MacAddress& mac, std::string_view password,
+ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& mac, std::string_view password,
                             DeviceMessage* deviceMessage)
 {
     std::lock_guard lock(tableLock());

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/socket.h"
+#include "platform/datagram_socket.h"
 #include "protocol/exchange_result.h"
 #include "protocol/message.h"
 
@@ -17,13 +17,13 @@ inline constexpr std::string_view ShippedDefaultPassword = "qhzt";
 // Sends `settings` to the device named by settings.mac with `password`, or with
 // `defaultPassword` when none is given, and waits for its NetConfigReply; on
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the
-// table lock throughout and uses the protocol socket and the message buffer.
+// table lock throughout and uses protocolDatagrams() and the message buffer.
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
                                 std::string_view defaultPassword, DeviceMessage* deviceMessage,
                                 bool rebootAfterwards);
 
 // Sends a RebootRequest and waits for its RebootReply. Called with the table lock held.
-ExchangeResult rebootDevice(platform::Socket& socket, const MacAddress& mac, std::string_view password,
+ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& mac, std::string_view password,
                             DeviceMessage* deviceMessage);
 
 } // namespace quillmere

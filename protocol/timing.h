@@ -23,6 +23,8 @@ struct Timing {
     std::chrono::milliseconds settleAfterChange{2000};
     // Refresh: the pause between showing "Searching..." and emptying the table.
     std::chrono::milliseconds refreshPause{200};
+
+    bool operator==(const Timing&) const = default;
 };
 
 // Process-wide; set before the worker starts.

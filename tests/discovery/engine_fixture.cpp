@@ -1,37 +1,15 @@
 #include "tests/discovery/engine_fixture.h"
 
-#include <future>
-
 #include <arpa/inet.h>
 
-#include "discovery/device_table.h"
-#include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/socket.h"
-#include "platform/socket_seam.h"
-#include "protocol/channel.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
 
 namespace quillmere::test {
 
 namespace {
-
-bool tableLockFreeElsewhere()
-{
-    return std::async(std::launch::async, [] {
-               if (!tableLock().try_lock())
-                   return false;
-               tableLock().unlock();
-               return true;
-           })
-        .get();
-}
-
-bool protocolSocketOpen()
-{
-    std::lock_guard lock(tableLock());
-    return protocolSocket().valid();
-}
 
 void drainWakeEvent()
 {
@@ -40,78 +18,6 @@ void drainWakeEvent()
 }
 
 } // namespace
-
-void RecordingHost::runAdapterChoice()
-{
-    record({HostCall::AdapterChoice});
-    if (adapterChoice)
-        adapterChoice();
-}
-
-void RecordingHost::postFinishedDiscovery()
-{
-    if (finishedDiscovery)
-        finishedDiscovery();
-    record({HostCall::Finished});
-}
-
-void RecordingHost::showMessageBox(const std::string& caption, const std::string& text)
-{
-    HostCall call{HostCall::MessageBox, caption, text};
-    call.socketOpen = protocolSocketOpen();
-    call.tableLockFree = tableLockFreeElsewhere();
-    record(call);
-}
-
-void RecordingHost::exitProcess(int code)
-{
-    HostCall call{HostCall::Exit};
-    call.exitCode = code;
-    call.socketOpen = protocolSocketOpen();
-    record(call);
-}
-
-std::vector<HostCall> RecordingHost::calls() const
-{
-    std::lock_guard lock(mutex_);
-    return calls_;
-}
-
-std::vector<HostCall::Kind> RecordingHost::kinds() const
-{
-    std::vector<HostCall::Kind> kinds;
-    for (const HostCall& call : calls())
-        kinds.push_back(call.kind);
-    return kinds;
-}
-
-std::size_t RecordingHost::count(HostCall::Kind kind) const
-{
-    std::size_t found = 0;
-    for (const HostCall& call : calls())
-        found += call.kind == kind ? 1 : 0;
-    return found;
-}
-
-bool RecordingHost::waitFor(HostCall::Kind kind, std::size_t wanted, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
-        std::size_t found = 0;
-        for (const HostCall& call : calls_)
-            found += call.kind == kind ? 1 : 0;
-        return found >= wanted;
-    });
-}
-
-void RecordingHost::record(HostCall call)
-{
-    {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    changed_.notify_all();
-}
 
 unsigned int MemoryProfile::readInt(const std::string& section, const std::string& entry, unsigned int fallback)
 {
@@ -167,19 +73,12 @@ void EngineTest::SetUpTestSuite()
 
 void EngineTest::SetUp()
 {
-    timing() = shortTiming();
-    platform::seam::clearFailures();
-    setDiscoveryAdapter(0);
-    deviceTable().clearAndRediscover();  // leaves the wake event signalled, as a fresh process has it
-    std::lock_guard lock(tableLock());
-    protocolSocket().close();
+    resetEngineState(shortTiming());
 }
 
 void EngineTest::TearDown()
 {
-    platform::seam::clearFailures();
-    setDiscoveryAdapter(0);
-    timing() = Timing{};
+    resetEngineState(shortTiming());
 }
 
 void EngineTest::openProtocolSocket()

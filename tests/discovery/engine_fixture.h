@@ -16,46 +16,9 @@
 #include "discovery/worker_host.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
+#include "tests/support/recording_host.h"
 
 namespace quillmere::test {
-
-// One thing the worker asked of its host, in the order asked.
-struct HostCall {
-    enum Kind { Update, Finished, AdapterChoice, MessageBox, Exit } kind;
-    std::string caption{};
-    std::string text{};
-    int exitCode = 0;
-    // The protocol socket's state and whether another thread could take the
-    // table lock, both seen at the moment of the call.
-    bool socketOpen = false;
-    bool tableLockFree = false;
-};
-
-// A WorkerHost that records every call and never ends the process.
-class RecordingHost : public WorkerHost {
-public:
-    std::function<void()> adapterChoice;       // runs inside runAdapterChoice when set
-    std::function<void()> finishedDiscovery;   // runs inside postFinishedDiscovery when set
-
-    void postUpdateDiscovery() override { record({HostCall::Update}); }
-    void postFinishedDiscovery() override;
-    void runAdapterChoice() override;
-    void showMessageBox(const std::string& caption, const std::string& text) override;
-    void exitProcess(int code) override;
-
-    std::vector<HostCall> calls() const;
-    std::vector<HostCall::Kind> kinds() const;
-    std::size_t count(HostCall::Kind kind) const;
-    // False when `count` calls of `kind` have not come within `timeout`.
-    bool waitFor(HostCall::Kind kind, std::size_t count, std::chrono::milliseconds timeout) const;
-
-private:
-    void record(HostCall call);
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<HostCall> calls_;
-};
 
 // The per-user settings, in memory.
 class MemoryProfile : public Profile {

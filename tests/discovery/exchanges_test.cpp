@@ -452,7 +452,7 @@ TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
               ResultNetworkFailure);
     EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.2"), std::nullopt, tooLong, &deviceMessage, false),
               ResultNetworkFailure);
-    EXPECT_EQ(rebootDevice(protocolSocket(), sim.mac, tooLong, &deviceMessage), ResultNetworkFailure);
+    EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, tooLong, &deviceMessage), ResultNetworkFailure);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(simulator().requests().size(), 2u);
 }
@@ -481,7 +481,7 @@ TEST_F(Exchanges, WithoutAProtocolSocketNothingIsSent)
     EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
                                false),
               ResultNetworkFailure);
-    EXPECT_EQ(rebootDevice(protocolSocket(), sim.mac, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
+    EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
 }
 
 } // namespace

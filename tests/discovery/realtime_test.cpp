@@ -42,7 +42,7 @@ protected:
 TEST_F(RealTime, ACycleWithNoAnswerLastsOneSecond)
 {
     RecordingHost host;
-    const auto lasted = timed([&] { runDiscoveryCycle(protocolSocket(), host); });
+    const auto lasted = timed([&] { runDiscoveryCycle(protocolDatagrams(), host); });
     EXPECT_GE(lasted, 1s);
     EXPECT_LT(lasted, 1200ms);
 }
@@ -73,7 +73,7 @@ TEST_F(RealTime, ADeviceThatNeverStopsSendingCannotHoldACyclePastTenSeconds)
     ASSERT_TRUE(simulator.start()) << simulator.error();
 
     CountingHost host;
-    const auto lasted = timed([&] { runDiscoveryCycle(protocolSocket(), host); });
+    const auto lasted = timed([&] { runDiscoveryCycle(protocolDatagrams(), host); });
     EXPECT_GE(lasted, 10s);
     EXPECT_LT(lasted, 10500ms);
     EXPECT_EQ(deviceTable().count(), 2u);

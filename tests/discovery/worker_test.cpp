@@ -95,7 +95,7 @@ TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
     RecordingHost host;
 
     const auto start = Clock::now();
-    runDiscoveryCycle(protocolSocket(), host);
+    runDiscoveryCycle(protocolDatagrams(), host);
     const auto lasted = Clock::now() - start;
 
     // Generous above: a loaded two-core machine may wake the wait late; the exact
@@ -183,7 +183,7 @@ TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait
     const auto pace = timing().quietWait / 2;
     openProtocolSocket();
     RecordingHost host;
-    std::thread cycle([&] { runDiscoveryCycle(protocolSocket(), host); });
+    std::thread cycle([&] { runDiscoveryCycle(protocolDatagrams(), host); });
 
     // The cycle's socket got its port from the request it sent to the group.
     std::this_thread::sleep_for(20ms);
@@ -275,7 +275,8 @@ TEST_F(Worker, AnExchangeStartedDuringACycleWaitsForItsEndAndGetsItsOwnReply)
 
 TEST_F(Worker, AFailedSendEndsTheCycleAndIsShownAfterTheTableLockIsReleased)
 {
-    platform::Socket broken;
+    platform::Socket closed;
+    platform::SystemDatagramSocket broken(closed);
     RecordingHost host;
     runDiscoveryCycle(broken, host);
 

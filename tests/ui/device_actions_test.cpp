@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(simulator->start()) << simulator->error();
         deviceTable().clearAndRediscover();
         SilentHost host;
-        runDiscoveryCycle(protocolSocket(), host);
+        runDiscoveryCycle(protocolDatagrams(), host);
         window = std::make_unique<DiscoveryDialog>(profile);
         window->setUrlOpener([this](const QUrl& url) {
             opened.push_back(url.toString());

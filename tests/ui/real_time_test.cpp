@@ -48,7 +48,7 @@ TEST(RealTime, RefreshPausesAndAChangedAddressSettlesBeforeItsProbe)
     options.rebootSilenceMs = 0;
     devsim::Simulator simulator({device}, options);
     ASSERT_TRUE(simulator.start()) << simulator.error();
-    runDiscoveryCycle(protocolSocket(), host);
+    runDiscoveryCycle(protocolDatagrams(), host);
 
     SettingsProfile profile;
     DiscoveryDialog window(profile);

@@ -73,7 +73,7 @@ ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords)
     return withPasswords(mac, passwords, [&](const std::optional<std::string>& password, DeviceMessage* message) {
         // As every exchange: under the table lock, on the protocol socket.
         std::lock_guard lock(tableLock());
-        return rebootDevice(protocolSocket(), mac, password.value_or(defaultPassword), message);
+        return rebootDevice(protocolDatagrams(), mac, password.value_or(defaultPassword), message);
     });
 }
 

@@ -92,7 +92,7 @@ std::optional<std::vector<DeviceRecord>> runCycle()
 {
     CliHost& host = cliHost();
     showProgress("Discovering \u2026");
-    runDiscoveryCycle(protocolSocket(), host);
+    runDiscoveryCycle(protocolDatagrams(), host);
     clearProgress();
     // A wait that failed ended the cycle early: the list may lack devices.
     if (host.failed())

@@ -1,0 +1,137 @@
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "discovery/device_table.h"
+#include "discovery/worker.h"
+#include "platform/socket.h"
+#include "protocol/channel.h"
+#include "tests/support/engine_state.h"
+#include "tests/support/fake_datagram_socket.h"
+#include "tests/support/recording_host.h"
+#include "tools/devsim/reply_encoder.h"
+
+namespace quillmere::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Call = FakeDatagramSocket::Call;
+
+std::uint32_t dottedQuad(const char* text)
+{
+    std::uint32_t value = 0;
+    EXPECT_TRUE(platform::parseDottedQuad(text, value)) << text;
+    return value;
+}
+
+Datagram discoveryReply(std::uint8_t index, const char* name)
+{
+    devsim::SimDevice device;
+    device.mac = {0x02, 0, 0, 0, 0, index};
+    device.ipAddress = dottedQuad("10.0.0.1") + (std::uint32_t{index} << 24);
+    device.name = name;
+    return devsim::encodeDiscoveryReply(device);
+}
+
+std::vector<std::string> tableNames()
+{
+    std::vector<std::string> names;
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
+    return names;
+}
+
+// A discovery cycle against the fake: no socket, no namespace, no waiting.
+class Cycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Timing limits;
+        limits.quietWait = 150ms;
+        limits.cycleLimit = 3000ms;
+        resetEngineState(limits);
+    }
+    void TearDown() override { resetEngineState(timing()); }
+
+    void run() { runDiscoveryCycle(network, host); }
+
+    FakeDatagramSocket network;
+    RecordingHost host;
+};
+
+TEST_F(Cycle, SendsOneRequestToTheGroupUnderTheLockAndEndsAtTheFirstQuietWait)
+{
+    run();
+
+    const auto sent = network.records(Call::Send);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(sent[0].address, dottedQuad(DiscoveryGroup));
+    EXPECT_EQ(sent[0].port, DiscoveryPort);
+    const auto waits = network.records(Call::Wait);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].timeout, timing().quietWait);
+    for (const auto& record : network.records())
+        EXPECT_TRUE(record.tableLockHeld) << static_cast<int>(record.call);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(deviceTable().count(), 0u);
+    EXPECT_EQ(lastDiscoverySend().error, 0);
+}
+
+TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
+{
+    network.answer = [](std::span<const std::uint8_t>) {
+        return std::vector<Datagram>{
+            discoveryReply(1, "one"),
+            devsim::encodeResultReply(NetConfigReply, {0x02, 0, 0, 0, 0, 9}, 0, ""),
+            discoveryReply(2, "two"),
+            discoveryReply(1, "one again"),
+        };
+    };
+    run();
+
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"one again", "two"}));
+    const auto calls = host.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    for (const HostCall& call : calls) {
+        EXPECT_EQ(call.kind, HostCall::Update);
+        EXPECT_FALSE(call.tableLockFree) << "stored and posted in one step, under the lock";
+    }
+    EXPECT_EQ(network.waiting(), 0u);
+}
+
+TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
+{
+    struct Case {
+        Call failing;
+        int error;
+        std::size_t sends;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Call::Send, ENETUNREACH, 1,
+         "Network Problem \n\nThe discovery request could not be sent: Network is unreachable (error 101)"},
+        {Call::Wait, EBADF, 1, "Network Problem \n\nSelect error code: -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failing));
+        FakeDatagramSocket failing;
+        failing.fail(c.failing, c.error);
+        RecordingHost boxes;
+        runDiscoveryCycle(failing, boxes);
+
+        const auto calls = boxes.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
+        EXPECT_EQ(calls[0].caption, "");
+        EXPECT_EQ(calls[0].text, c.text);
+        EXPECT_TRUE(calls[0].tableLockFree);
+        EXPECT_EQ(failing.records(Call::Send).size(), c.sends);
+        EXPECT_EQ(lastDiscoverySend().error, c.failing == Call::Send ? c.error : 0);
+    }
+}
+
+} // namespace
+} // namespace quillmere::test

@@ -1,0 +1,27 @@
+#include "tests/support/engine_state.h"
+
+#include <mutex>
+
+#include "discovery/device_table.h"
+#include "discovery/local_adapters.h"
+#include "platform/socket_seam.h"
+#include "protocol/channel.h"
+
+namespace quillmere::test {
+
+void resetEngineState(const Timing& limits)
+{
+    if (!(timing() == limits))
+        timing() = limits;
+    platform::seam::clearFailures();
+    setDiscoveryAdapter(0);
+    replaceProtocolDatagrams(nullptr);
+    {
+        std::lock_guard lock(tableLock());
+        protocolSocket().close();
+    }
+    // Leaves the wake event signalled (once, however often it was before).
+    deviceTable().clearAndRediscover();
+}
+
+} // namespace quillmere::test
