@@ -2,13 +2,10 @@
 // tests, demonstrations and practice. Prints "ready" once it listens, then one
 // line per request it receives.
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
-
-#include <pthread.h>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +13,7 @@
 #include "quillmere_version.h"
 #include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
+#include "tools/devsim/stop_request.h"
 
 namespace {
 
@@ -99,13 +97,7 @@ int main(int argc, char** argv)
         devices.insert(devices.end(), made->begin(), made->end());
     }
 
-    // Signals are taken by sigwait below, not by whichever thread they hit.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    devsim::StopRequest stopRequest;
 
     std::mutex output;
     devsim::SimulatorOptions options;
@@ -126,8 +118,7 @@ int main(int argc, char** argv)
         std::cout << "ready" << std::endl;
     }
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    stopRequest.wait();
     simulator.stop();
     return 0;
 }

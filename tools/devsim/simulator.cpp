@@ -2,23 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <queue>
 #include <thread>
 
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "platform/socket.h"
+#include "tools/devsim/device_socket.h"
 #include "tools/devsim/reply_encoder.h"
 #include "tools/devsim/request_parser.h"
 #include "tools/devsim/text_format.h"
@@ -38,17 +29,12 @@ constexpr std::size_t ReceiveRoom = 65536;
 // that a flood never keeps the simulator from hearing requests or its stop.
 constexpr int FloodRound = 64;
 
-std::string errorText(int error)
-{
-    return std::strerror(error);
-}
-
 // A reply held back by a device's replyDelayMs.
 struct DelayedSend {
     Clock::time_point due;
     std::uint64_t order;  // keeps a device's datagrams in the order they were made
     std::vector<std::uint8_t> bytes;
-    sockaddr_in to;
+    Peer to;
     bool operator>(const DelayedSend& other) const
     {
         return due != other.due ? due > other.due : order > other.order;
@@ -58,7 +44,7 @@ struct DelayedSend {
 // A device's reply repeated without pause until `until`.
 struct Flood {
     std::size_t device;
-    sockaddr_in to;
+    Peer to;
     Clock::time_point until;
 };
 
@@ -89,11 +75,10 @@ struct Simulator::State {
     // recorded, so that whoever holds a reply also finds the line.
     std::vector<std::span<const std::uint8_t>> outbox;
     std::deque<std::vector<std::uint8_t>> outboxStorage;
-    sockaddr_in outboxTarget{};
+    Peer outboxTarget;
     std::vector<std::uint8_t> receiveBuffer = std::vector<std::uint8_t>(ReceiveRoom);
 
-    platform::Socket socket;
-    int wakeDescriptor = -1;
+    DeviceSocket socket;
     std::thread loop;
     std::unique_ptr<WebServer> web;
     bool started = false;
@@ -101,17 +86,17 @@ struct Simulator::State {
     bool openSocket();
     bool openWeb();
     void run();
-    void handle(std::span<const std::uint8_t> datagram, const sockaddr_in& from);
-    void answerDiscovery(const ParsedRequest& request, const sockaddr_in& from);
-    void answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
-    void answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line);
+    void handle(std::span<const std::uint8_t> datagram, const Peer& from);
+    void answerDiscovery(const ParsedRequest& request, const Peer& from);
+    void answerNetConfig(const ParsedRequest& request, const Peer& from, std::string& line);
+    void answerReboot(const ParsedRequest& request, const Peer& from, std::string& line);
     // Every device with the request's MAC answers it; `accept` runs under the
     // mutex for each one whose password matched.
     using Accept = std::function<void(std::size_t device, Clock::time_point now)>;
-    void answerConfiguration(const ParsedRequest& request, const sockaddr_in& from, std::uint16_t replyType,
+    void answerConfiguration(const ParsedRequest& request, const Peer& from, std::uint16_t replyType,
                              std::string& line, const Accept& accept);
-    void send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
-    void send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to, Clock::time_point now);
+    void send(std::size_t device, std::span<const std::uint8_t> bytes, const Peer& to, Clock::time_point now);
+    void send(std::size_t device, std::vector<std::uint8_t> bytes, const Peer& to, Clock::time_point now);
     void flushOutbox();
     void sendDue(Clock::time_point now);
     void sendFloods(Clock::time_point now);
@@ -136,47 +121,7 @@ Simulator::~Simulator()
 
 bool Simulator::State::openSocket()
 {
-    const unsigned link = if_nametoindex(options.multicastInterface.c_str());
-    if (link == 0) {
-        error = "no link named \"" + options.multicastInterface + "\" to hear the discovery group on";
-        return false;
-    }
-    // Plain system calls, not the program's socket layer: a test that makes
-    // that layer fail must not take the devices down with it.
-    socket = platform::Socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!socket.valid()) {
-        error = "cannot make a UDP socket: " + errorText(errno);
-        return false;
-    }
-    const int on = 1;
-    const int off = 0;
-    setsockopt(socket.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(DiscoveryPort);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(socket.descriptor(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        error = "cannot listen on UDP port " + std::to_string(DiscoveryPort) + ": " + errorText(errno);
-        return false;
-    }
-    // Hear the group only on our own link, as a device behind one adapter does.
-    setsockopt(socket.descriptor(), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
-    ip_mreqn join{};
-    platform::parseDottedQuad(DiscoveryGroup, join.imr_multiaddr.s_addr);
-    join.imr_ifindex = static_cast<int>(link);
-    if (setsockopt(socket.descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
-        error = std::string("cannot join ") + DiscoveryGroup + " on " + options.multicastInterface + ": " +
-                errorText(errno);
-        return false;
-    }
-    const int requestQueue = 1 << 20;
-    setsockopt(socket.descriptor(), SOL_SOCKET, SO_RCVBUF, &requestQueue, sizeof requestQueue);
-    wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeDescriptor < 0) {
-        error = "cannot make an event descriptor: " + errorText(errno);
-        return false;
-    }
-    return true;
+    return socket.open(options.multicastInterface, error);
 }
 
 bool Simulator::State::openWeb()
@@ -201,9 +146,6 @@ bool Simulator::start()
     s.error.clear();
     if (!s.openSocket() || !s.openWeb()) {
         s.socket.close();
-        if (s.wakeDescriptor >= 0)
-            ::close(s.wakeDescriptor);
-        s.wakeDescriptor = -1;
         return false;
     }
     s.started = true;
@@ -216,8 +158,7 @@ void Simulator::stop()
     State& s = *state_;
     if (!s.started)
         return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(s.wakeDescriptor, &one, sizeof one);
+    s.socket.wake();
     s.loop.join();
     s.delayed = {};  // a restarted simulator does not answer old requests
     s.floods.clear();
@@ -225,8 +166,6 @@ void Simulator::stop()
         s.web->stop();
     s.web.reset();
     s.socket.close();
-    ::close(s.wakeDescriptor);
-    s.wakeDescriptor = -1;
     s.started = false;
 }
 
@@ -238,34 +177,26 @@ void Simulator::State::run()
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(delayed.top().due - Clock::now());
             timeout = static_cast<int>(std::max<long long>(left.count(), 0));
         }
-        pollfd watched[2] = {{socket.descriptor(), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
-        if (::poll(watched, 2, timeout) < 0 && errno != EINTR)
+        if (!socket.wait(timeout))
             return;
-        if (watched[1].revents)
-            return;
-        if (watched[0].revents) {
-            // Take everything queued at once, so that a burst of requests is
-            // answered without a poll per datagram.
-            for (;;) {
-                sockaddr_in from{};
-                socklen_t fromSize = sizeof from;
-                const ssize_t size = ::recvfrom(socket.descriptor(), receiveBuffer.data(), receiveBuffer.size(),
-                                                MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                                                &fromSize);
-                if (size < 0)
-                    break;
-                const auto kept = std::min(static_cast<std::size_t>(size), receiveBuffer.size());
-                handle({receiveBuffer.data(), kept}, from);
-            }
+        // Take everything queued at once, so that a burst of requests is
+        // answered without a wait per datagram.
+        for (;;) {
+            Peer from;
+            const long size = socket.receive(receiveBuffer, from);
+            if (size < 0)
+                break;
+            const auto kept = std::min(static_cast<std::size_t>(size), receiveBuffer.size());
+            handle({receiveBuffer.data(), kept}, from);
         }
         sendDue(Clock::now());
         sendFloods(Clock::now());
     }
 }
 
-void Simulator::State::handle(std::span<const std::uint8_t> datagram, const sockaddr_in& from)
+void Simulator::State::handle(std::span<const std::uint8_t> datagram, const Peer& from)
 {
-    const std::string sender = dottedQuad(from.sin_addr.s_addr) + ":" + std::to_string(ntohs(from.sin_port));
+    const std::string sender = dottedQuad(from.address) + ":" + std::to_string(from.port);
     auto parsed = parseRequest(datagram);
     if (auto* why = std::get_if<std::string>(&parsed)) {
         record(datagram, "Ignored " + std::to_string(datagram.size()) + " bytes from " + sender + ": " + *why);
@@ -294,8 +225,7 @@ void Simulator::State::flushOutbox()
 {
     // A tight loop over replies built in advance: thousands go out in milliseconds.
     for (const auto bytes : outbox)
-        ::sendto(socket.descriptor(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&outboxTarget),
-                 sizeof outboxTarget);
+        socket.send(bytes, outboxTarget);
     outbox.clear();
     outboxStorage.clear();
 }
@@ -316,7 +246,7 @@ void Simulator::State::record(std::span<const std::uint8_t> datagram, std::strin
         options.logSink(line);
 }
 
-void Simulator::State::answerDiscovery(const ParsedRequest& request, const sockaddr_in& from)
+void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer& from)
 {
     const auto now = Clock::now();
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -333,7 +263,7 @@ void Simulator::State::answerDiscovery(const ParsedRequest& request, const socka
     }
 }
 
-void Simulator::State::answerNetConfig(const ParsedRequest& request, const sockaddr_in& from, std::string& line)
+void Simulator::State::answerNetConfig(const ParsedRequest& request, const Peer& from, std::string& line)
 {
     line = "NetConfigRequest for " + macText(request.mac) + " ip=" + dottedQuad(request.ipAddress) +
            " mask=" + dottedQuad(request.subnetMask) + " gateway=" + dottedQuad(request.gateway);
@@ -345,7 +275,7 @@ void Simulator::State::answerNetConfig(const ParsedRequest& request, const socka
     });
 }
 
-void Simulator::State::answerReboot(const ParsedRequest& request, const sockaddr_in& from, std::string& line)
+void Simulator::State::answerReboot(const ParsedRequest& request, const Peer& from, std::string& line)
 {
     line = "RebootRequest for " + macText(request.mac);
     answerConfiguration(request, from, RebootReply, line, [&](std::size_t i, Clock::time_point now) {
@@ -355,7 +285,7 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const sockaddr
     });
 }
 
-void Simulator::State::answerConfiguration(const ParsedRequest& request, const sockaddr_in& from,
+void Simulator::State::answerConfiguration(const ParsedRequest& request, const Peer& from,
                                            std::uint16_t replyType, std::string& line, const Accept& accept)
 {
     const auto now = Clock::now();
@@ -385,7 +315,7 @@ void Simulator::State::answerConfiguration(const ParsedRequest& request, const s
         line += " (no such device)";
 }
 
-void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> bytes, const sockaddr_in& to,
+void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> bytes, const Peer& to,
                             Clock::time_point now)
 {
     // All of a device's datagrams share its delay, so the queue keeps their order.
@@ -399,7 +329,7 @@ void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> by
     outbox.push_back(bytes);
 }
 
-void Simulator::State::send(std::size_t device, std::vector<std::uint8_t> bytes, const sockaddr_in& to,
+void Simulator::State::send(std::size_t device, std::vector<std::uint8_t> bytes, const Peer& to,
                             Clock::time_point now)
 {
     send(device, std::span<const std::uint8_t>(outboxStorage.emplace_back(std::move(bytes))), to, now);
@@ -409,8 +339,7 @@ void Simulator::State::sendDue(Clock::time_point now)
 {
     while (!delayed.empty() && delayed.top().due <= now) {
         const DelayedSend& next = delayed.top();
-        ::sendto(socket.descriptor(), next.bytes.data(), next.bytes.size(), 0,
-                 reinterpret_cast<const sockaddr*>(&next.to), sizeof next.to);
+        socket.send(next.bytes, next.to);
         delayed.pop();
     }
 }
@@ -421,8 +350,7 @@ void Simulator::State::sendFloods(Clock::time_point now)
     for (const Flood& flood : floods) {
         const auto& reply = discoveryReplies[flood.device];
         for (int copy = 0; copy < FloodRound; ++copy)
-            ::sendto(socket.descriptor(), reply.data(), reply.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&flood.to), sizeof flood.to);
+            socket.send(reply, flood.to);
     }
 }
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include <sys/socket.h>
-
+// Brings the system's socket calls too.
 #include <httplib.h>
 
 #include "platform/socket.h"
@@ -62,9 +61,9 @@ WebServer::WebServer(Lookup lookup) : impl_(std::make_unique<Impl>())
 {
     // The library's default adds SO_REUSEPORT, with which a second simulator
     // would quietly share the port instead of being told it is taken.
-    impl_->server.set_socket_options([](int socket) {
+    impl_->server.set_socket_options([](socket_t socket) {
         const int on = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     });
     impl_->server.Get(".*", [lookup = std::move(lookup)](const httplib::Request& request, httplib::Response& response) {
         std::uint32_t local = 0;
