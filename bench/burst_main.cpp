@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "bench/burst.h"
+#include "tests/support/burst.h"
 #include "tests/support/isolation.h"
 
 int main(int argc, char** argv)
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
                  "Run ahead of ordinary processes (root), so that the figures are the engine's and not the "
                  "load of a shared machine");
     CLI11_PARSE(app, argc, argv);
-    if (ahead && !quillmere::bench::runAheadOfOrdinaryProcesses()) {
+    if (ahead && !quillmere::test::runAheadOfOrdinaryProcesses()) {
         std::perror("--ahead");
         return 1;
     }
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     quillmere::test::requireIsolatedNetwork();
     for (const int count : counts) {
         for (int run = 0; run < runs; ++run) {
-            const auto figures = quillmere::bench::measureBurst(count, rmemMax, floodMs);
+            const auto figures = quillmere::test::measureBurst(count, rmemMax, floodMs);
             if (!figures)
                 return 1;
             std::printf("devices=%d stored=%zu lost=%zu cycle=%lld ms kernel-drops=%ld rcvbuf=%d\n", figures->devices,

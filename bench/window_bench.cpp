@@ -26,7 +26,7 @@
 #include "discovery/worker.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
-#include "tests/ui/liveness_pinger.h"
+#include "tests/support/liveness_pinger.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/qt_worker_host.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/burst.h"
+#include "tests/support/burst.h"
 #include "protocol/timing.h"
 #include "tests/support/isolation.h"
 #include "tests/support/sanitizer_slowdown.h"
@@ -18,14 +18,14 @@ namespace {
 TEST(Burst, NoReplyOfABurstIsLost)
 {
     requireIsolatedNetwork();
-    ASSERT_TRUE(bench::runAheadOfOrdinaryProcesses()) << "the burst test needs root, as every network test does";
+    ASSERT_TRUE(runAheadOfOrdinaryProcesses()) << "the burst test needs root, as every network test does";
     timing() = Timing{};
     struct Case {
         int devices;
         std::optional<int> rmemMax;
     };
     for (const Case& burst : {Case{1000, std::nullopt}, Case{5000, 212992}}) {
-        const auto figures = bench::measureBurst(burst.devices, burst.rmemMax);
+        const auto figures = measureBurst(burst.devices, burst.rmemMax);
         ASSERT_TRUE(figures);
         const auto devices = static_cast<std::size_t>(burst.devices);
         const auto delivered = devices - static_cast<std::size_t>(figures->kernelDrops);

@@ -12,7 +12,7 @@
 #include "discovery/pinger.h"
 #include "platform/socket.h"
 #include "tests/discovery/engine_fixture.h"
-#include "tests/discovery/net_counters.h"
+#include "tests/support/net_counters.h"
 
 namespace quillmere::test {
 namespace {

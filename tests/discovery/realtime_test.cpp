@@ -11,7 +11,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
-#include "tests/discovery/net_counters.h"
+#include "tests/support/net_counters.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {

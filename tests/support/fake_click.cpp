@@ -1,4 +1,4 @@
-#include "tests/ui/fake_click.h"
+#include "tests/support/fake_click.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "bench/burst.h"
+#include "tests/support/burst.h"
 
 #include <cstdio>
 #include <mutex>
@@ -13,11 +13,11 @@
 #include "discovery/worker.h"
 #include "platform/socket_seam.h"
 #include "protocol/channel.h"
-#include "tests/discovery/net_counters.h"
+#include "tests/support/net_counters.h"
 #include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
 
-namespace quillmere::bench {
+namespace quillmere::test {
 
 namespace {
 
@@ -75,13 +75,13 @@ std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax
     }
 
     deviceTable().clearAndRediscover();
-    const long dropsBefore = test::udpReceiveBufferErrors();
+    const long dropsBefore = udpReceiveBufferErrors();
     const auto start = std::chrono::steady_clock::now();
     runDiscoveryCycle(protocolDatagrams(), host);
     figures.cycle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    figures.kernelDrops = test::udpReceiveBufferErrors() - dropsBefore;
+    figures.kernelDrops = udpReceiveBufferErrors() - dropsBefore;
     figures.stored = deviceTable().count();
     return figures;
 }
 
-} // namespace quillmere::bench
+} // namespace quillmere::test

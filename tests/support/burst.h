@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace quillmere::bench {
+namespace quillmere::test {
 
 // One DiscoveryRequest answered by `devices` simulated devices at once.
 struct BurstFigures {
@@ -28,4 +28,4 @@ bool runAheadOfOrdinaryProcesses();
 // without pause for that long. Only inside a private network namespace.
 std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax = std::nullopt, int floodMs = 0);
 
-} // namespace quillmere::bench
+} // namespace quillmere::test

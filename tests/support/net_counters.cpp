@@ -1,4 +1,4 @@
-#include "tests/discovery/net_counters.h"
+#include "tests/support/net_counters.h"
 
 #include <fstream>
 #include <sstream>

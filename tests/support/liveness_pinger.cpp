@@ -1,4 +1,4 @@
-#include "tests/ui/liveness_pinger.h"
+#include "tests/support/liveness_pinger.h"
 
 #include <algorithm>
 #include <cstdlib>

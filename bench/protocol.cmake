@@ -1,2 +1,0 @@
-add_executable(quillmere_bench_protocol ${CMAKE_CURRENT_LIST_DIR}/protocol_bench.cpp)
-target_link_libraries(quillmere_bench_protocol PRIVATE quillmere_protocol quillmere_test_builders benchmark::benchmark benchmark::benchmark_main)

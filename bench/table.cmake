@@ -1,2 +1,0 @@
-add_executable(quillmere_bench_table ${CMAKE_CURRENT_LIST_DIR}/table_bench.cpp)
-target_link_libraries(quillmere_bench_table PRIVATE quillmere_discovery quillmere_test_builders benchmark::benchmark benchmark::benchmark_main)
