@@ -182,6 +182,7 @@ TEST_F(AdapterDiscovery, TheWorkerAsksForTheChoiceAndDiscoversThroughThePickedAd
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
                                                          HostCall::Finished}));
+    EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     EXPECT_EQ(found(), std::vector<std::string>{"qb1"});
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
@@ -197,6 +198,7 @@ TEST_F(AdapterDiscovery, ACancelledChoiceStillSendsThroughAnAdapterButBindsToNon
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
                                                          HostCall::Finished}));
+    EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     EXPECT_EQ(discoveryAdapter(), std::nullopt);
     // The routes send the group through lo, which is no adapter: the first one carries it.
     EXPECT_EQ(found(), std::vector<std::string>{"qa1"});
