@@ -32,10 +32,12 @@ long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::ste
             decodeMessage(batch_[i], record, nullptr);
             if (record.messageType == DiscoveryReply) {
                 deviceTable().addOrReplace(record);
+                ++stored_;
                 host_.postUpdateDiscovery();
             }
         }
         taken += received;
+        received_ += static_cast<std::size_t>(received);
         // A full batch means more may be waiting; a sender that never stops
         // is cut off at the deadline.
         if (static_cast<std::size_t>(received) < BatchSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 #include "discovery/worker_host.h"
 #include "platform/datagram_batch.h"
@@ -21,9 +22,15 @@ public:
     // the number of datagrams taken, or -1 when receiving failed before any.
     long takeWaiting(platform::DatagramSocket& socket, std::chrono::steady_clock::time_point deadline);
 
+    // Since the intake was made: the datagrams taken, and the replies stored.
+    std::size_t received() const { return received_; }
+    std::size_t stored() const { return stored_; }
+
 private:
     WorkerHost& host_;
     platform::DatagramBatch batch_;
+    std::size_t received_ = 0;
+    std::size_t stored_ = 0;
 };
 
 } // namespace quillmere

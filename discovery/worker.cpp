@@ -23,11 +23,6 @@ namespace {
 
 constexpr int MulticastTtl = 64;
 
-constexpr int ExitStartUpFailed = -1;
-constexpr int ExitSocketFailed = -2;
-constexpr int ExitBindFailed = -4;
-constexpr int ExitMulticastInterfaceFailed = -5;
-
 constexpr char ErrorCaption[] = "Error";
 
 // Whether startDiscoveryWorker got a thread going; only the UI thread touches it.
@@ -65,11 +60,11 @@ std::uint32_t aimDiscoveryRequest(platform::DatagramSocket& socket)
     return adapter;
 }
 
-int endProcess(WorkerHost& host, int code, const std::string& text)
+SetUpResult endProcess(WorkerHost& host, SetUpResult failure, const std::string& text)
 {
     host.showMessageBox(ErrorCaption, text);
-    host.exitProcess(code);
-    return code;
+    host.exitProcess(static_cast<int>(failure));
+    return failure;
 }
 
 } // namespace
@@ -108,10 +103,10 @@ bool stopDiscoveryWorker()
     return true;
 }
 
-int setUpProtocolSocket(WorkerHost& host)
+SetUpResult setUpProtocolSocket(WorkerHost& host)
 {
     if (const int error = platform::startSocketLibrary(); error != 0)
-        return endProcess(host, ExitStartUpFailed,
+        return endProcess(host, SetUpResult::StartUpFailed,
                           format("Network Initialization Failed \n\nWinsock DLL error code: %d", error));
 
     // The socket is shared with the exchanges, so it is touched only under the
@@ -129,14 +124,14 @@ int setUpProtocolSocket(WorkerHost& host)
         }
     }
     if (descriptor < 0)
-        return endProcess(host, ExitSocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));
+        return endProcess(host, SetUpResult::SocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));
 
     if (localAddressCount() > 1)
         host.runAdapterChoice();
 
     const auto adapter = discoveryAdapter();
     if (!adapter)
-        return 0;
+        return SetUpResult::Ready;
 
     bool bound = false;
     bool interfaceSet = false;
@@ -154,20 +149,20 @@ int setUpProtocolSocket(WorkerHost& host)
             std::lock_guard lock(tableLock());
             protocolSocket().close();
         }
-        host.exitProcess(ExitBindFailed);
-        return ExitBindFailed;
+        host.exitProcess(static_cast<int>(SetUpResult::BindFailed));
+        return SetUpResult::BindFailed;
     }
     if (!interfaceSet)
-        return endProcess(host, ExitMulticastInterfaceFailed,
+        return endProcess(host, SetUpResult::MulticastInterfaceFailed,
                           format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", error));
-    return 0;
+    return SetUpResult::Ready;
 }
 
 int discoveryThreadMain(WorkerHost& host)
 {
     wakeEvent();
-    if (const int code = setUpProtocolSocket(host); code != 0)
-        return code;
+    if (const SetUpResult result = setUpProtocolSocket(host); result != SetUpResult::Ready)
+        return static_cast<int>(result);
 
     for (;;) {
         if (runLock().try_lock()) {
@@ -187,7 +182,7 @@ DiscoverySend lastDiscoverySend()
     return lastSend;
 }
 
-void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
+CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
 {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(tableLock());
@@ -205,14 +200,17 @@ void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
         lock.unlock();
         host.showMessageBox("", format("Network Problem \n\nThe discovery request could not be sent: %s (error %d)",
                                        std::strerror(send.error), send.error));
-        return;
+        return {CycleResult::Ending::SendFailed};
     }
 
     ReplyIntake intake(host);
+    CycleResult result;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= std::chrono::milliseconds(0))
+        if (left <= std::chrono::milliseconds(0)) {
+            result.ending = CycleResult::Ending::LimitReached;
             break;
+        }
         const int ready = socket.waitReadable(std::min(timing().quietWait, left));
         if (ready == 0)
             break;
@@ -221,10 +219,14 @@ void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
             // may itself be waiting for the table lock.
             lock.unlock();
             host.showMessageBox("", format("Network Problem \n\nSelect error code: %d", ready));
-            return;
+            result.ending = CycleResult::Ending::WaitFailed;
+            break;
         }
         intake.takeWaiting(socket, deadline);
     }
+    result.received = intake.received();
+    result.stored = intake.stored();
+    return result;
 }
 
 } // namespace quillmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "discovery/worker_host.h"
@@ -29,24 +30,49 @@ bool startDiscoveryWorker(WorkerHost& host);
 // waiting for it.
 bool stopDiscoveryWorker();
 
+// How the protocol socket's set-up ended. Every value but Ready is fatal: the
+// host has shown its box and been asked to end the process, with the value as
+// the exit code.
+enum class SetUpResult : int {
+    Ready = 0,
+    StartUpFailed = -1,
+    SocketFailed = -2,
+    BindFailed = -4,
+    MulticastInterfaceFailed = -5,
+};
+
 // The worker's set-up of the protocol socket: starts the socket library,
 // creates the socket, sets its multicast TTL, runs the host's adapter choice
 // when the host has more than one address, and binds to discoveryAdapter()
-// when one is set. 0 on success; on a fatal failure the host has shown its
-// box and been asked to end the process, and the exit code is returned.
-int setUpProtocolSocket(WorkerHost& host);
+// when one is set.
+SetUpResult setUpProtocolSocket(WorkerHost& host);
 
 // The worker thread's body: socket set-up, adapter choice, then one cycle per
 // wake-up until the run lock can be taken. Returns 0 when it leaves normally,
 // or the fatal exit code it asked the host to end the process with.
 int discoveryThreadMain(WorkerHost& host);
 
-// One discovery cycle over `socket`, holding the table lock throughout. It
-// ends after the first quiet wait with no datagram, or at the latest
-// timing().cycleLimit after its request. With no adapter chosen, the request
-// leaves through automaticAdapter(); a send that fails is shown in a box and
-// ends the cycle.
-void runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host);
+// What a discovery cycle did.
+struct CycleResult {
+    enum class Ending {
+        Quiet,         // a quiet wait passed without a datagram
+        LimitReached,  // timing().cycleLimit passed while datagrams kept coming
+        SendFailed,    // the request did not go out; shown in a box
+        WaitFailed,    // waiting for datagrams failed; shown in a box, so the list may lack devices
+    };
+    Ending ending = Ending::Quiet;
+    std::size_t received = 0;  // datagrams taken from the socket
+    std::size_t stored = 0;    // the DiscoveryReplies among them, each stored and announced
+
+    bool failed() const { return ending == Ending::SendFailed || ending == Ending::WaitFailed; }
+};
+
+// One discovery cycle over `socket`, holding the table lock throughout but
+// for its boxes. It ends after the first quiet wait with no datagram, or at
+// the latest timing().cycleLimit after its request. With no adapter chosen,
+// the request leaves through automaticAdapter(); a send or a wait that fails
+// is shown in a box and ends the cycle.
+CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host);
 
 // How the last cycle's request went out, for telling the user why nothing
 // answered.

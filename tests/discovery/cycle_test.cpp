@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/device_table.h"
+#include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/socket.h"
 #include "protocol/channel.h"
@@ -55,7 +56,7 @@ protected:
     }
     void TearDown() override { resetEngineState(timing()); }
 
-    void run() { runDiscoveryCycle(network, host); }
+    CycleResult run() { return runDiscoveryCycle(network, host); }
 
     FakeDatagramSocket network;
     RecordingHost host;
@@ -63,8 +64,11 @@ protected:
 
 TEST_F(Cycle, SendsOneRequestToTheGroupUnderTheLockAndEndsAtTheFirstQuietWait)
 {
-    run();
+    const CycleResult result = run();
 
+    EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
+    EXPECT_EQ(result.received, 0u);
+    EXPECT_EQ(result.stored, 0u);
     const auto sent = network.records(Call::Send);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -90,8 +94,11 @@ TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
             discoveryReply(1, "one again"),
         };
     };
-    run();
+    const CycleResult result = run();
 
+    EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
+    EXPECT_EQ(result.received, 4u);
+    EXPECT_EQ(result.stored, 3u);
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"one again", "two"}));
     const auto calls = host.calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -102,33 +109,87 @@ TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
     EXPECT_EQ(network.waiting(), 0u);
 }
 
+TEST_F(Cycle, EveryDatagramStartsTheQuietWaitAfresh)
+{
+    network.duringWait = [](std::size_t wait) {
+        return wait < 3 ? std::vector<Datagram>{discoveryReply(static_cast<std::uint8_t>(wait), "late")}
+                        : std::vector<Datagram>{};
+    };
+    const CycleResult result = run();
+
+    EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
+    EXPECT_EQ(result.stored, 3u);
+    const auto waits = network.records(Call::Wait);
+    ASSERT_EQ(waits.size(), 4u);
+    for (const auto& wait : waits)
+        EXPECT_EQ(wait.timeout, timing().quietWait);
+}
+
+// A sender that never stops must not hold the table, the window or a script.
+TEST_F(Cycle, ACycleThatNeverGoesQuietEndsAtItsLimit)
+{
+    timing().cycleLimit = 100ms;
+    network.flood(discoveryReply(1, "flood"));
+    const auto start = std::chrono::steady_clock::now();
+    const CycleResult result = run();
+    const auto lasted = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
+    EXPECT_GT(result.stored, 0u);
+    EXPECT_EQ(result.stored, result.received);
+    EXPECT_EQ(deviceTable().count(), 1u);
+    EXPECT_EQ(host.count(HostCall::Update), result.stored);
+    EXPECT_GE(lasted, timing().cycleLimit);
+    EXPECT_LT(lasted, timing().cycleLimit + 5s) << "generous: only that it ends";
+    for (const auto& wait : network.records(Call::Wait))
+        EXPECT_LE(wait.timeout, timing().cycleLimit) << "no wait reaches past the limit";
+}
+
+TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughTheChosenOne)
+{
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen" : "none chosen");
+        FakeDatagramSocket aimed;
+        setDiscoveryAdapter(chosen ? 0x0A320002u : 0u);
+        runDiscoveryCycle(aimed, host);
+
+        const auto records = aimed.records();
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records[0].call, chosen ? Call::Send : Call::SetInterface);
+        EXPECT_EQ(aimed.records(Call::SetInterface).size(), chosen ? 0u : 1u);
+        EXPECT_EQ(lastDiscoverySend().adapter, chosen ? 0x0A320002u : automaticAdapter());
+    }
+}
+
 TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
 {
     struct Case {
         Call failing;
         int error;
-        std::size_t sends;
+        CycleResult::Ending ending;
         const char* text;
     };
     const Case cases[] = {
-        {Call::Send, ENETUNREACH, 1,
+        {Call::Send, ENETUNREACH, CycleResult::Ending::SendFailed,
          "Network Problem \n\nThe discovery request could not be sent: Network is unreachable (error 101)"},
-        {Call::Wait, EBADF, 1, "Network Problem \n\nSelect error code: -1"},
+        {Call::Wait, EBADF, CycleResult::Ending::WaitFailed, "Network Problem \n\nSelect error code: -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.failing));
         FakeDatagramSocket failing;
         failing.fail(c.failing, c.error);
         RecordingHost boxes;
-        runDiscoveryCycle(failing, boxes);
+        const CycleResult result = runDiscoveryCycle(failing, boxes);
 
+        EXPECT_EQ(result.ending, c.ending);
+        EXPECT_TRUE(result.failed());
         const auto calls = boxes.calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
         EXPECT_EQ(calls[0].caption, "");
         EXPECT_EQ(calls[0].text, c.text);
         EXPECT_TRUE(calls[0].tableLockFree);
-        EXPECT_EQ(failing.records(Call::Send).size(), c.sends);
+        EXPECT_EQ(failing.records(Call::Send).size(), 1u);
         EXPECT_EQ(lastDiscoverySend().error, c.failing == Call::Send ? c.error : 0);
     }
 }

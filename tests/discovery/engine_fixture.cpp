@@ -84,7 +84,7 @@ void EngineTest::TearDown()
 void EngineTest::openProtocolSocket()
 {
     RecordingHost host;
-    ASSERT_EQ(setUpProtocolSocket(host), 0);
+    ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     ASSERT_TRUE(host.calls().empty());
 }
 

@@ -294,7 +294,7 @@ TEST_F(Worker, SetUpWithoutAnAdapterLeavesTheSocketUnboundAndAsksForNoChoice)
     // The loopback namespace has no address but loopback's.
     ASSERT_EQ(localAddressCount(), 0);
     RecordingHost host;
-    ASSERT_EQ(setUpProtocolSocket(host), 0);
+    ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
 
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(protocolSocketOption<int>(IP_MULTICAST_TTL), 64);
@@ -306,7 +306,7 @@ TEST_F(Worker, SetUpWithAnAdapterBindsToItAndSendsTheGroupThroughIt)
 {
     setDiscoveryAdapter(hostOrder("127.0.0.1"));
     RecordingHost host;
-    ASSERT_EQ(setUpProtocolSocket(host), 0);
+    ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
 
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(protocolSocketName().sin_addr.s_addr, address("127.0.0.1"));
@@ -373,7 +373,7 @@ TEST_F(Worker, ABindFailureClosesTheSocketOnlyAfterItsBox)
 {
     setDiscoveryAdapter(hostOrder("10.77.0.1"));
     RecordingHost host;
-    EXPECT_EQ(setUpProtocolSocket(host), -4);
+    EXPECT_EQ(setUpProtocolSocket(host), SetUpResult::BindFailed);
     const auto calls = host.calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[0].socketOpen);

@@ -47,9 +47,9 @@ std::optional<BurstFigures> measureBurst(int devices, std::optional<int> rmemMax
 {
     ConsoleHost host;
     platform::seam::limitReceiveBuffer(rmemMax.value_or(0));
-    const int setUp = setUpProtocolSocket(host);
+    const SetUpResult setUp = setUpProtocolSocket(host);
     platform::seam::clearFailures();
-    if (setUp != 0)
+    if (setUp != SetUpResult::Ready)
         return std::nullopt;
     BurstFigures figures;
     figures.devices = devices;

@@ -83,9 +83,15 @@ int FakeDatagramSocket::waitReadable(std::chrono::milliseconds timeout)
 {
     long result = 0;
     if (!failing(Call::Wait, result)) {
+        std::vector<Datagram> arriving;
+        if (duringWait)
+            arriving = duringWait(waits_);
         std::lock_guard lock(mutex_);
+        for (Datagram& datagram : arriving)
+            queue_.push_back(std::move(datagram));
         result = queue_.empty() && !flood_ ? 0 : 1;
     }
+    ++waits_;
     Record entry{Call::Wait, Clock::now(), false};
     entry.timeout = timeout;
     entry.result = result;

@@ -42,6 +42,9 @@ public:
     // The datagrams to arrive after each send, given what was sent; unset,
     // nothing answers.
     std::function<std::vector<Datagram>(std::span<const std::uint8_t> sent)> answer;
+    // The datagrams to arrive during the n-th wait (from 0), given n; unset,
+    // none. They make that wait readable.
+    std::function<std::vector<Datagram>(std::size_t wait)> duringWait;
 
     // Waiting now, after those already waiting.
     void deliver(Datagram datagram);
@@ -73,6 +76,7 @@ private:
     TableLockProbe probe_;
     mutable std::mutex mutex_;
     std::deque<Datagram> queue_;
+    std::size_t waits_ = 0;
     std::optional<Datagram> flood_;
     std::vector<std::pair<Call, int>> failures_;
     std::vector<Record> records_;

@@ -37,10 +37,10 @@ protected:
 
     // Runs the worker's socket set-up on a thread of its own, as the worker
     // does, while this thread's event loop shows the dialog.
-    int setUpOnWorkerThread()
+    SetUpResult setUpOnWorkerThread()
     {
         std::atomic<bool> done{false};
-        int result = -100;
+        SetUpResult result{};
         std::thread worker([&] {
             result = setUpProtocolSocket(host);
             done = true;
@@ -84,7 +84,7 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
         rows(dialog)->setCurrentRow(1);
         test::click(dialog, "ok");
     });
-    EXPECT_EQ(setUpOnWorkerThread(), 0);
+    EXPECT_EQ(setUpOnWorkerThread(), SetUpResult::Ready);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(lastAdapter(), AdapterB);
     ASSERT_TRUE(discoveryAdapter().has_value());
@@ -96,7 +96,7 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
         EXPECT_EQ(rows(dialog)->currentRow(), 1);
         test::click(dialog, "cancel");
     });
-    EXPECT_EQ(setUpOnWorkerThread(), 0);
+    EXPECT_EQ(setUpOnWorkerThread(), SetUpResult::Ready);
     EXPECT_TRUE(cancelled.done());
     EXPECT_EQ(lastAdapter(), AdapterB);
 
@@ -108,7 +108,7 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
     });
-    EXPECT_EQ(setUpOnWorkerThread(), 0);
+    EXPECT_EQ(setUpOnWorkerThread(), SetUpResult::Ready);
     EXPECT_TRUE(doubleClicked.done());
     EXPECT_EQ(lastAdapter(), AdapterA);
     EXPECT_EQ(*discoveryAdapter(), htonl(AdapterA));

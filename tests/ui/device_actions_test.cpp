@@ -74,7 +74,7 @@ protected:
         timing().probeRetryPause = std::chrono::milliseconds(20);
         timing().settleAfterChange = std::chrono::milliseconds(10);
         static SilentHost host;
-        ASSERT_EQ(setUpProtocolSocket(host), 0);
+        ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }
 
     void start(std::vector<SimDevice> devices, bool http = true)

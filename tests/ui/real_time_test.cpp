@@ -39,7 +39,7 @@ TEST(RealTime, RefreshPausesAndAChangedAddressSettlesBeforeItsProbe)
     test::requireIsolatedNetwork();
     test::ensureApplication();
     NoHost host;
-    ASSERT_EQ(setUpProtocolSocket(host), 0);
+    ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
 
     devsim::SimDevice device;
     device.mac = {0x02, 0, 0, 0, 0, 1};

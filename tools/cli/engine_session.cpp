@@ -22,8 +22,8 @@ namespace {
 
 // The worker's host for a process without windows: nothing to post, no
 // adapter dialog (the engine picks one unless --adapter said otherwise), boxes
-// go to standard error, and the exit is left to the command. Every box it is
-// asked to show reports a network failure.
+// go to standard error, and the exit is left to the command, which learns
+// from the engine's results whether anything failed.
 class CliHost : public WorkerHost {
 public:
     // Called as each reply is stored; a burst of replies redraws the count
@@ -44,14 +44,10 @@ public:
         std::string line = (caption.empty() ? "" : caption + ": ") + text;
         std::replace(line.begin(), line.end(), '\n', ' ');
         reportError(line);
-        failed_ = true;
     }
-    void exitProcess(int) override { failed_ = true; }
-
-    bool failed() const { return failed_; }
+    void exitProcess(int) override {}
 
 private:
-    bool failed_ = false;
     std::chrono::steady_clock::time_point lastShown_{};
 };
 
@@ -92,10 +88,10 @@ std::optional<std::vector<DeviceRecord>> runCycle()
 {
     CliHost& host = cliHost();
     showProgress("Discovering \u2026");
-    runDiscoveryCycle(protocolDatagrams(), host);
+    const CycleResult cycle = runDiscoveryCycle(protocolDatagrams(), host);
     clearProgress();
     // A wait that failed ended the cycle early: the list may lack devices.
-    if (host.failed())
+    if (cycle.failed())
         return std::nullopt;
     std::vector<DeviceRecord> devices;
     deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(record); });
@@ -121,7 +117,7 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
     // The adapter is set before the socket, so that the set-up binds to it and
     // picks its multicast interface just as it does after the adapter dialog.
     useNetworkOptions(options);
-    if (setUpProtocolSocket(cliHost()) != 0 || cliHost().failed()) {
+    if (setUpProtocolSocket(cliHost()) != SetUpResult::Ready) {
         explainAdapter(options);
         return std::nullopt;
     }

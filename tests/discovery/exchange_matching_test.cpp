@@ -1,0 +1,186 @@
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "protocol/channel.h"
+#include "protocol/exchanges.h"
+#include "tests/support/engine_state.h"
+#include "tests/support/fake_datagram_socket.h"
+#include "tools/devsim/reply_encoder.h"
+
+namespace quillmere::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Call = FakeDatagramSocket::Call;
+
+constexpr MacAddress Asked = {0x02, 0, 0, 0, 0, 1};
+constexpr MacAddress Other = {0x02, 0, 0, 0, 0, 2};
+constexpr std::uint8_t Success = 0;
+constexpr std::uint8_t Refusal = 0xFF;
+
+Datagram configReply(const MacAddress& mac, std::uint8_t flag)
+{
+    return devsim::encodeResultReply(NetConfigReply, mac, flag, flag == Refusal ? "Invalid password" : "");
+}
+
+Datagram rebootReply(const MacAddress& mac)
+{
+    return devsim::encodeResultReply(RebootReply, mac, Success, "");
+}
+
+Datagram discoveryReplyOf(const MacAddress& mac)
+{
+    devsim::SimDevice device;
+    device.mac = mac;
+    return devsim::encodeDiscoveryReply(device);
+}
+
+// The exchanges against the fake, which stands in for the protocol socket.
+class ExchangeMatching : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Timing limits;
+        limits.replyWait = 300ms;
+        resetEngineState(limits);
+        replaceProtocolDatagrams(&network);
+    }
+    void TearDown() override { resetEngineState(timing()); }
+
+    ExchangeResult change(const std::optional<std::string>& password = std::nullopt, bool reboot = false)
+    {
+        // The addresses travel as they are; only the MAC picks the reply.
+        const NetConfigSettings settings{0x0106000Au, 0x0000FFFFu, 0x0100000Au, Asked};
+        return setNetworkConfig(settings, password, ShippedDefaultPassword, &deviceMessage, reboot);
+    }
+
+    FakeDatagramSocket network;
+    DeviceMessage deviceMessage{};
+};
+
+// The protocol carries no request number: only what arrives after the request
+// and names the device (or names none) with the reply's type can answer it.
+TEST_F(ExchangeMatching, OnlyAReplyOfTheRightTypeAndDeviceThatCameAfterTheRequestAnswersIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<Datagram> waitingBefore;
+        std::vector<Datagram> arrivingAfter;
+        ExchangeResult expected;
+    };
+    const Case cases[] = {
+        {"the device's success", {}, {configReply(Asked, Success)}, ResultOk},
+        {"the device's refusal", {}, {configReply(Asked, Refusal)}, ResultRefused},
+        {"a success left over from before, then silence", {configReply(Asked, Success)}, {}, ResultNoReply},
+        {"a duplicated refusal left over, then the success", {configReply(Asked, Refusal)},
+         {configReply(Asked, Success)}, ResultOk},
+        {"another device's success, then the refusal", {}, {configReply(Other, Success), configReply(Asked, Refusal)},
+         ResultRefused},
+        {"the device's discovery reply, then the success", {},
+         {discoveryReplyOf(Asked), configReply(Asked, Success)}, ResultOk},
+        {"a reboot reply is no configuration reply", {}, {rebootReply(Asked)}, ResultNoReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDatagramSocket exchanged;
+        replaceProtocolDatagrams(&exchanged);
+        for (const Datagram& datagram : c.waitingBefore)
+            exchanged.deliver(datagram);
+        exchanged.answer = [&c](std::span<const std::uint8_t>) { return c.arrivingAfter; };
+
+        EXPECT_EQ(change(), c.expected);
+        const auto records = exchanged.records();
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records[0].call, Call::Discard);
+        EXPECT_EQ(records[0].result, static_cast<long>(c.waitingBefore.size()));
+        EXPECT_EQ(records[1].call, Call::Send);
+        for (const auto& record : records)
+            EXPECT_TRUE(record.tableLockHeld) << static_cast<int>(record.call);
+        replaceProtocolDatagrams(&network);
+    }
+}
+
+TEST_F(ExchangeMatching, TheRequestCarriesTheDeviceAndPasswordAndARebootFollowsOnlyASuccess)
+{
+    network.answer = [](std::span<const std::uint8_t> sent) {
+        return std::vector<Datagram>{sent[5] == NetConfigRequest ? configReply(Asked, Success) : rebootReply(Asked)};
+    };
+    EXPECT_EQ(change(std::string("s3cret"), true), ResultOk);
+
+    const auto sent = network.records(Call::Send);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& request : sent) {
+        EXPECT_EQ(request.port, DiscoveryPort);
+        const std::string tail(request.bytes.end() - 6, request.bytes.end());
+        EXPECT_EQ(tail, "s3cret");
+    }
+    EXPECT_EQ(sent[0].bytes[5], NetConfigRequest);
+    EXPECT_EQ(sent[1].bytes[5], RebootRequest);
+
+    FakeDatagramSocket refusing;
+    refusing.answer = [](std::span<const std::uint8_t>) { return std::vector<Datagram>{configReply(Asked, Refusal)}; };
+    replaceProtocolDatagrams(&refusing);
+    EXPECT_EQ(change(std::nullopt, true), ResultRefused);
+    EXPECT_EQ(std::string(deviceMessage.data()), "Invalid password");
+    EXPECT_EQ(refusing.records(Call::Send).size(), 1u);
+}
+
+TEST_F(ExchangeMatching, NoReplyWaitsOnceForTheWholeReplyWait)
+{
+    EXPECT_EQ(change(), ResultNoReply);
+    const auto waits = network.records(Call::Wait);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_LE(waits[0].timeout, timing().replyWait);
+    EXPECT_GT(waits[0].timeout, timing().replyWait - 100ms);
+}
+
+// Senders that outpace the exchange keep the socket full to the end.
+TEST_F(ExchangeMatching, AStreamOfOtherDatagramsEndsTheWaitAtItsLimit)
+{
+    network.flood(configReply(Other, Success));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(change(), ResultNoReply);
+    const auto lasted = std::chrono::steady_clock::now() - start;
+
+    EXPECT_GE(lasted, timing().replyWait);
+    EXPECT_LT(lasted, timing().replyWait + 5s) << "generous: only that it ends";
+    EXPECT_GT(network.records(Call::Receive).size(), 1u);
+}
+
+TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
+{
+    struct Case {
+        const char* what;
+        Call failing;
+        std::size_t sends;
+    };
+    const Case cases[] = {
+        {"send", Call::Send, 1},
+        {"wait", Call::Wait, 1},
+        {"receive", Call::Receive, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDatagramSocket failing;
+        failing.answer = [](std::span<const std::uint8_t>) { return std::vector<Datagram>{configReply(Asked, Success)}; };
+        failing.fail(c.failing, ENETDOWN);
+        replaceProtocolDatagrams(&failing);
+        EXPECT_EQ(change(std::nullopt, true), ResultNetworkFailure);
+        EXPECT_EQ(failing.records(Call::Send).size(), c.sends);
+    }
+
+    FakeDatagramSocket closed;
+    closed.open = false;
+    replaceProtocolDatagrams(&closed);
+    EXPECT_EQ(change(), ResultNetworkFailure);
+    EXPECT_EQ(rebootDevice(closed, Asked, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
+    EXPECT_TRUE(closed.records().empty());
+}
+
+} // namespace
+} // namespace quillmere::test
