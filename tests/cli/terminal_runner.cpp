@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "tests/cli/child_environment.h"
 
 namespace quillmere::test {
 
@@ -28,19 +28,9 @@ TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments,
     // Everything the child needs is made before fork: after it, only exec-safe calls.
     std::vector<std::string> argvTexts = {QUILLMERE_CLI_PATH};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envTexts;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        if (!environment.contains(text.substr(0, text.find('='))))
-            envTexts.push_back(text);
-    }
-    for (const auto& [name, value] : environment)
-        envTexts.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& text : argvTexts) argv.push_back(text.data());
-    for (auto& text : envTexts) envp.push_back(text.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    std::vector<std::string> envTexts = mergedEnvironment(environment);
+    const std::vector<char*> argv = pointers(argvTexts);
+    const std::vector<char*> envp = pointers(envTexts);
 
     const pid_t child = fork();
     if (child == 0) {
