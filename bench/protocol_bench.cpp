@@ -33,6 +33,11 @@ void BM_DecodeDiscoveryReply(benchmark::State& state)
 {
     const auto message = typicalDiscoveryReply();
     DeviceRecord record{};
+    // A reply the decoder rejects part-way would time only its first fields.
+    if (decodeMessage(message, record, nullptr) != ResultOk) {
+        state.SkipWithError("the typical reply does not decode whole");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeMessage(message, record, nullptr));
         benchmark::ClobberMemory();
