@@ -1,7 +1,5 @@
 #include "ui/set_ip_dialog.h"
 
-#include <thread>
-
 #include <arpa/inet.h>
 
 #include <QGroupBox>
@@ -11,10 +9,7 @@
 #include "discovery/address_rules.h"
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
-#include "discovery/pinger.h"
-#include "platform/socket.h"
-#include "protocol/exchanges.h"
-#include "protocol/timing.h"
+#include "discovery/set_address_flow.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
@@ -31,17 +26,37 @@ namespace quillmere {
 
 namespace {
 
-// The four fields written as a dotted quad and parsed back, as the address
-// travels: network byte order.
+// As the address travels: network byte order.
 std::uint32_t readControl(const IpAddressEdit& control)
 {
-    const auto fields = control.fields();
-    const QByteArray text =
-        QStringLiteral("%1.%2.%3.%4").arg(fields[0]).arg(fields[1]).arg(fields[2]).arg(fields[3]).toLatin1();
-    std::uint32_t address = 0;
-    platform::parseDottedQuad(text.constData(), address);
-    return address;
+    return htonl(control.address());
 }
+
+// The window's side of the flow: the password asked in its own dialog, every
+// wait on a helper thread while the windows keep answering.
+class WindowFlowHost : public FlowHost {
+public:
+    explicit WindowFlowHost(QWidget* parent) : parent_(parent) {}
+
+    std::optional<std::string> devicePassword() override
+    {
+        PasswordDialog passwordDialog(parent_);
+        int answer = 0;
+        {
+            // Normal pointer while the user types; the wait cursor is back for the retry.
+            WaitCursorPause pause;
+            answer = passwordDialog.exec();
+        }
+        if (answer != QDialog::Accepted)
+            return std::nullopt;
+        return passwordDialog.password();
+    }
+
+    void wait(FlowStep, const std::function<void()>& work) override { waitResponsively(work); }
+
+private:
+    QWidget* parent_;
+};
 
 } // namespace
 
@@ -130,55 +145,30 @@ bool SetIpDialog::addressRulesAllowSending()
     return false;
 }
 
-ExchangeResult SetIpDialog::applySettings()
+std::optional<bool> SetIpDialog::applySettings()
 {
-    NetConfigSettings settings{};
-    settings.mac = targetDevice_.mac;
-    DeviceMessage deviceMessage{};
+    SetAddressRequest request;
+    request.settings.mac = targetDevice_.mac;
+    targetDevice_.ipAddress = request.settings.ipAddress = newAddress_ = readControl(*address_);
+    targetDevice_.subnetMask = request.settings.subnetMask = readControl(*subnetMask_);
+    targetDevice_.gateway = request.settings.gateway = readControl(*gateway_);
+    request.rebootAfterwards = !hadNoAddress_;
+    request.defaultPassword = defaultDevicePassword(profile_);
 
-    targetDevice_.ipAddress = settings.ipAddress = newAddress_ = readControl(*address_);
-    targetDevice_.subnetMask = settings.subnetMask = readControl(*subnetMask_);
-    targetDevice_.gateway = settings.gateway = readControl(*gateway_);
-    const bool rebootAfterwards = !hadNoAddress_;
-    const std::string defaultPassword = defaultDevicePassword(profile_);
-
-    // The exchanges, the pause and the probe wait on a helper thread, so the
-    // windows keep answering the desktop meanwhile.
-    const auto exchange = [&](const std::optional<std::string>& password) {
-        return waitResponsivelyFor(
-            [&] { return setNetworkConfig(settings, password, defaultPassword, &deviceMessage, rebootAfterwards); });
-    };
-    ExchangeResult result = exchange(std::nullopt);
-    if (result == ResultOk)
-        return result;
-
-    applySucceeded_ = false;
-    if (result != ResultRefused) {
-        showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
-        return result;
-    }
-
-    PasswordDialog passwordDialog(this);
-    int answer = 0;
-    {
-        // Normal pointer while the user types; the wait cursor is back for the retry.
-        WaitCursorPause pause;
-        answer = passwordDialog.exec();
-    }
-    if (answer != QDialog::Accepted)
-        return result;
-    deviceMessage.fill('\0');
-    result = exchange(passwordDialog.password());
-    if (result == ResultOk) {
-        applySucceeded_ = true;
-    } else if (result == ResultRefused) {
-        deviceMessage.back() = '\0';
-        showProgramMessage(this, QString::fromLatin1(texts::SetIpRefused)
-                                     .arg(QString::number(static_cast<int>(result)), deviceText(deviceMessage.data())));
-    } else {
+    WindowFlowHost host(this);
+    const SetAddressOutcome outcome = setDeviceAddress(request, host);
+    const ExchangeResult result = outcome.exchanges.result();
+    applySucceeded_ = result == ResultOk;
+    if (result == ResultRefused) {
+        // Refused twice; once only means the user cancelled the password.
+        if (outcome.exchanges.retried())
+            showProgramMessage(this, QString::fromLatin1(texts::SetIpRefused)
+                                         .arg(QString::number(static_cast<int>(result)),
+                                              deviceText(outcome.exchanges.last().deviceMessage.data())));
+    } else if (result != ResultOk) {
         showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
     }
-    return result;
+    return outcome.answers;
 }
 
 void SetIpDialog::accept()
@@ -188,17 +178,11 @@ void SetIpDialog::accept()
         return;
     {
         WaitCursor wait;
-        if (applySettings() == ResultOk) {
-            const std::uint32_t address = newAddress_;
-            const bool answered = waitResponsivelyFor([address] {
-                std::this_thread::sleep_for(timing().settleAfterChange);
-                return Pinger::rawPing(address);
-            });
-            if (answered)
-                waitResponsively([] { deviceTable().clearAndRediscover(); });
-            else
-                showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
-        }
+        const std::optional<bool> answers = applySettings();
+        if (answers == true)
+            waitResponsively([] { deviceTable().clearAndRediscover(); });
+        else if (answers == false)
+            showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
     }
     QDialog::accept();
 }

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
 
 #include "protocol/device_record.h"
-#include "protocol/exchange_result.h"
 
 namespace quillmere {
 
@@ -38,7 +38,9 @@ private:
     // False when the entered settings break a hard rule, or a soft one that
     // the user does not want to send; the focus is then where to mend it.
     bool addressRulesAllowSending();
-    ExchangeResult applySettings();
+    // Sends the entered settings and shows why when they were not taken;
+    // whether the device then answers at its new address, none when not probed.
+    std::optional<bool> applySettings();
 
     bool applySucceeded_ = true;
     bool hadNoAddress_ = false;

@@ -145,7 +145,11 @@ DeviceOutcome carryOut(const PlanLine& line, const std::vector<DeviceRecord>& de
         return outcome;
     }
     showProgress(progressPrefix);
-    const ConfigureOutcome configured = configureDevice(settings, device->ipAddress != 0, passwords);
+    // A probe of 0.0.0.0 would reach this host itself, not the device.
+    const bool probe = !options.noProbe && line.ipAddress != 0;
+    const ProbeAfterwards probing{progressPrefix + ": ", {}};
+    const ConfigureOutcome configured =
+        configureDevice(settings, device->ipAddress != 0, passwords, probe ? &probing : nullptr);
     if (configured.result != ResultOk) {
         const FailureReport report = failureReport(configured);
         outcome.exitStatus = report.exitStatus;
@@ -157,14 +161,11 @@ DeviceOutcome carryOut(const PlanLine& line, const std::vector<DeviceRecord>& de
     }
     addresses.moved(line.mac, line.ipAddress);
     outcome.message = "ok";
-    // A probe of 0.0.0.0 would reach this host itself, not the device.
-    if (!options.noProbe && line.ipAddress != 0) {
-        if (deviceAnswersAfterChange(line.ipAddress, progressPrefix + ": ")) {
-            outcome.message += ", the device answers";
-        } else {
-            outcome.exitStatus = ExitNotAnswering;
-            outcome.message += ", but " + notRespondingText(line.ipAddress);
-        }
+    if (configured.answers == true) {
+        outcome.message += ", the device answers";
+    } else if (configured.answers == false) {
+        outcome.exitStatus = ExitNotAnswering;
+        outcome.message += ", but " + notRespondingText(line.ipAddress);
     }
     return outcome;
 }

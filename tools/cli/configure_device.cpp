@@ -1,9 +1,8 @@
 #include "tools/cli/configure_device.h"
 
-#include <thread>
-
 #include "discovery/device_text.h"
 #include "discovery/pinger.h"
+#include "discovery/set_address_flow.h"
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
@@ -36,57 +35,97 @@ const PasswordEntry& PasswordKeeper::entry(const std::string& prompt)
 
 namespace {
 
-using Attempt = std::function<ExchangeResult(const std::optional<std::string>& password, DeviceMessage* message)>;
+// The terminal's side of the flow: the password asked once a run, the
+// countdown on the progress line while the probe waits.
+class TerminalFlowHost : public FlowHost {
+public:
+    TerminalFlowHost(const MacAddress& mac, PasswordKeeper& passwords, const ProbeAfterwards* probe = nullptr,
+                     std::uint32_t address = 0)
+        : mac_(mac), passwords_(passwords), probe_(probe), address_(address)
+    {
+    }
 
-ConfigureOutcome withPasswords(const MacAddress& mac, PasswordKeeper& passwords, const Attempt& attempt)
+    std::optional<std::string> devicePassword() override
+    {
+        clearProgress();
+        const PasswordEntry& entry = passwords_.entry("Password for " + macString(mac_) + " (the default was refused): ");
+        if (entry.status == PasswordEntry::Entered)
+            return entry.password;
+        missing_ = &entry;
+        return std::nullopt;
+    }
+
+    void wait(FlowStep step, const std::function<void()>& work) override
+    {
+        if (step == FlowStep::Probe && probe_) {
+            const Countdown countdown(probe_->progressPrefix, address_, timing().probeLimit);
+            work();
+        } else {
+            work();
+        }
+    }
+
+    void settingsTaken() override
+    {
+        if (probe_ && probe_->settingsTaken)
+            probe_->settingsTaken();
+    }
+
+    const PasswordEntry* missingPassword() const { return missing_; }
+
+private:
+    MacAddress mac_;
+    PasswordKeeper& passwords_;
+    const ProbeAfterwards* probe_;
+    std::uint32_t address_;
+    const PasswordEntry* missing_ = nullptr;
+};
+
+ConfigureOutcome outcomeOf(const PasswordedOutcome& exchanges, const TerminalFlowHost& host)
 {
     ConfigureOutcome outcome;
-    // One buffer for both attempts: a refusal without words keeps the earlier ones.
-    DeviceMessage message{};
-    outcome.result = attempt(std::nullopt, &message);
+    outcome.result = exchanges.result();
+    outcome.password = host.missingPassword();
     if (outcome.result == ResultRefused) {
-        clearProgress();
-        const PasswordEntry& entry = passwords.entry("Password for " + macString(mac) + " (the default was refused): ");
-        if (entry.status == PasswordEntry::Entered)
-            outcome.result = attempt(entry.password, &message);
-        else
-            outcome.password = &entry;
+        // A refusal without words keeps the earlier ones.
+        for (const Attempt& attempt : exchanges.attempts)
+            if (attempt.deviceMessage.front() != '\0')
+                outcome.deviceMessage = decodeDeviceField(attempt.deviceMessage.data(), attempt.deviceMessage.size());
     }
-    if (outcome.result == ResultRefused)
-        outcome.deviceMessage = decodeDeviceField(message.data(), message.size());
     return outcome;
 }
 
 } // namespace
 
-ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords)
+ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords,
+                                 const ProbeAfterwards* probe)
 {
-    const std::string& defaultPassword = passwords.defaultPassword();
-    return withPasswords(settings.mac, passwords, [&](const std::optional<std::string>& password, DeviceMessage* message) {
-        return setNetworkConfig(settings, password, defaultPassword, message, rebootAfterwards);
-    });
+    TerminalFlowHost host(settings.mac, passwords, probe, settings.ipAddress);
+    const SetAddressRequest request{settings, passwords.defaultPassword(), rebootAfterwards, probe != nullptr};
+    const SetAddressOutcome flowed = setDeviceAddress(request, host);
+    ConfigureOutcome outcome = outcomeOf(flowed.exchanges, host);
+    outcome.answers = flowed.answers;
+    return outcome;
 }
 
 ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords)
 {
+    TerminalFlowHost host(mac, passwords);
     const std::string& defaultPassword = passwords.defaultPassword();
-    return withPasswords(mac, passwords, [&](const std::optional<std::string>& password, DeviceMessage* message) {
-        // As every exchange: under the table lock, on the protocol socket.
-        std::lock_guard lock(tableLock());
-        return rebootDevice(protocolDatagrams(), mac, password.value_or(defaultPassword), message);
-    });
+    const PasswordedOutcome exchanges = exchangeWithPasswords(
+        [&](const std::optional<std::string>& password, DeviceMessage* message) {
+            // As every exchange: under the table lock, on the protocol socket.
+            std::lock_guard lock(tableLock());
+            return rebootDevice(protocolDatagrams(), mac, password.value_or(defaultPassword), message);
+        },
+        host);
+    return outcomeOf(exchanges, host);
 }
 
 bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix)
 {
     const Countdown countdown(progressPrefix, address, timing().probeLimit);
     return Pinger::rawPing(address);
-}
-
-bool deviceAnswersAfterChange(std::uint32_t address, const std::string& progressPrefix)
-{
-    std::this_thread::sleep_for(timing().settleAfterChange);
-    return deviceAnswers(address, progressPrefix);
 }
 
 FailureReport failureReport(const ConfigureOutcome& outcome)

@@ -39,20 +39,27 @@ struct ConfigureOutcome {
     ExchangeResult result = ResultOk;
     std::string deviceMessage;                 // the refusing device's own words, decoded; may be empty
     const PasswordEntry* password = nullptr;   // set when a password was needed but none could be had
+    std::optional<bool> answers;               // the probe afterwards; none when not probed
 };
 
-// As the desktop program's Set IP Address: the default password first and,
-// when the device refuses it, once more with the device's password.
-ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords);
+// The wait for a device to answer at its new address once it took the settings.
+struct ProbeAfterwards {
+    std::string progressPrefix;           // before the countdown on the progress line
+    std::function<void()> settingsTaken;  // before the settle pause; may be empty
+};
+
+// The desktop program's Set IP Address flow with the terminal's passwords:
+// the default password first and, when the device refuses it, once more with
+// the device's password; then, with `probe`, the settle pause and the probe.
+ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootAfterwards, PasswordKeeper& passwords,
+                                 const ProbeAfterwards* probe = nullptr);
 
 // A RebootRequest alone, with the passwords tried as configureDevice tries them.
 ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords);
 
-// Whether the device answers at `address` (network byte order) on port 80,
-// counting down on the progress line meanwhile (after `progressPrefix`).
+// Whether the device answers at `address` (network byte order) on the web
+// port, counting down on the progress line meanwhile (after `progressPrefix`).
 bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix = "");
-// After a change: the settle pause, then deviceAnswers.
-bool deviceAnswersAfterChange(std::uint32_t address, const std::string& progressPrefix = "");
 
 // The outcome of a failed exchange with `mac` for a person: "refused (error
 // code 4)", the password problem when there was one; the exit status that goes with it.

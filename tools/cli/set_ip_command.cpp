@@ -129,7 +129,16 @@ int runSetIp(const SetIpOptions& options)
         return refuse(problems);
 
     const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
-    const ConfigureOutcome configured = configureDevice(settings, rebootAfterwards, *passwords);
+    const std::string setText = outcome.mac + ": " + settingsText(settings) + " set" +
+                                (rebootAfterwards ? "; the device restarts" : "") + ".";
+    // A probe of 0.0.0.0 would reach this host itself, not the device.
+    const bool probe = !options.noProbe && settings.ipAddress != 0;
+    const ProbeAfterwards probing{"", [&] {
+                                      if (!options.output.json)
+                                          std::cout << setText << std::endl;
+                                  }};
+    const ConfigureOutcome configured =
+        configureDevice(settings, rebootAfterwards, *passwords, probe ? &probing : nullptr);
     if (configured.result != ResultOk) {
         const FailureReport report = failureReport(configured);
         outcome.exitStatus = report.exitStatus;
@@ -140,16 +149,12 @@ int runSetIp(const SetIpOptions& options)
         return reportOutcome(outcome, options.output.json);
     }
 
-    outcome.message = outcome.mac + ": " + settingsText(settings) + " set" +
-                      (rebootAfterwards ? "; the device restarts" : "") + ".";
-    // A probe of 0.0.0.0 would reach this host itself, not the device.
+    outcome.message = setText;
     if (settings.ipAddress == 0 && !options.noProbe)
         outcome.message += " The device has no IP address now, so it is not probed.";
-    if (options.noProbe || settings.ipAddress == 0)
+    if (!probe)
         return reportOutcome(outcome, options.output.json);
-    if (!options.output.json)
-        std::cout << outcome.message << std::endl;
-    if (deviceAnswersAfterChange(settings.ipAddress)) {
+    if (configured.answers == true) {
         outcome.message = options.output.json ? outcome.message + " The device answers at http://" + outcome.address
                                               : "The device answers at http://" + outcome.address;
     } else {

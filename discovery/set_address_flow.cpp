@@ -1,0 +1,49 @@
+#include "discovery/set_address_flow.h"
+
+#include <thread>
+
+#include "discovery/pinger.h"
+#include "protocol/exchanges.h"
+#include "protocol/timing.h"
+
+namespace quillmere {
+
+PasswordedOutcome exchangeWithPasswords(const PasswordedExchange& exchange, FlowHost& host)
+{
+    PasswordedOutcome outcome;
+    const auto attempt = [&](const std::optional<std::string>& password) {
+        Attempt& made = outcome.attempts.emplace_back();
+        host.wait(FlowStep::Exchange, [&] { made.result = exchange(password, &made.deviceMessage); });
+        // Whatever the device sent, the words end inside the buffer.
+        made.deviceMessage.back() = '\0';
+    };
+    attempt(std::nullopt);
+    if (outcome.result() != ResultRefused)
+        return outcome;
+    if (const std::optional<std::string> password = host.devicePassword())
+        attempt(password);
+    return outcome;
+}
+
+SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& host)
+{
+    SetAddressOutcome outcome;
+    outcome.exchanges = exchangeWithPasswords(
+        [&](const std::optional<std::string>& password, DeviceMessage* deviceMessage) {
+            return setNetworkConfig(request.settings, password, request.defaultPassword, deviceMessage,
+                                    request.rebootAfterwards);
+        },
+        host);
+    if (outcome.exchanges.result() != ResultOk || !request.probe)
+        return outcome;
+    host.settingsTaken();
+    // The device needs a moment on its new address before it answers there.
+    host.wait(FlowStep::Settle, [] { std::this_thread::sleep_for(timing().settleAfterChange); });
+    const std::uint32_t address = request.settings.ipAddress;
+    bool answers = false;
+    host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(address); });
+    outcome.answers = answers;
+    return outcome;
+}
+
+} // namespace quillmere
