@@ -6,6 +6,7 @@
 
 #include "discovery/local_adapters.h"
 #include "platform/socket.h"
+#include "protocol/message.h"
 #include "protocol/timing.h"
 
 namespace quillmere {
@@ -15,7 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::uint16_t WebPort = 80;
 
 } // namespace
 

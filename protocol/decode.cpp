@@ -201,10 +201,10 @@ void fillRecord(DeviceRecord& record, const ReplyFields& fields)
 
 ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* deviceMessage)
 {
-    switch (static_cast<std::int8_t>(fields.resultFlag)) {
-    case 0:
+    switch (fields.resultFlag) {
+    case ResultFlagAccepted:
         return ResultOk;
-    case -1:
+    case ResultFlagRefused:
         if (fields.deviceMessage && deviceMessage) {
             // At most 255 characters were read, so the text and its NUL always fit.
             deviceMessage->fill('\0');

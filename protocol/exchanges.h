@@ -10,10 +10,6 @@
 
 namespace quillmere {
 
-// The device password a request carries when the user has entered none; the
-// "DefaultPassword" setting overrides it.
-inline constexpr std::string_view ShippedDefaultPassword = "qhzt";
-
 // Sends `settings` to the device named by settings.mac with `password`, or with
 // `defaultPassword` when none is given, and waits for its NetConfigReply; on
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the

@@ -19,6 +19,10 @@ inline constexpr std::size_t HeaderSize = 8;
 inline constexpr std::size_t MessageBufferSize = 1456;
 inline constexpr std::size_t MaxPayloadSize = MessageBufferSize - HeaderSize;
 
+// The device password a request carries when the user has entered none; the
+// "DefaultPassword" setting overrides it.
+inline constexpr std::string_view ShippedDefaultPassword = "qhzt";
+
 // The password's length travels in one byte; we send at most this many.
 inline constexpr std::size_t MaxPasswordLength = 127;
 
@@ -44,6 +48,14 @@ struct MessageHeader {
     std::uint16_t type;
     std::uint16_t length;
 };
+
+// A configuration reply's TagResultFlag: the request was carried out, or
+// refused for its password. Any other value is a bad reply.
+inline constexpr std::uint8_t ResultFlagAccepted = 0x00;
+inline constexpr std::uint8_t ResultFlagRefused = 0xFF;
+
+// Devices serve their own web page on this TCP port.
+inline constexpr std::uint16_t WebPort = 80;
 
 // Reply field tags. Every tag but TagPad is followed by a length byte.
 enum Tag : std::uint8_t {

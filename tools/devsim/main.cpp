@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     int deviceCount = 0;
     std::string firstAddress = "127.0.5.10";
     bool noHttp = false;
-    std::uint16_t httpPort = 80;
+    std::uint16_t httpPort = WebPort;
     int rebootSilenceMs = 3000;
     std::string interfaceName = "lo";
     auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")

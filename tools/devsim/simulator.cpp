@@ -21,8 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t FlagOk = 0x00;
-constexpr std::uint8_t FlagRefused = 0xFF;
 // Room for any datagram, so that an oversized one is logged at its real size.
 constexpr std::size_t ReceiveRoom = 65536;
 // Copies a flooding device sends between two looks at the request socket, so
@@ -304,9 +302,9 @@ void Simulator::State::answerConfiguration(const ParsedRequest& request, const P
             std::lock_guard lock(mutex);
             accept(i, now);
         }
-        const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? FlagOk : FlagRefused);
+        const std::uint8_t flag = devices[i].resultFlag.value_or(accepted ? ResultFlagAccepted : ResultFlagRefused);
         const auto reply = encodeResultReply(replyType, devices[i].mac, flag,
-                                             flag == FlagRefused ? devices[i].refusalMessage : std::string());
+                                             flag == ResultFlagRefused ? devices[i].refusalMessage : std::string());
         if (devices[i].answerTwice)
             send(i, reply, from, now);
         send(i, reply, from, now);

@@ -21,7 +21,7 @@ struct SimDevice {
     std::string productText;                                      // empty: no TagProductText
     int auxCode = 0;
     std::string auxText;                                          // empty: no TagAuxText
-    std::string password = "qhzt";
+    std::string password{ShippedDefaultPassword};
     std::string refusalMessage = "Invalid password";             // empty: refusal without TagDeviceMessage
     // knobs for tests
     bool silent = false;                  // answers nothing at all
@@ -34,7 +34,7 @@ struct SimDevice {
 
 struct SimulatorOptions {
     bool http = true;                 // serve a small page on port `httpPort` of every device address
-    std::uint16_t httpPort = 80;
+    std::uint16_t httpPort = WebPort;
     int rebootSilenceMs = 3000;       // after a RebootReply the device is silent this long (also its web page)
     // The link on which the devices hear the discovery group. Behind an adapter
     // of the --adapters test network this is that adapter's peer (qa1, qb1).
