@@ -133,40 +133,47 @@ protected:
     }
     void TearDown() override { test::resetEngineState(timing()); }
 
-    // Each NetConfigRequest's password, as the device read it.
-    std::vector<std::string> passwordsSent() const
+    // The device answers its n-th NetConfigRequest with flags[n]; past the
+    // end of `flags`, it is silent.
+    void answerWith(std::vector<std::uint8_t> flags)
     {
-        std::vector<std::string> passwords;
-        for (const auto& sent : network.records(test::FakeDatagramSocket::Call::Send)) {
-            const auto parsed = devsim::parseRequest(sent.bytes);
-            if (const auto* request = std::get_if<devsim::ParsedRequest>(&parsed);
-                request && request->type == NetConfigRequest)
-                passwords.push_back(request->password);
-        }
-        return passwords;
+        passwords.clear();
+        network.answer = [this, flags](std::span<const std::uint8_t> sent) {
+            const auto request = configRequest(sent);
+            if (!request)
+                return std::vector<test::Datagram>{};
+            passwords.push_back(request->password);
+            if (passwords.size() > flags.size())
+                return std::vector<test::Datagram>{};
+            const std::uint8_t flag = flags[passwords.size() - 1];
+            return std::vector<test::Datagram>{devsim::encodeResultReply(
+                NetConfigReply, Device, flag, flag == ResultFlagRefused ? "Wrong" : "")};
+        };
     }
 
-    test::FakeDatagramSocket network;
-};
+    static std::optional<devsim::ParsedRequest> configRequest(std::span<const std::uint8_t> sent)
+    {
+        const auto parsed = devsim::parseRequest(sent);
+        const auto* request = std::get_if<devsim::ParsedRequest>(&parsed);
+        if (request && request->type == NetConfigRequest)
+            return *request;
+        return std::nullopt;
+    }
 
-constexpr MacAddress Device = {0x02, 0, 0, 0, 0, 1};
+    static constexpr MacAddress Device = {0x02, 0, 0, 0, 0, 1};
+    static constexpr NetConfigSettings Settings{0x0A00000Au, 0x00FFFFFFu, 0x0100000Au, Device};
+
+    test::FakeDatagramSocket network;
+    std::vector<std::string> passwords;  // each NetConfigRequest's, as the device read it
+};
 
 TEST_F(SetDeviceAddress, RefusedThenTakenThenSettledAndProbed)
 {
-    std::size_t configRequests = 0;
-    network.answer = [&](std::span<const std::uint8_t> sent) {
-        const auto parsed = devsim::parseRequest(sent);
-        const auto* request = std::get_if<devsim::ParsedRequest>(&parsed);
-        if (!request || request->type != NetConfigRequest)
-            return std::vector<test::Datagram>{};
-        const std::uint8_t flag = configRequests++ == 0 ? ResultFlagRefused : ResultFlagAccepted;
-        return std::vector<test::Datagram>{devsim::encodeResultReply(NetConfigReply, Device, flag, "Wrong")};
-    };
+    answerWith({ResultFlagRefused, ResultFlagAccepted});
     FlowRecorder host("s3cret");
-    const SetAddressRequest request{{0x0A00000Au, 0x00FFFFFFu, 0x0100000Au, Device}, "site", false, true};
-    const SetAddressOutcome outcome = setDeviceAddress(request, host);
+    const SetAddressOutcome outcome = setDeviceAddress({Settings, "site", false, true}, host);
     EXPECT_EQ(outcome.exchanges.result(), ResultOk);
-    EXPECT_EQ(passwordsSent(), (std::vector<std::string>{"site", "s3cret"}));
+    EXPECT_EQ(passwords, (std::vector<std::string>{"site", "s3cret"}));
     EXPECT_EQ(std::string(outcome.exchanges.attempts.front().deviceMessage.data()), "Wrong");
     EXPECT_EQ(host.steps, (std::vector<FlowStep>{FlowStep::Exchange, FlowStep::Exchange, FlowStep::Settle,
                                                  FlowStep::Probe}));
@@ -176,30 +183,25 @@ TEST_F(SetDeviceAddress, RefusedThenTakenThenSettledAndProbed)
 
 TEST_F(SetDeviceAddress, NothingFollowsAChangeNotTakenOrNotToBeProbed)
 {
-    network.answer = [](std::span<const std::uint8_t> sent) {
-        const auto parsed = devsim::parseRequest(sent);
-        const auto* request = std::get_if<devsim::ParsedRequest>(&parsed);
-        return request && request->type == NetConfigRequest
-                   ? std::vector<test::Datagram>{devsim::encodeResultReply(NetConfigReply, Device,
-                                                                           ResultFlagAccepted, "")}
-                   : std::vector<test::Datagram>{};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> flags;
+        bool probe;
+        ExchangeResult result;
+    } cases[] = {
+        {"taken, no probe wanted", {ResultFlagAccepted}, false, ResultOk},
+        {"no reply", {}, true, ResultNoReply},
+        {"refused, no password to be had", {ResultFlagRefused}, true, ResultRefused},
     };
-    FlowRecorder host(std::nullopt);
-    const SetAddressOutcome unprobed =
-        setDeviceAddress({{0x0A00000Au, 0x00FFFFFFu, 0, Device}, "site", false, false}, host);
-    EXPECT_EQ(unprobed.exchanges.result(), ResultOk);
-    EXPECT_FALSE(unprobed.answers);
-    EXPECT_EQ(host.steps, std::vector<FlowStep>{FlowStep::Exchange});
-    EXPECT_FALSE(host.takenAfter);
-
-    network.answer = {};  // the device no longer answers
-    FlowRecorder silent(std::nullopt);
-    const SetAddressOutcome unanswered =
-        setDeviceAddress({{0x0A00000Au, 0x00FFFFFFu, 0, Device}, "site", false, true}, silent);
-    EXPECT_EQ(unanswered.exchanges.result(), ResultNoReply);
-    EXPECT_FALSE(unanswered.answers);
-    EXPECT_EQ(silent.steps, std::vector<FlowStep>{FlowStep::Exchange});
-    EXPECT_FALSE(silent.takenAfter);
+    for (const auto& c : cases) {
+        answerWith(c.flags);
+        FlowRecorder host(std::nullopt);
+        const SetAddressOutcome outcome = setDeviceAddress({Settings, "site", false, c.probe}, host);
+        EXPECT_EQ(outcome.exchanges.result(), c.result) << c.what;
+        EXPECT_FALSE(outcome.answers) << c.what;
+        EXPECT_EQ(host.steps, std::vector<FlowStep>{FlowStep::Exchange}) << c.what;
+        EXPECT_FALSE(host.takenAfter) << c.what;
+    }
 }
 
 } // namespace
