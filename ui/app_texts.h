@@ -85,6 +85,4 @@ inline constexpr char AdapterIntroduction[] =
 inline constexpr char Ok[] = "OK";
 inline constexpr char Cancel[] = "Cancel";
 
-inline constexpr char UrlFormat[] = "http://%1";  // %1: the dotted quad
-
 } // namespace quillmere::texts

@@ -3,8 +3,8 @@
 // dialog may replace.
 #include "ui/discovery_dialog.h"
 
+#include "discovery/device_page.h"
 #include "discovery/pinger.h"
-#include "platform/socket.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_model.h"
 #include "ui/platform_qt/message_box.h"
@@ -28,9 +28,7 @@ void DiscoveryDialog::configureDevice()
         targetDevice.ipAddress = dialog.newAddress();
     }
 
-    char dottedQuad[16];
-    const QString url = QString::fromLatin1(texts::UrlFormat)
-                            .arg(QString::fromLatin1(platform::formatDottedQuad(targetDevice.ipAddress, dottedQuad)));
+    const QString url = QString::fromStdString(devicePageUrl(targetDevice.ipAddress));
     WaitCursor wait;
     const std::uint32_t address = targetDevice.ipAddress;
     if (waitResponsivelyFor([address] { return Pinger::rawPing(address); })) {

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "discovery/device_page.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
@@ -78,7 +79,7 @@ int runOpen(const OpenOptions& options)
         address = addressFrom(options.target);
     }
 
-    const std::string url = "http://" + addressString(address);
+    const std::string url = devicePageUrl(address);
     if (!deviceAnswers(address)) {
         reportError(notRespondingText(address));
         return ExitNoReply;

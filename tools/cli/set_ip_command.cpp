@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "discovery/address_rules.h"
+#include "discovery/device_page.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
@@ -155,8 +156,8 @@ int runSetIp(const SetIpOptions& options)
     if (!probe)
         return reportOutcome(outcome, options.output.json);
     if (configured.answers == true) {
-        outcome.message = options.output.json ? outcome.message + " The device answers at http://" + outcome.address
-                                              : "The device answers at http://" + outcome.address;
+        const std::string answers = "The device answers at " + devicePageUrl(settings.ipAddress);
+        outcome.message = options.output.json ? outcome.message + " " + answers : answers;
     } else {
         outcome.exitStatus = ExitNotAnswering;
         outcome.message = "the settings were set, but " + notRespondingText(settings.ipAddress);
