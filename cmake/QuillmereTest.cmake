@@ -9,12 +9,14 @@ set(QUILLMERE_ISOLATE "${CMAKE_SOURCE_DIR}/tests/netns/run-isolated")
 
 # quillmere_add_test(NAME <name> SOURCES ... LIBS ... [NETWORK loopback|adapters]
 #                    [HOSTS <field host> ...] [XVFB] [TIMEOUT seconds] [LABELS ...]
-#                    [ENVIRONMENT ...])
+#                    [ENVIRONMENT ...] [SHARDS n])
 # XVFB runs the test on a display of its own (xvfb-run picks a free one).
 # HOSTS runs the one binary once on each field host that run-isolated makes
 # (as <name>_<host>), with the device simulator behind the host's cable.
+# SHARDS splits the binary's cases into n tests (<name>_0 ...) that ctest runs
+# side by side, each in a namespace of its own: for cases that mostly wait.
 function(quillmere_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME;NETWORK;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;HOSTS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;NETWORK;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS;ENVIRONMENT;HOSTS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
@@ -37,6 +39,17 @@ function(quillmere_add_test)
         TIMEOUT ${T_TIMEOUT}
         LABELS "network;field;${T_LABELS}"
         ENVIRONMENT "${environment};QUILLMERE_DEVSIM=$<TARGET_FILE:quillmere-devsim>")
+    endforeach()
+    return()
+  endif()
+  if(T_SHARDS)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${T_NAME}_${shard} COMMAND ${command})
+      set_tests_properties(${T_NAME}_${shard} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "${T_LABELS}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
     return()
   endif()
