@@ -2,7 +2,11 @@
 # anything, the private network namespace it must run in. A networked test
 # never falls back to the host's network: if the namespace cannot be made,
 # the wrapper fails and so does the test.
-find_package(GTest REQUIRED)
+if(WIN32)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/googletest ${CMAKE_BINARY_DIR}/googletest)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 set(QUILLMERE_ISOLATE "${CMAKE_SOURCE_DIR}/tests/netns/run-isolated")
@@ -22,7 +26,8 @@ function(quillmere_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(command $<TARGET_FILE:${T_NAME}>)
+  # A cross-built test runs under its emulator (Wine), inside the namespace too.
+  set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
   if(T_XVFB)
     set(command xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ${command})
   endif()

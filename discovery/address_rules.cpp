@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <arpa/inet.h>
-
 #include "discovery/device_text.h"
+#include "platform/byte_order.h"
 #include "platform/socket.h"
 
 namespace quillmere {

@@ -9,10 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include <arpa/inet.h>
-
 #include "discovery/local_adapters.h"
 #include "discovery/reply_intake.h"
+#include "platform/byte_order.h"
 #include "protocol/channel.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
@@ -112,7 +111,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
     // The socket is shared with the exchanges, so it is touched only under the
     // table lock; the lock is never held across the host's dialogs, which the
     // user-interface thread may need to show while it waits for that lock.
-    int descriptor = -1;
+    platform::NativeSocket descriptor = platform::NoSocket;
     {
         std::lock_guard lock(tableLock());
         platform::Socket& socket = protocolSocket();
@@ -124,7 +123,8 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
         }
     }
     if (descriptor < 0)
-        return endProcess(host, SetUpResult::SocketFailed, format("Network Problem \n\nSocket error code: %d", descriptor));
+        return endProcess(host, SetUpResult::SocketFailed,
+                          format("Network Problem \n\nSocket error code: %d", static_cast<int>(descriptor)));
 
     if (localAddressCount() > 1)
         host.runAdapterChoice();

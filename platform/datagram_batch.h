@@ -14,6 +14,7 @@ namespace quillmere::platform {
 // `capacity` of those already waiting, each into a slot of `slotSize` bytes
 // (the rest of a longer one is lost, as with receive()). A burst of thousands
 // of replies is then drained at a fraction of the cost of a call per datagram.
+// Winsock has no such call; there the batch is a loop of receives.
 class DatagramBatch {
 public:
     DatagramBatch(std::size_t capacity, std::size_t slotSize);
@@ -34,14 +35,19 @@ public:
     // The datagrams of the last receiveWaiting, in the order they arrived;
     // valid until the next one.
     std::size_t size() const { return received_; }
-    std::size_t capacity() const;
-    std::span<const std::uint8_t> operator[](std::size_t index) const;
+    std::size_t capacity() const { return lengths_.size(); }
+    std::span<const std::uint8_t> operator[](std::size_t index) const
+    {
+        return {slots_.data() + index * slotSize_, lengths_[index]};
+    }
 
 private:
+    // What the system's batch call needs beside the slots.
     struct Headers;
 
     std::size_t slotSize_;
     std::vector<std::uint8_t> slots_;
+    std::vector<std::size_t> lengths_;
     std::unique_ptr<Headers> headers_;
     std::size_t received_ = 0;
 };

@@ -10,33 +10,44 @@ namespace quillmere::platform {
 // IPv4 addresses given to these calls are in network byte order, ports in
 // host byte order.
 
-// The socket library needs no start-up on this platform; this still goes
-// through the test seam so that the start-up failure paths can be exercised.
-// 0 on success, otherwise the library's error code.
+// Starts the socket library for this process, asking for version 2.2 on
+// Windows (the first success holds it until the process ends); POSIX needs
+// no start-up. Either way it goes through the test seam, so that the
+// start-up failure paths can be exercised. 0 on success, otherwise the
+// library's error code.
 int startSocketLibrary();
 
-// The error of the last failed call on this thread (errno, or the code the
-// test seam injected).
+// The error of the last failed call on this thread (errno or
+// WSAGetLastError(), or the code the test seam injected).
 int lastSocketError();
 
-// An owned socket descriptor, closed when the object goes.
+// The system's handle of a socket: a descriptor, or a Winsock SOCKET held
+// signed so that the invalid one reads as -1 on both.
+#ifdef _WIN32
+using NativeSocket = std::intptr_t;
+#else
+using NativeSocket = int;
+#endif
+constexpr NativeSocket NoSocket = -1;
+
+// An owned socket, closed when the object goes.
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(int descriptor) : descriptor_(descriptor) {}
+    explicit Socket(NativeSocket descriptor) : descriptor_(descriptor) {}
     ~Socket();
     Socket(Socket&& other) noexcept;
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
-    // The descriptor as socket creation returned it: -1 when creation failed.
-    int descriptor() const { return descriptor_; }
+    // The handle as socket creation returned it: -1 when creation failed.
+    NativeSocket descriptor() const { return descriptor_; }
     bool valid() const { return descriptor_ >= 0; }
     void close();
 
 private:
-    int descriptor_ = -1;
+    NativeSocket descriptor_ = NoSocket;
 };
 
 // Creation; the result is invalid (descriptor -1) on failure.
@@ -50,7 +61,8 @@ int setMulticastInterface(Socket& socket, std::uint32_t address);
 // privileged process gets it whole; others get at most what the host allows.
 int setReceiveBufferSize(Socket& socket, int bytes);
 // The receive buffer as the kernel reports it, or -1. Linux counts its own
-// bookkeeping in it: a request granted whole reads back as twice its size.
+// bookkeeping in it: a request granted whole reads back as twice its size;
+// Windows reports what it granted.
 int receiveBufferSize(Socket& socket);
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
 

@@ -1,16 +1,30 @@
 #include <cerrno>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <gtest/gtest.h>
 
+#include "platform/byte_order.h"
 #include "platform/socket.h"
 #include "platform/socket_seam.h"
 
 namespace quillmere::platform {
 namespace {
+
+// What the system itself reports, not the test seam.
+#ifdef _WIN32
+constexpr int AddressNotAvailable = WSAEADDRNOTAVAIL;
+constexpr int NotASocket = WSAENOTSOCK;
+#else
+constexpr int AddressNotAvailable = EADDRNOTAVAIL;
+constexpr int NotASocket = EBADF;
+#endif
+
+// Windows makes no socket before the library is started; the program starts it first too.
+class SocketLibrary : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(startSocketLibrary(), 0); }
+};
+const auto* const socketLibrary = ::testing::AddGlobalTestEnvironment(new SocketLibrary);
 
 // No datagram is sent here: sockets are made, bound to loopback or given
 // options, which never reaches a wire.
@@ -82,21 +96,23 @@ TEST_F(SocketSeam, ArmedOnOneThreadSeenOnAnother)
     EXPECT_EQ(seen, ENFILE);
 }
 
-TEST(SocketError, RealFailuresReportErrno)
+TEST(SocketError, RealFailuresReportTheSystemsError)
 {
-    Socket socket = createUdpSocket();
+    // TCP: Wine binds a datagram socket to a foreign address without a word
+    // (it binds to any address and filters by interface), Windows does not.
+    Socket socket = createTcpSocket();
     ASSERT_TRUE(socket.valid());
     // 192.0.2.1 (a documentation address) is not one of ours.
     std::uint32_t foreign = 0;
     ASSERT_TRUE(parseDottedQuad("192.0.2.1", foreign));
     EXPECT_EQ(bindTo(socket, foreign, 0), -1);
-    EXPECT_EQ(lastSocketError(), EADDRNOTAVAIL);
+    EXPECT_EQ(lastSocketError(), AddressNotAvailable);
 }
 
 TEST(Socket, MoveHandsOverTheDescriptorAndCloseForgetsIt)
 {
     Socket first = createUdpSocket();
-    const int descriptor = first.descriptor();
+    const NativeSocket descriptor = first.descriptor();
     ASSERT_GE(descriptor, 0);
     Socket second = std::move(first);
     EXPECT_FALSE(first.valid());
@@ -113,10 +129,10 @@ TEST(Socket, WaitsOnAnInvalidSocketFailAtOnce)
 {
     Socket none;
     EXPECT_EQ(waitReadable(none, std::chrono::milliseconds(500)), -1);
-    EXPECT_EQ(lastSocketError(), EBADF);
+    EXPECT_EQ(lastSocketError(), NotASocket);
     EXPECT_EQ(waitWritable(none, std::chrono::milliseconds(500)), -1);
     EXPECT_EQ(connectTo(none, htonl(INADDR_LOOPBACK), 80, std::chrono::milliseconds(500)), -1);
-    EXPECT_EQ(lastSocketError(), EBADF);
+    EXPECT_EQ(lastSocketError(), NotASocket);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -20,8 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-thread_local int lastError = 0;
-
 int fail(int error)
 {
     return failSocketCall(error);
@@ -30,16 +27,6 @@ int fail(int error)
 int failWithErrno()
 {
     return fail(errno);
-}
-
-bool injectedFailure(seam::Call call)
-{
-    int error = 0;
-    if (!seam::shouldFail(call, error))
-        return false;
-    lastError = error;
-    errno = error;
-    return true;
 }
 
 sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port)
@@ -110,63 +97,14 @@ Socket createSocket(int type)
     return Socket{descriptor};
 }
 
-// Only decimal digits, 1 to 3 of them, no leading zero (so "010" is never
-// read as either ten or eight), value at most 255.
-bool parseField(const char*& text, std::uint32_t& value)
-{
-    const char* start = text;
-    value = 0;
-    while (*text >= '0' && *text <= '9') {
-        if (text - start == 3)
-            return false;
-        value = value * 10 + static_cast<std::uint32_t>(*text - '0');
-        ++text;
-    }
-    const auto digits = text - start;
-    return digits > 0 && !(digits > 1 && *start == '0') && value <= 255;
-}
-
 } // namespace
-
-int failSocketCall(int error)
-{
-    lastError = error;
-    return -1;
-}
 
 int startSocketLibrary()
 {
     int error = 0;
-    if (seam::shouldFail(seam::Call::StartUp, error)) {
-        lastError = error;
+    if (injectedFailure(seam::Call::StartUp, &error))
         return error;
-    }
     return 0;
-}
-
-int lastSocketError()
-{
-    return lastError;
-}
-
-Socket::~Socket()
-{
-    close();
-}
-
-Socket::Socket(Socket&& other) noexcept : descriptor_(other.descriptor_)
-{
-    other.descriptor_ = -1;
-}
-
-Socket& Socket::operator=(Socket&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        descriptor_ = other.descriptor_;
-        other.descriptor_ = -1;
-    }
-    return *this;
 }
 
 void Socket::close()
@@ -174,7 +112,7 @@ void Socket::close()
     // Not retried on EINTR: on Linux the descriptor is gone either way.
     if (descriptor_ >= 0)
         ::close(descriptor_);
-    descriptor_ = -1;
+    descriptor_ = NoSocket;
 }
 
 Socket createUdpSocket()
@@ -341,38 +279,9 @@ int connectTo(Socket& socket, std::uint32_t address, std::uint16_t port, std::ch
         }
     }
 
-    // Back to blocking, as the caller created it; keep the connect's error.
-    const int savedError = lastError;
+    // Back to blocking, as the caller created it; fcntl leaves lastSocketError alone.
     ::fcntl(descriptor, F_SETFL, flags);
-    lastError = savedError;
     return result;
-}
-
-bool parseDottedQuad(const char* text, std::uint32_t& address)
-{
-    if (!text)
-        return false;
-    std::uint32_t hostOrder = 0;
-    for (int field = 0; field < 4; ++field) {
-        if (field > 0 && *text++ != '.')
-            return false;
-        std::uint32_t value = 0;
-        if (!parseField(text, value))
-            return false;
-        hostOrder = (hostOrder << 8) | value;
-    }
-    if (*text != '\0')
-        return false;
-    address = htonl(hostOrder);
-    return true;
-}
-
-char* formatDottedQuad(std::uint32_t address, char* buffer)
-{
-    const std::uint32_t value = ntohl(address);
-    std::snprintf(buffer, 16, "%u.%u.%u.%u", (value >> 24) & 0xFF, (value >> 16) & 0xFF, (value >> 8) & 0xFF,
-                  value & 0xFF);
-    return buffer;
 }
 
 } // namespace quillmere::platform
