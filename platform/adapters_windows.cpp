@@ -6,22 +6,11 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
+#include "platform/wide_text.h"
+
 namespace quillmere::platform {
 
 namespace {
-
-std::string utf8(const wchar_t* text)
-{
-    if (!text || !*text)
-        return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string result(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-    result.resize(static_cast<std::size_t>(size - 1));
-    return result;
-}
 
 // The adapters' list, asked again with the size the system asks for while the
 // list grows between the two calls.
@@ -53,7 +42,7 @@ std::vector<AdapterAddress> carryingAdapterAddresses()
         // Only an adapter that is operational has carrier; loopback carries nothing out.
         if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
             continue;
-        const std::string name = utf8(adapter->FriendlyName);
+        const std::string name = adapter->FriendlyName ? utf8Text(adapter->FriendlyName) : std::string();
         for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
             const sockaddr* address = unicast->Address.lpSockaddr;
             if (!address || address->sa_family != AF_INET)

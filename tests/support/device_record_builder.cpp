@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <arpa/inet.h>
-
+#include "platform/socket.h"
 #include "protocol/message.h"
 
 namespace quillmere::test {
@@ -13,10 +12,10 @@ namespace {
 
 std::uint32_t networkOrder(const char* dotted)
 {
-    in_addr parsed{};
-    if (inet_pton(AF_INET, dotted, &parsed) != 1)
+    std::uint32_t parsed = 0;
+    if (!platform::parseDottedQuad(dotted, parsed))
         throw std::invalid_argument(std::string("not a dotted quad: ") + dotted);
-    return parsed.s_addr;
+    return parsed;
 }
 
 void copyText(char (&field)[TextFieldSize], std::string_view text)
