@@ -77,6 +77,30 @@ for deb in "${debs[@]}"; do
 done
 
 # The command line must install on a machine without a desktop.
+echo "-- the Windows download"
+zip=$out/quillmere-cli-$version-windows-x86_64.zip
+[ -f "$zip" ] || fail "scripts/package made no $(basename "$zip")"
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$listed" = "LICENSE.txt README.txt quillmere-cli.exe quillmere-devsim.exe " ] \
+    || fail "$(basename "$zip") holds $listed"
+unzip -q "$zip" -d "$out/windows"
+for exe in quillmere-cli.exe quillmere-devsim.exe; do
+    file "$out/windows/$exe" | grep -q 'PE32+ executable (console) x86-64' || fail "$exe is no 64-bit Windows program"
+    # Only the system's own DLLs: nothing that would have to be shipped beside it.
+    imports=$(x86_64-w64-mingw32-objdump -p "$out/windows/$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    for dll in $imports; do
+        case $dll in
+            kernel32.dll | msvcrt.dll | ws2_32.dll | iphlpapi.dll | advapi32.dll | shell32.dll | ole32.dll | user32.dll | api-ms-win-*) ;;
+            *) fail "$exe needs $dll, which Windows does not have" ;;
+        esac
+    done
+done
+readme=$out/windows/README.txt
+grep -q "^Quillmere $version for Windows" "$readme" || fail "README.txt does not name version $version"
+grep -q 'netsh advfirewall firewall add rule .*remoteport=2362' "$readme" || fail "README.txt has no netsh firewall rule"
+grep -q 'New-NetFirewallRule .*-RemotePort 2362' "$readme" || fail "README.txt has no PowerShell firewall rule"
+[ "$(head -c 300 "$readme" | tr -cd '\r' | wc -c)" -gt 0 ] || fail "README.txt does not have Windows line ends"
+
 cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
 [[ $cli_depends != *libqt6gui* && $cli_depends != *libqt6widgets* ]] \
     || fail "quillmere-cli depends on Qt's GUI libraries: $cli_depends"
