@@ -15,3 +15,4 @@ function(quillmere_host_headers target)
 endfunction()
 
 quillmere_host_headers(nlohmann_json::nlohmann_json PATHS nlohmann)
+quillmere_host_headers(CLI11::CLI11 PATHS CLI)

@@ -2,10 +2,9 @@
 
 #include <chrono>
 
-#include <arpa/inet.h>
-
 #include "discovery/device_text.h"
 #include "discovery/local_adapters.h"
+#include "platform/byte_order.h"
 #include "protocol/timing.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"

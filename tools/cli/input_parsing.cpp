@@ -4,9 +4,8 @@
 #include <array>
 #include <cctype>
 
-#include <arpa/inet.h>
-
 #include "discovery/device_text.h"
+#include "platform/byte_order.h"
 #include "platform/socket.h"
 
 namespace quillmere::cli {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include <arpa/inet.h>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/byte_order.h"
 #include "platform/socket.h"
 
 namespace quillmere::devsim {

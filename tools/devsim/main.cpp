@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     std::uint16_t httpPort = WebPort;
     int rebootSilenceMs = 3000;
     std::string interfaceName = "lo";
+    bool hex = false;
     auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")
                        ->check(CLI::ExistingFile);
     auto* generated =
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         ->capture_default_str();
     app.add_option("--interface", interfaceName, "Link on which to hear the discovery group")
         ->capture_default_str();
+    app.add_flag("--hex", hex, "Follow each request's line with its bytes in hexadecimal");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& failure) {
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
     options.httpPort = httpPort;
     options.rebootSilenceMs = rebootSilenceMs;
     options.multicastInterface = interfaceName;
+    options.logBytes = hex;
     options.logSink = [&output](const std::string& line) {
         std::lock_guard lock(output);
         std::cout << line << std::endl;

@@ -241,7 +241,7 @@ void Simulator::State::record(std::span<const std::uint8_t> datagram, std::strin
     }
     requestsChanged.notify_all();
     if (options.logSink)
-        options.logSink(line);
+        options.logSink(options.logBytes ? line + "\n  " + hexText(datagram) : line);
 }
 
 void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer& from)

@@ -39,6 +39,9 @@ struct SimulatorOptions {
     // The link on which the devices hear the discovery group. Behind an adapter
     // of the --adapters test network this is that adapter's peer (qa1, qb1).
     std::string multicastInterface = "lo";
+    // Each line given to logSink is followed by one with the datagram's bytes
+    // in hexadecimal, to compare what two programs put on the wire.
+    bool logBytes = false;
     // Called with each log line as it is made, on the simulator's thread.
     std::function<void(const std::string&)> logSink;
 };

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Windows command line under Wine and the Linux one, each against a fresh
+# Linux simulator: the same output, the same exit statuses and the same
+# requests on the wire, byte for byte. Runs inside tests/netns/run-isolated.
+#
+#   windows_cli_test.sh WINDOWS_CLI.exe RUN_WINE LINUX_CLI LINUX_DEVSIM
+set -euo pipefail
+windows_cli=$1 run_wine=$2 linux_cli=$3 devsim=$4
+
+fail() { echo "windows cli test: $*" >&2; exit 1; }
+for program in "$linux_cli" "$devsim"; do
+    [ -x "$program" ] || fail "no $program: build the Linux tree first, it is the reference (scripts/test does)"
+done
+[ -f "$windows_cli" ] || fail "no $windows_cli"
+
+work=$(mktemp -d)
+simulator=
+cleanup() {
+    [ -z "$simulator" ] || kill "$simulator" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A device with a name beyond ASCII and a password of its own, and one
+# without an address that takes the default password.
+cat >"$work/devices.json" <<'DEVICES'
+[
+  {"mac": "02:00:00:00:07:01", "ip": "127.0.7.10", "mask": "255.0.0.0", "gateway": "127.0.0.1",
+   "name": "Caf\u00e9 \u2603 lobby", "productText": "Tarq \u00dcberbr\u00fccke", "password": "site"},
+  {"mac": "02:00:00:00:07:02", "ip": "0.0.0.0", "name": "New camera"}
+]
+DEVICES
+
+# The commands of one side; every output and exit status goes into $1.
+run_side() {
+    local out=$1
+    shift
+    mkdir "$out"
+    "$devsim" --config "$work/devices.json" --hex >"$out/wire" 2>&1 &
+    simulator=$!
+    for _ in $(seq 100); do
+        grep -q '^ready$' "$out/wire" && break
+        sleep 0.05
+    done
+    grep -q '^ready$' "$out/wire" || fail "the simulator did not start: $(cat "$out/wire")"
+    local step=0
+    run() {
+        step=$((step + 1))
+        local status=0
+        "$@" >"$out/$step.out" 2>"$out/$step.err" </dev/null || status=$?
+        echo "$status" >"$out/$step.status"
+    }
+    run "$@" discover --json
+    run "$@" discover
+    run "$@" set-ip 02:00:00:00:07:02 127.0.7.20 255.0.0.0 0.0.0.0 --json
+    step=$((step + 1))
+    status=0
+    echo site | "$@" set-ip 02:00:00:00:07:01 127.0.7.30/8 127.0.0.1 --password-stdin --no-probe --json \
+        >"$out/$step.out" 2>"$out/$step.err" || status=$?
+    echo "$status" >"$out/$step.status"
+    run "$@" discover --json
+    kill "$simulator"
+    wait "$simulator" 2>/dev/null || true
+    simulator=
+    # Windows ends its lines with CRLF; the sender's port is the system's choice.
+    sed -i 's/\r$//' "$out"/*.out "$out"/*.err
+    sed -i -E 's/ from 127\.0\.0\.1:[0-9]+/ from 127.0.0.1/' "$out/wire"
+}
+
+run_side "$work/linux" "$linux_cli"
+run_side "$work/windows" "$run_wine" "$windows_cli"
+
+# The reference must itself have done what it should, or equal outputs prove nothing.
+grep -q 'Caf\\u00e9 \\u2603 lobby' "$work/linux/1.out" || fail "the Linux program did not list the device: $(cat "$work/linux/1.err")"
+grep -q '"result": "ok"' "$work/linux/4.out" || fail "the Linux program did not set the address: $(cat "$work/linux/4.err")"
+[ "$(grep -c '^  [0-9a-f]*$' "$work/linux/wire")" -ge 6 ] || fail "the simulator logged no request bytes"
+
+for file in "$work"/linux/*; do
+    name=$(basename "$file")
+    diff -u "$file" "$work/windows/$name" >"$work/diff" || fail "the Windows program differs in $name:
+$(cat "$work/diff")"
+done
+echo "windows cli test: passed ($(grep -c '^  ' "$work/linux/wire") requests alike)"
