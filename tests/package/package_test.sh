@@ -60,7 +60,10 @@ trap cleanup EXIT
 
 echo "-- building the packages"
 start=$SECONDS
-scripts/package --output "$out" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log" >&2; fail "scripts/package failed"; }
+# The Windows programs as scripts/test-windows built them, when it did: CI need not build them twice.
+windows_build=()
+[ ! -f build-windows/CMakeCache.txt ] || windows_build=(--windows-build build-windows)
+scripts/package --output "$out" "${windows_build[@]}" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log" >&2; fail "scripts/package failed"; }
 echo "   built in $(( SECONDS - start )) s: $(cd "$out" && ls ./*.deb | tr '\n' ' ')"
 debs=()
 for package in "${packages[@]}"; do
