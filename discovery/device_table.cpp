@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "discovery/worker.h"
+#include "discovery/wake_event.h"
 #include "protocol/channel.h"
 
 namespace quillmere {

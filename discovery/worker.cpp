@@ -74,12 +74,6 @@ platform::Mutex& runLock()
     return *lock;
 }
 
-platform::Event& wakeEvent()
-{
-    static auto* event = new platform::Event(true);
-    return *event;
-}
-
 bool startDiscoveryWorker(WorkerHost& host)
 {
     runLock().lock();

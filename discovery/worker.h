@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "discovery/wake_event.h"
 #include "discovery/worker_host.h"
 #include "platform/datagram_socket.h"
 #include "platform/sync.h"
@@ -18,9 +19,6 @@ inline constexpr int ProtocolReceiveBufferBytes = 4 << 20;
 // The run lock: held by the user-interface thread from start to stop; the
 // worker keeps running while it cannot take it.
 platform::Mutex& runLock();
-
-// Auto-reset, initially signalled; each signal starts one discovery cycle.
-platform::Event& wakeEvent();
 
 // User-interface thread. Takes the run lock and starts the worker thread,
 // which talks to `host` (it must outlive the process's last cycle).

@@ -21,8 +21,6 @@ struct Timing {
     std::chrono::milliseconds probeWritableWait{2000};
     // After a changed address: the pause before probing it.
     std::chrono::milliseconds settleAfterChange{2000};
-    // Refresh: the pause between showing "Searching..." and emptying the table.
-    std::chrono::milliseconds refreshPause{200};
 
     bool operator==(const Timing&) const = default;
 };

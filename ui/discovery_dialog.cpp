@@ -16,7 +16,6 @@
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/nothing_found_hint.h"
-#include "protocol/timing.h"
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_export.h"
@@ -26,6 +25,7 @@
 #include "ui/pictures.h"
 #include "ui/table_access.h"
 #include "ui/window_placement.h"
+#include "ui/window_timing.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
@@ -305,7 +305,7 @@ void DiscoveryDialog::onRefresh()
     // Shown before the pause and the wait for a running cycle.
     deviceList_->repaint();
     waitResponsively([] {
-        std::this_thread::sleep_for(timing().refreshPause);
+        std::this_thread::sleep_for(windowTiming().refreshPause);
         deviceTable().clearAndRediscover();
     });
 }

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/worker.h"
+#include "discovery/wake_event.h"
 #include "protocol/message.h"
 #include "tests/support/device_record_builder.h"
+#include "tests/support/engine_state.h"
 
 namespace quillmere {
 namespace {
@@ -26,8 +27,8 @@ class DeviceTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        deviceTable().clearAndRediscover();
-        // Leave the event as a fresh process has it: taken by nobody.
+        test::resetEngineState();
+        // The signal of the reset taken, so that each test sees only its own.
         wakeEvent().waitFor(0);
     }
 };

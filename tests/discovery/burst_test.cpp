@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/burst.h"
-#include "protocol/timing.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
 #include "tests/support/sanitizer_slowdown.h"
 
@@ -19,7 +19,7 @@ TEST(Burst, NoReplyOfABurstIsLost)
 {
     requireIsolatedNetwork();
     ASSERT_TRUE(runAheadOfOrdinaryProcesses()) << "the burst test needs root, as every network test does";
-    timing() = Timing{};
+    resetEngineState();
     struct Case {
         int devices;
         std::optional<int> rmemMax;

@@ -99,7 +99,6 @@ Timing EngineTest::shortTiming()
     values.probeRetryPause = milliseconds(60);
     values.probeWritableWait = milliseconds(200);
     values.settleAfterChange = milliseconds(0);
-    values.refreshPause = milliseconds(0);
     return values;
 }
 

@@ -11,6 +11,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/net_counters.h"
 #include "tools/devsim/simulator.h"
 
@@ -25,8 +26,7 @@ class RealTime : public EngineTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        timing() = Timing{};
+        resetEngineState();
         openProtocolSocket();
     }
 

@@ -13,6 +13,7 @@
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/field/field_hosts.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
@@ -26,7 +27,9 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
     requireIsolatedNetwork();
     ensureApplication();
     const FieldHost& field = thisFieldHost();
-    timing().quietWait = std::chrono::milliseconds(300);
+    Timing limits;
+    limits.quietWait = std::chrono::milliseconds(300);
+    resetEngineState(limits);
 
     SettingsProfile profile(QCoreApplication::applicationName());
     DiscoveryDialog window(profile);

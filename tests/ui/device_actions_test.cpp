@@ -19,6 +19,7 @@
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/device_record_builder.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
@@ -68,11 +69,13 @@ protected:
     {
         test::requireIsolatedNetwork();
         test::ensureApplication();
-        timing().quietWait = std::chrono::milliseconds(100);
-        timing().replyWait = std::chrono::milliseconds(300);
-        timing().probeLimit = std::chrono::milliseconds(300);
-        timing().probeRetryPause = std::chrono::milliseconds(20);
-        timing().settleAfterChange = std::chrono::milliseconds(10);
+        Timing limits;
+        limits.quietWait = std::chrono::milliseconds(100);
+        limits.replyWait = std::chrono::milliseconds(300);
+        limits.probeLimit = std::chrono::milliseconds(300);
+        limits.probeRetryPause = std::chrono::milliseconds(20);
+        limits.settleAfterChange = std::chrono::milliseconds(10);
+        test::resetEngineState(limits);
         static SilentHost host;
         ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }

@@ -16,6 +16,7 @@
 #include "discovery/device_text.h"
 #include "settings/settings_profile.h"
 #include "tests/support/device_record_builder.h"
+#include "tests/support/engine_state.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/listing_output.h"
@@ -49,9 +50,9 @@ protected:
     void SetUp() override
     {
         test::ensureApplication();
-        deviceTable().clearAndRediscover();
+        test::resetEngineState();
     }
-    void TearDown() override { deviceTable().clearAndRediscover(); }
+    void TearDown() override { test::resetEngineState(); }
 
     // A device whose name and product text are both `bytes`.
     static DeviceRecord deviceNamed(const char* bytes)

@@ -15,6 +15,7 @@
 #include "discovery/device_table.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
 #include "tests/support/sanitizer_slowdown.h"
 #include "tests/support/fake_click.h"
@@ -41,8 +42,10 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     qputenv("QT_QPA_PLATFORM", "xcb");
     test::ensureApplication();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "needs a real display (xvfb-run)";
-    timing().probeLimit = milliseconds(2000);
-    timing().replyWait = milliseconds(2000);
+    Timing limits;
+    limits.probeLimit = milliseconds(2000);
+    limits.replyWait = milliseconds(2000);
+    test::resetEngineState(limits);
 
     // One device with an address but no web page: the probe is refused until
     // it gives up. After a reboot it is silent, so an exchange gets no reply.

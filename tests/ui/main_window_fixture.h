@@ -11,13 +11,14 @@
 #include <QTreeView>
 
 #include "discovery/device_table.h"
-#include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/device_record_builder.h"
+#include "tests/support/engine_state.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/window_messages.h"
+#include "ui/window_timing.h"
 
 namespace quillmere::test {
 
@@ -28,8 +29,8 @@ protected:
     void SetUp() override
     {
         ensureApplication();
-        timing().refreshPause = std::chrono::milliseconds(0);
-        deviceTable().clearAndRediscover();
+        windowTiming().refreshPause = std::chrono::milliseconds(0);
+        resetEngineState();
         window = std::make_unique<DiscoveryDialog>(profile);
     }
 
