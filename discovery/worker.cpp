@@ -205,9 +205,14 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
             result.ending = CycleResult::Ending::LimitReached;
             break;
         }
-        const int ready = socket.waitReadable(std::min(timing().quietWait, left));
-        if (ready == 0)
+        const auto wait = std::min(timing().quietWait, left);
+        const int ready = socket.waitReadable(wait);
+        if (ready == 0) {
+            // A wait cut short by the limit was no quiet wait.
+            if (wait < timing().quietWait)
+                result.ending = CycleResult::Ending::LimitReached;
             break;
+        }
         if (ready < 0) {
             // Released before the box: the user-interface thread that shows it
             // may itself be waiting for the table lock.

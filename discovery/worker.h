@@ -54,7 +54,7 @@ int discoveryThreadMain(WorkerHost& host);
 struct CycleResult {
     enum class Ending {
         Quiet,         // a quiet wait passed without a datagram
-        LimitReached,  // timing().cycleLimit passed while datagrams kept coming
+        LimitReached,  // timing().cycleLimit passed before a quiet wait did
         SendFailed,    // the request did not go out; shown in a box
         WaitFailed,    // waiting for datagrams failed; shown in a box, so the list may lack devices
     };

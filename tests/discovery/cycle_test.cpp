@@ -145,6 +145,17 @@ TEST_F(Cycle, ACycleThatNeverGoesQuietEndsAtItsLimit)
         EXPECT_LE(wait.timeout, timing().cycleLimit) << "no wait reaches past the limit";
 }
 
+TEST_F(Cycle, ALimitShorterThanTheQuietWaitCutsTheWaitAndEndsTheCycle)
+{
+    timing().cycleLimit = 50ms;
+    const CycleResult result = run();
+
+    EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
+    const auto waits = network.records(Call::Wait);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_LE(waits[0].timeout, timing().cycleLimit);
+}
+
 TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughTheChosenOne)
 {
     for (const bool chosen : {false, true}) {
