@@ -16,13 +16,6 @@
 namespace quillmere {
 namespace {
 
-std::vector<std::string> namesInOrder()
-{
-    std::vector<std::string> names;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
-    return names;
-}
-
 class DeviceTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,7 +34,7 @@ TEST_F(DeviceTableTest, KeepsFirstStoredOrderAndOneRecordPerMac)
     deviceTable().addOrReplace(test::deviceRecord(2).name("second, again"));
 
     EXPECT_EQ(deviceTable().count(), 3u);
-    EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"first", "second, again", "third"}));
+    EXPECT_EQ(test::tableNames(), (std::vector<std::string>{"first", "second, again", "third"}));
 }
 
 TEST_F(DeviceTableTest, SameNameOrAddressWithOtherMacIsAnotherDevice)
@@ -59,7 +52,7 @@ TEST_F(DeviceTableTest, StoresACopyNotTheCallersRecord)
     DeviceRecord record = test::deviceRecord(1).name("before");
     deviceTable().addOrReplace(record);
     std::strcpy(record.name, "after");
-    EXPECT_EQ(namesInOrder(), std::vector<std::string>{"before"});
+    EXPECT_EQ(test::tableNames(), std::vector<std::string>{"before"});
 }
 
 TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
@@ -68,7 +61,7 @@ TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
     deviceTable().addOrReplace(test::deviceRecord(2).name("older"));
     deviceTable().clearAndRediscover();
     EXPECT_EQ(deviceTable().count(), 0u);
-    EXPECT_TRUE(namesInOrder().empty());
+    EXPECT_TRUE(test::tableNames().empty());
     EXPECT_TRUE(wakeEvent().waitFor(0));
     EXPECT_FALSE(wakeEvent().waitFor(0)) << "auto-reset: one signal starts one cycle";
 
@@ -78,7 +71,7 @@ TEST_F(DeviceTableTest, ClearEmptiesAndWakesTheWorkerOnceEvenWhenEmpty)
     // The next device stored is the first of the list, even one seen before.
     deviceTable().addOrReplace(test::deviceRecord(2).name("back"));
     deviceTable().addOrReplace(test::deviceRecord(1).name("new"));
-    EXPECT_EQ(namesInOrder(), (std::vector<std::string>{"back", "new"}));
+    EXPECT_EQ(test::tableNames(), (std::vector<std::string>{"back", "new"}));
 }
 
 TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewContent)
@@ -117,7 +110,7 @@ TEST_F(DeviceTableTest, WalkingMayNestUnderTheTableLock)
     deviceTable().addOrReplace(test::deviceRecord(1).name("one"));
     std::lock_guard lock(tableLock());
     deviceTable().addOrReplace(test::deviceRecord(2).name("two"));
-    EXPECT_EQ(namesInOrder().size(), 2u);
+    EXPECT_EQ(test::tableNames().size(), 2u);
 }
 
 } // namespace

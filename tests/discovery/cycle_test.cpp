@@ -37,13 +37,6 @@ Datagram discoveryReply(std::uint8_t index, const char* name)
     return devsim::encodeDiscoveryReply(device);
 }
 
-std::vector<std::string> tableNames()
-{
-    std::vector<std::string> names;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
-    return names;
-}
-
 // A discovery cycle against the fake: no socket, no namespace, no waiting.
 class Cycle : public ::testing::Test {
 protected:

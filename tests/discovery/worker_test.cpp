@@ -19,6 +19,7 @@
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/engine_state.h"
 #include "tests/support/message_bytes.h"
 #include "tools/devsim/simulator.h"
 
@@ -55,14 +56,6 @@ std::vector<DeviceRecord> tableRecords()
     std::vector<DeviceRecord> records;
     deviceTable().forEachRecord([&](const DeviceRecord& record) { records.push_back(record); });
     return records;
-}
-
-std::vector<std::string> tableNames()
-{
-    std::vector<std::string> names;
-    for (const DeviceRecord& record : tableRecords())
-        names.emplace_back(record.name);
-    return names;
 }
 
 // Read without the table lock, which a running cycle holds; the descriptor

@@ -24,4 +24,11 @@ void resetEngineState(const Timing& limits)
     deviceTable().clearAndRediscover();
 }
 
+std::vector<std::string> tableNames()
+{
+    std::vector<std::string> names;
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
+    return names;
+}
+
 } // namespace quillmere::test

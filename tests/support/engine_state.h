@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "protocol/timing.h"
 
 namespace quillmere::test {
@@ -14,5 +17,8 @@ namespace quillmere::test {
 // worker that a previous test left running (the program's own worker is
 // detached and is never waited for) may still be reading them.
 void resetEngineState(const Timing& limits = Timing{});
+
+// The names of the device table's records, first stored first.
+std::vector<std::string> tableNames();
 
 } // namespace quillmere::test
