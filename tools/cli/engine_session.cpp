@@ -90,7 +90,7 @@ std::optional<std::vector<DeviceRecord>> runCycle()
     showProgress("Discovering \u2026");
     const CycleResult cycle = runDiscoveryCycle(protocolDatagrams(), host);
     clearProgress();
-    // A wait that failed ended the cycle early: the list may lack devices.
+    // A request not sent or a wait that failed: the list may lack devices.
     if (cycle.failed())
         return std::nullopt;
     std::vector<DeviceRecord> devices;
