@@ -31,18 +31,28 @@ cat >"$work/devices.json" <<'DEVICES'
 ]
 DEVICES
 
+# A fresh simulator that logs into $1/wire.
+start_simulator() {
+    mkdir "$1"
+    "$devsim" --config "$work/devices.json" --hex >"$1/wire" 2>&1 &
+    simulator=$!
+    for _ in $(seq 100); do
+        grep -q '^ready$' "$1/wire" && break
+        sleep 0.05
+    done
+    grep -q '^ready$' "$1/wire" || fail "the simulator did not start: $(cat "$1/wire")"
+}
+stop_simulator() {
+    kill "$simulator"
+    wait "$simulator" 2>/dev/null || true
+    simulator=
+}
+
 # The commands of one side; every output and exit status goes into $1.
 run_side() {
     local out=$1
     shift
-    mkdir "$out"
-    "$devsim" --config "$work/devices.json" --hex >"$out/wire" 2>&1 &
-    simulator=$!
-    for _ in $(seq 100); do
-        grep -q '^ready$' "$out/wire" && break
-        sleep 0.05
-    done
-    grep -q '^ready$' "$out/wire" || fail "the simulator did not start: $(cat "$out/wire")"
+    start_simulator "$out"
     local step=0
     run() {
         step=$((step + 1))
@@ -59,9 +69,7 @@ run_side() {
         >"$out/$step.out" 2>"$out/$step.err" || status=$?
     echo "$status" >"$out/$step.status"
     run "$@" discover --json
-    kill "$simulator"
-    wait "$simulator" 2>/dev/null || true
-    simulator=
+    stop_simulator
     # Windows ends its lines with CRLF; the sender's port is the system's choice.
     sed -i 's/\r$//' "$out"/*.out "$out"/*.err
     sed -i -E 's/ from 127\.0\.0\.1:[0-9]+/ from 127.0.0.1/' "$out/wire"
@@ -80,4 +88,14 @@ for file in "$work"/linux/*; do
     diff -u "$file" "$work/windows/$name" >"$work/diff" || fail "the Windows program differs in $name:
 $(cat "$work/diff")"
 done
+# The default password from the registry, where "reg add" puts it: one Wine
+# run for both, since every run gets a fresh copy of the prefix.
+start_simulator "$work/registry"
+windows_path="Z:${windows_cli//\//\\}"
+"$run_wine" cmd /c "reg add HKCU\\Software\\Tarq\\quillmere /v DefaultPassword /t REG_SZ /d site /f >NUL && $windows_path set-ip 02:00:00:00:07:01 127.0.7.30/8 127.0.0.1 --no-probe --json" \
+    </dev/null >"$work/registry/out" 2>&1 || fail "set-ip with the registry's default password failed: $(cat "$work/registry/out")"
+stop_simulator
+first=$(grep -A1 '^NetConfigRequest' "$work/registry/wire" | sed -n 2p)
+[ "${first: -10}" = 0473697465 ] || fail "the first NetConfigRequest does not carry the registry's password: $first"
+
 echo "windows cli test: passed ($(grep -c '^  ' "$work/linux/wire") requests alike)"
