@@ -15,6 +15,7 @@
 #include "platform/socket_seam.h"
 #include "protocol/channel.h"
 #include "tests/discovery/engine_fixture.h"
+#include "tests/support/engine_state.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
@@ -157,13 +158,6 @@ protected:
         }
     }
 
-    static std::vector<std::string> found()
-    {
-        std::vector<std::string> names;
-        deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
-        return names;
-    }
-
 private:
     std::vector<std::unique_ptr<Simulator>> simulators_;
 };
@@ -183,7 +177,7 @@ TEST_F(AdapterDiscovery, TheWorkerAsksForTheChoiceAndDiscoversThroughThePickedAd
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
                                                          HostCall::Finished}));
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
-    EXPECT_EQ(found(), std::vector<std::string>{"qb1"});
+    EXPECT_EQ(tableNames(), std::vector<std::string>{"qb1"});
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
     ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&bound), &size), 0);
@@ -201,7 +195,7 @@ TEST_F(AdapterDiscovery, ACancelledChoiceStillSendsThroughAnAdapterButBindsToNon
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     EXPECT_EQ(discoveryAdapter(), std::nullopt);
     // The routes send the group through lo, which is no adapter: the first one carries it.
-    EXPECT_EQ(found(), std::vector<std::string>{"qa1"});
+    EXPECT_EQ(tableNames(), std::vector<std::string>{"qa1"});
     EXPECT_EQ(lastDiscoverySend().adapter, hostOrder("10.50.0.2"));
     sockaddr_in bound{};
     socklen_t size = sizeof bound;

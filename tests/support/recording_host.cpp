@@ -14,6 +14,12 @@ bool protocolSocketOpen()
 
 } // namespace
 
+void PrintTo(HostCall::Kind kind, std::ostream* out)
+{
+    static constexpr const char* Names[] = {"Update", "Finished", "AdapterChoice", "MessageBox", "Exit"};
+    *out << Names[kind];
+}
+
 void RecordingHost::postUpdateDiscovery()
 {
     record(seen({HostCall::Update}));

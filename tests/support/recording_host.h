@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct HostCall {
     bool tableLockFree = false;
     bool socketOpen = false;
 };
+
+// Failure messages name the kind instead of its number.
+void PrintTo(HostCall::Kind kind, std::ostream* out);
 
 // A WorkerHost that records every call and never ends the process.
 class RecordingHost : public WorkerHost {
