@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace quillmere {
+#include "protocol/mac_address.h"
 
-using MacAddress = std::array<std::uint8_t, 6>;
+namespace quillmere {
 
 // Room for a text of a record: 254 characters and the terminator.
 inline constexpr std::size_t TextFieldSize = 255;

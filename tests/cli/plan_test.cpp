@@ -1,3 +1,4 @@
+#include "platform/ipv4.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
 
@@ -16,13 +17,13 @@ namespace {
 std::uint32_t ip(const char* text)
 {
     InputError error;
-    return parseAddress(text, error).value();
+    return platform::networkOrderFromDottedQuad(text, &error).value();
 }
 
 MacAddress mac(const char* text)
 {
     InputError error;
-    return parseMac(text, error).value();
+    return parseMac(text, &error).value();
 }
 
 TEST(ParsePlan, SkipsHeaderBlankAndCommentLinesAndKeepsFileLineNumbers)

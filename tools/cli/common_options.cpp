@@ -5,6 +5,7 @@
 #include "discovery/device_text.h"
 #include "discovery/local_adapters.h"
 #include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "protocol/timing.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
@@ -17,7 +18,7 @@ CLI::Validator macValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return parseMac(text, error) ? std::string() : describeInputError("", text, error);
+            return parseMac(text, &error) ? std::string() : describeInputError("", text, error);
         },
         "", "MAC address");
 }
@@ -27,7 +28,7 @@ CLI::Validator addressValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return parseAddress(text, error) ? std::string() : describeInputError("", text, error);
+            return platform::networkOrderFromDottedQuad(text, &error) ? std::string() : describeInputError("", text, error);
         },
         "", "IPv4 address");
 }
@@ -68,7 +69,7 @@ CLI::Validator deviceAddressValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            if (!parseAddress(text, error))
+            if (!platform::networkOrderFromDottedQuad(text, &error))
                 return describeInputError("", text, error);
             return notADeviceAddress(text);
         },
@@ -86,7 +87,7 @@ CLI::Validator adapterValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            if (parseAddress(text, error))
+            if (platform::networkOrderFromDottedQuad(text, &error))
                 return std::string();
             // Digits and dots only: an address with a typing mistake, not a name.
             if (text.find_first_not_of("0123456789.") == std::string::npos)
@@ -189,13 +190,13 @@ std::uint32_t adapterHostOrder(const NetworkOptions& options)
 MacAddress macFrom(const std::string& text)
 {
     InputError error;
-    return parseMac(text, error).value_or(MacAddress{});
+    return parseMac(text, &error).value_or(MacAddress{});
 }
 
 std::uint32_t addressFrom(const std::string& text)
 {
     InputError error;
-    return parseAddress(text, error).value_or(0);
+    return platform::networkOrderFromDottedQuad(text, &error).value_or(0);
 }
 
 } // namespace quillmere::cli

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "discovery/device_page.h"
+#include "platform/ipv4.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
@@ -20,9 +21,9 @@ CLI::Validator targetValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError macError, addressError;
-            if (parseMac(text, macError))
+            if (parseMac(text, &macError))
                 return std::string();
-            if (parseAddress(text, addressError))
+            if (platform::networkOrderFromDottedQuad(text, &addressError))
                 return notADeviceAddress(text);
             // Name the reading the user most likely meant.
             const bool looksLikeMac = text.find_first_of(":-") != std::string::npos ||
@@ -59,7 +60,7 @@ int runOpen(const OpenOptions& options)
     startOutput(options.output);
     InputError error;
     std::uint32_t address = 0;
-    if (const auto mac = parseMac(options.target, error)) {
+    if (const auto mac = parseMac(options.target, &error)) {
         const auto devices = discoverOnce(options.network);
         if (!devices)
             return ExitNetwork;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "discovery/device_text.h"
+#include "platform/ipv4.h"
 #include "tools/cli/csv.h"
 #include "tools/cli/input_parsing.h"
 
@@ -37,7 +38,7 @@ std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int num
     PlanLine entry;
     entry.line = number;
     InputError error;
-    const auto mac = parseMac(fields[0].text, error);
+    const auto mac = parseMac(fields[0].text, &error);
     if (!mac)
         return fail(0, error.column, error.reason);
     entry.mac = *mac;
@@ -47,11 +48,11 @@ std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int num
     entry.ipAddress = address->address;
     if (address->mask && !fields[2].text.empty())
         return fail(2, 1, "the address gives the mask already; leave this field empty");
-    const auto mask = address->mask ? address->mask : parseAddress(fields[2].text, error);
+    const auto mask = address->mask ? address->mask : platform::networkOrderFromDottedQuad(fields[2].text, &error);
     if (!mask)
         return fail(2, error.column, error.reason);
     entry.subnetMask = *mask;
-    const auto gateway = parseAddress(fields[3].text, error);
+    const auto gateway = platform::networkOrderFromDottedQuad(fields[3].text, &error);
     if (!gateway)
         return fail(3, error.column, error.reason);
     entry.gateway = *gateway;
