@@ -3,9 +3,11 @@
 # Linux simulator: the same output, the same exit statuses and the same
 # requests on the wire, byte for byte. Runs inside tests/netns/run-isolated.
 #
-#   windows_cli_test.sh WINDOWS_CLI.exe RUN_WINE LINUX_CLI LINUX_DEVSIM
+# Then the Windows simulator under Wine answers the Linux command line alike.
+#
+#   windows_cli_test.sh WINDOWS_CLI.exe RUN_WINE LINUX_CLI LINUX_DEVSIM WINDOWS_DEVSIM.exe
 set -euo pipefail
-windows_cli=$1 run_wine=$2 linux_cli=$3 devsim=$4
+windows_cli=$1 run_wine=$2 linux_cli=$3 devsim=$4 windows_devsim=$5
 
 fail() { echo "windows cli test: $*" >&2; exit 1; }
 for program in "$linux_cli" "$devsim"; do
@@ -16,7 +18,7 @@ done
 work=$(mktemp -d)
 simulator=
 cleanup() {
-    [ -z "$simulator" ] || kill "$simulator" 2>/dev/null || true
+    [ -z "$simulator" ] || stop_simulator
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,19 +33,27 @@ cat >"$work/devices.json" <<'DEVICES'
 ]
 DEVICES
 
-# A fresh simulator that logs into $1/wire.
+# A fresh simulator that logs into $1/wire: the Linux one, or the program
+# given after the folder.
 start_simulator() {
-    mkdir "$1"
-    "$devsim" --config "$work/devices.json" --hex >"$1/wire" 2>&1 &
+    local out=$1
+    shift
+    [ $# -gt 0 ] || set -- "$devsim"
+    mkdir "$out"
+    "$@" --config "$work/devices.json" --hex >"$out/wire" 2>&1 &
     simulator=$!
-    for _ in $(seq 100); do
-        grep -q '^ready$' "$1/wire" && break
+    # Wine takes a few seconds to start.
+    for _ in $(seq 400); do
+        grep -q '^ready' "$out/wire" && return
         sleep 0.05
     done
-    grep -q '^ready$' "$1/wire" || fail "the simulator did not start: $(cat "$1/wire")"
+    fail "the simulator did not start: $(cat "$out/wire")"
 }
 stop_simulator() {
-    kill "$simulator"
+    # Under Wine, the program itself hears Ctrl+C; its runner would wait for it.
+    local windows_program
+    windows_program=$(pgrep -P "$simulator" -f '\.exe' || true)
+    kill ${windows_program:+-INT} "${windows_program:-$simulator}" 2>/dev/null || true
     wait "$simulator" 2>/dev/null || true
     simulator=
 }
@@ -97,5 +107,15 @@ windows_path="Z:${windows_cli//\//\\}"
 stop_simulator
 first=$(grep -A1 '^NetConfigRequest' "$work/registry/wire" | sed -n 2p)
 [ "${first: -10}" = 0473697465 ] || fail "the first NetConfigRequest does not carry the registry's password: $first"
+
+# The Windows simulator (without web pages) answers as the Linux one does.
+start_simulator "$work/devsim" "$run_wine" "$windows_devsim" --no-http
+"$linux_cli" discover --json >"$work/devsim/1.out" || fail "nothing found at the Windows simulator"
+cmp -s "$work/devsim/1.out" "$work/linux/1.out" || fail "the Windows simulator's devices differ:
+$(diff -u "$work/linux/1.out" "$work/devsim/1.out")"
+"$linux_cli" set-ip 02:00:00:00:07:02 127.0.7.20 255.0.0.0 0.0.0.0 --no-probe >/dev/null \
+    || fail "the Windows simulator did not take an address"
+"$linux_cli" discover --json | grep -q '"ip": "127.0.7.20"' || fail "the Windows simulator kept its old address"
+stop_simulator
 
 echo "windows cli test: passed ($(grep -c '^  ' "$work/linux/wire") requests alike)"
