@@ -8,11 +8,17 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,30 @@ using Clock = std::chrono::steady_clock;
 // Set up by tests/netns/run-isolated: refuses at once, and never answers.
 constexpr char RefusingAddress[] = "127.0.0.1";
 constexpr char SilentAddress[] = "10.98.0.5";
+
+// The system's own codes for the failures these tests cause.
+#ifdef _WIN32
+constexpr int Refused = WSAECONNREFUSED;
+constexpr int TimedOut = WSAETIMEDOUT;
+constexpr int Unreachable = WSAENETUNREACH;
+constexpr int NotASocket = WSAENOTSOCK;
+using NativeHandle = SOCKET;
+// Wine binds a datagram socket to the interface of its address, not to the
+// address, so its datagrams leave from the interface's first address.
+constexpr char SenderAddress[] = "127.0.0.1";
+#else
+constexpr int Refused = ECONNREFUSED;
+constexpr int TimedOut = ETIMEDOUT;
+constexpr int Unreachable = ENETUNREACH;
+constexpr int NotASocket = EBADF;
+using NativeHandle = int;
+constexpr char SenderAddress[] = "127.0.7.7";
+#endif
+
+NativeHandle native(const Socket& socket)
+{
+    return static_cast<NativeHandle>(socket.descriptor());
+}
 
 std::uint32_t address(const char* text)
 {
@@ -53,7 +83,11 @@ Socket boundUdp(const char* local, std::uint16_t port)
 
 class NetworkTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::requireIsolatedNetwork(); }
+    static void SetUpTestSuite()
+    {
+        test::requireIsolatedNetwork();
+        ASSERT_EQ(startSocketLibrary(), 0);
+    }
 };
 
 using UdpSocket = NetworkTest;
@@ -61,7 +95,7 @@ using UdpSocket = NetworkTest;
 TEST_F(UdpSocket, SendsAndReceivesOneDatagramWithItsSender)
 {
     Socket receiver = boundUdp("127.0.0.1", 40001);
-    Socket sender = boundUdp("127.0.7.7", 0);
+    Socket sender = boundUdp(SenderAddress, 0);
     ASSERT_EQ(sendTo(sender, bytesOf("hello"), address("127.0.0.1"), 40001), 5);
 
     ASSERT_GT(waitReadable(receiver, 1s), 0);
@@ -69,7 +103,7 @@ TEST_F(UdpSocket, SendsAndReceivesOneDatagramWithItsSender)
     std::uint32_t from = 0;
     ASSERT_EQ(receive(receiver, buffer, &from), 5);
     EXPECT_EQ(std::memcmp(buffer.data(), "hello", 5), 0);
-    EXPECT_EQ(from, address("127.0.7.7"));
+    EXPECT_EQ(from, address(SenderAddress));
 }
 
 TEST_F(UdpSocket, DiscardWaitingDropsWholeDatagramsUpToItsLimitAndNeverWaits)
@@ -111,17 +145,19 @@ TEST_F(UdpSocket, AShortBufferKeepsTheStartAndLosesTheRestOfThatDatagramOnly)
 TEST_F(UdpSocket, MulticastLeavesThroughTheChosenInterfaceWithTheTtlSet)
 {
     Socket member = boundUdp("0.0.0.0", 40003);
-    ip_mreqn join{};
+    ip_mreq join{};
     join.imr_multiaddr.s_addr = address("224.0.5.128");
-    join.imr_address.s_addr = address("127.0.0.1");
-    ASSERT_EQ(setsockopt(member.descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join), 0);
+    join.imr_interface.s_addr = address("127.0.0.1");
+    ASSERT_EQ(setsockopt(native(member), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join),
+                         sizeof join),
+              0);
 
     Socket sender = createUdpSocket();
     ASSERT_EQ(setMulticastTtl(sender, 64), 0);
     ASSERT_EQ(setMulticastInterface(sender, address("127.0.0.1")), 0);
     int ttl = 0;
     socklen_t size = sizeof ttl;
-    ASSERT_EQ(getsockopt(sender.descriptor(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, &size), 0);
+    ASSERT_EQ(getsockopt(native(sender), IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<char*>(&ttl), &size), 0);
     EXPECT_EQ(ttl, 64);
     ASSERT_EQ(sendTo(sender, bytesOf("group"), address("224.0.5.128"), 40003), 5);
 
@@ -135,19 +171,27 @@ TEST_F(UdpSocket, ReceiveBufferGrowsToWhatWasAskedUnlessTheHostLimitsIt)
     Socket socket = createUdpSocket();
     constexpr int wanted = 8 << 20;
     ASSERT_EQ(setReceiveBufferSize(socket, wanted), 0);
-    // Past net.core.rmem_max only with privilege, which the test runs have.
+#ifdef _WIN32
+    // Windows grants what is asked and reports it as it is.
+    constexpr int Reported = 1;
+    EXPECT_EQ(receiveBufferSize(socket), wanted);
+#else
+    // Linux reports twice what it grants; past net.core.rmem_max only with
+    // privilege, which the test runs have.
+    constexpr int Reported = 2;
     if (geteuid() == 0) {
         EXPECT_GE(receiveBufferSize(socket), wanted);
     }
+#endif
 
-    // An ordinary user on a stock kernel (rmem_max 212,992) gets 425,984 as the kernel counts it.
+    // An ordinary user on a stock kernel (rmem_max 212,992).
     seam::limitReceiveBuffer(212992);
     Socket limited = createUdpSocket();
     ASSERT_EQ(setReceiveBufferSize(limited, wanted), 0);
-    EXPECT_EQ(receiveBufferSize(limited), 425984);
+    EXPECT_EQ(receiveBufferSize(limited), Reported * 212992);
     seam::clearFailures();
     ASSERT_EQ(setReceiveBufferSize(limited, 65536), 0);
-    EXPECT_EQ(receiveBufferSize(limited), 131072);
+    EXPECT_EQ(receiveBufferSize(limited), Reported * 65536);
     Socket none;
     EXPECT_EQ(receiveBufferSize(none), -1);
 }
@@ -180,7 +224,7 @@ TEST_F(UdpSocket, ABatchTakesWhatIsWaitingInOrderAndNeverWaits)
 
     Socket closed;
     EXPECT_EQ(batch.receiveWaiting(closed), -1);
-    EXPECT_EQ(lastSocketError(), EBADF);
+    EXPECT_EQ(lastSocketError(), NotASocket);
     EXPECT_EQ(batch.size(), 0u);
 }
 
@@ -203,6 +247,8 @@ TEST_F(Waits, ReadableReportsADatagramAtOnceAndTimesOutOtherwise)
     EXPECT_EQ(waitReadable(receiver, 0ms), 1) << "still readable until received";
 }
 
+// A POSIX wait can be interrupted by a signal; a Winsock one cannot.
+#ifndef _WIN32
 extern "C" void ignoreSignal(int) {}
 
 TEST_F(Waits, ASignalDoesNotEndTheWaitEarly)
@@ -230,10 +276,18 @@ TEST_F(Waits, ASignalDoesNotEndTheWaitEarly)
     EXPECT_GE(waited, 400ms);
     EXPECT_LT(waited, 1s) << "each retry gets only the time left";
 }
+#endif
 
-bool blocking(const Socket& socket)
+// connectTo() leaves the socket blocking, as its caller made it.
+void expectBlocking(const Socket& socket)
 {
-    return (fcntl(socket.descriptor(), F_GETFL) & O_NONBLOCK) == 0;
+#ifdef _WIN32
+    // Winsock cannot be asked whether a socket blocks (and Wine ignores the
+    // receive time-out that would tell): connectTo() sets it back either way.
+    (void)socket;
+#else
+    EXPECT_EQ(fcntl(socket.descriptor(), F_GETFL) & O_NONBLOCK, 0);
+#endif
 }
 
 class Listener {
@@ -241,9 +295,9 @@ public:
     Listener(const char* local, std::uint16_t port) : socket_(createTcpSocket())
     {
         const int on = 1;
-        setsockopt(socket_.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(native(socket_), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
         EXPECT_EQ(bindTo(socket_, address(local), port), 0) << lastSocketError();
-        EXPECT_EQ(listen(socket_.descriptor(), 8), 0);
+        EXPECT_EQ(listen(native(socket_), 8), 0);
     }
 
 private:
@@ -257,7 +311,7 @@ TEST_F(Connect, ToAListenerSucceedsAndLeavesTheSocketBlockingAndWritable)
     Listener listener("127.0.5.10", 8080);
     Socket socket = createTcpSocket();
     ASSERT_EQ(connectTo(socket, address("127.0.5.10"), 8080, 2s), 0) << lastSocketError();
-    EXPECT_TRUE(blocking(socket));
+    expectBlocking(socket);
     EXPECT_GT(waitWritable(socket, 2s), 0);
 }
 
@@ -266,9 +320,9 @@ TEST_F(Connect, ARefusedAttemptFailsAtOnce)
     Socket socket = createTcpSocket();
     const auto start = Clock::now();
     EXPECT_EQ(connectTo(socket, address(RefusingAddress), 8081, 5s), -1);
-    EXPECT_EQ(lastSocketError(), ECONNREFUSED);
+    EXPECT_EQ(lastSocketError(), Refused);
     EXPECT_LT(Clock::now() - start, 1s);
-    EXPECT_TRUE(blocking(socket));
+    expectBlocking(socket);
 }
 
 TEST_F(Connect, AnAddressThatNeverAnswersEndsAtTheTimeOut)
@@ -277,17 +331,17 @@ TEST_F(Connect, AnAddressThatNeverAnswersEndsAtTheTimeOut)
     const auto start = Clock::now();
     EXPECT_EQ(connectTo(socket, address(SilentAddress), 80, 300ms), -1);
     const auto waited = Clock::now() - start;
-    EXPECT_EQ(lastSocketError(), ETIMEDOUT);
+    EXPECT_EQ(lastSocketError(), TimedOut);
     EXPECT_GE(waited, 300ms);
     EXPECT_LT(waited, 2s);
-    EXPECT_TRUE(blocking(socket));
+    expectBlocking(socket);
 }
 
 TEST_F(Connect, AnUnreachableNetworkFails)
 {
     Socket socket = createTcpSocket();
     EXPECT_EQ(connectTo(socket, address("192.0.2.1"), 80, 1s), -1);
-    EXPECT_EQ(lastSocketError(), ENETUNREACH);
+    EXPECT_EQ(lastSocketError(), Unreachable);
 }
 
 TEST_F(Connect, FromABoundLocalAddress)
@@ -298,7 +352,7 @@ TEST_F(Connect, FromABoundLocalAddress)
     ASSERT_EQ(connectTo(socket, address("127.0.5.11"), 8082, 2s), 0);
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    ASSERT_EQ(getsockname(socket.descriptor(), reinterpret_cast<sockaddr*>(&local), &size), 0);
+    ASSERT_EQ(getsockname(native(socket), reinterpret_cast<sockaddr*>(&local), &size), 0);
     EXPECT_EQ(local.sin_addr.s_addr, address("127.0.9.9"));
 }
 

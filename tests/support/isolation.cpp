@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace quillmere::test {
 
 namespace {
 
+#ifndef _WIN32
 std::string namespaceOf(const char* link)
 {
     char target[128];
@@ -18,6 +21,7 @@ std::string namespaceOf(const char* link)
         return {};
     return std::string(target, static_cast<std::size_t>(size));
 }
+#endif
 
 [[noreturn]] void refuse(const std::string& why)
 {
@@ -32,6 +36,17 @@ std::string namespaceOf(const char* link)
 
 } // namespace
 
+#ifdef _WIN32
+// Under Wine the sockets are the wineserver's: tests/wine/run-wine names the
+// namespace it found its own server in, and that must be the one made.
+void requireIsolatedNetwork()
+{
+    const char* made = std::getenv("QUILLMERE_NETNS_ID");
+    const char* server = std::getenv("QUILLMERE_WINE_NETNS");
+    if (!made || !server || std::string(made) != server)
+        refuse("the wineserver that holds this program's sockets is not in the namespace run-isolated made");
+}
+#else
 void requireIsolatedNetwork()
 {
     const std::string here = namespaceOf("/proc/self/ns/net");
@@ -48,5 +63,6 @@ void requireIsolatedNetwork()
     if (!made || here != made)
         refuse("this process is not in the namespace run-isolated made (" + here + ")");
 }
+#endif
 
 } // namespace quillmere::test
