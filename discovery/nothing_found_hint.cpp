@@ -1,9 +1,8 @@
 #include "discovery/nothing_found_hint.h"
 
-#include <cstring>
-
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
+#include "platform/socket.h"
 
 namespace quillmere {
 
@@ -12,7 +11,7 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice)
     const DiscoverySend send = lastDiscoverySend();
     std::string hint;
     if (send.error != 0)
-        hint = "The discovery request could not be sent: " + std::string(std::strerror(send.error)) + ".\n";
+        hint = "The discovery request could not be sent: " + platform::socketErrorText(send.error) + ".\n";
     else if (send.adapter != 0)
         hint = "The discovery request left through " + adapterText(send.adapter) + ".\n";
     else

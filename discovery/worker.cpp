@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -193,7 +192,7 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
         // as below.
         lock.unlock();
         host.showMessageBox("", format("Network Problem \n\nThe discovery request could not be sent: %s (error %d)",
-                                       std::strerror(send.error), send.error));
+                                       platform::socketErrorText(send.error).c_str(), send.error));
         return {CycleResult::Ending::SendFailed};
     }
 

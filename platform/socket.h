@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace quillmere::platform {
 
@@ -20,6 +21,10 @@ int startSocketLibrary();
 // The error of the last failed call on this thread (errno or
 // WSAGetLastError(), or the code the test seam injected).
 int lastSocketError();
+
+// What the system says a socket error code (lastSocketError()) means:
+// "Network is unreachable".
+std::string socketErrorText(int error);
 
 // The system's handle of a socket: a descriptor, or a Winsock SOCKET held
 // signed so that the invalid one reads as -1 on both.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -98,6 +99,11 @@ Socket createSocket(int type)
 }
 
 } // namespace
+
+std::string socketErrorText(int error)
+{
+    return std::strerror(error);
+}
 
 int startSocketLibrary()
 {

@@ -9,6 +9,7 @@
 
 #include "platform/socket_error.h"
 #include "platform/socket_seam.h"
+#include "platform/wide_text.h"
 
 namespace quillmere::platform {
 
@@ -141,6 +142,11 @@ struct LibraryReference {
 LibraryReference library;
 
 } // namespace
+
+std::string socketErrorText(int error)
+{
+    return systemMessage(static_cast<unsigned long>(error));
+}
 
 int startSocketLibrary()
 {

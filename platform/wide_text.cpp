@@ -26,7 +26,7 @@ std::string utf8Text(std::wstring_view wide)
     return utf8;
 }
 
-std::string systemErrorText(unsigned long error)
+std::string systemMessage(unsigned long error)
 {
     wchar_t* message = nullptr;
     const DWORD length = FormatMessageW(
@@ -37,7 +37,12 @@ std::string systemErrorText(unsigned long error)
         text.remove_suffix(1);
     std::string result = text.empty() ? "error" : utf8Text(text);
     LocalFree(message);
-    return result + " (" + std::to_string(error) + ")";
+    return result;
+}
+
+std::string systemErrorText(unsigned long error)
+{
+    return systemMessage(error) + " (" + std::to_string(error) + ")";
 }
 
 } // namespace quillmere::platform

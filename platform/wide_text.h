@@ -10,7 +10,10 @@ namespace quillmere::platform {
 std::wstring wideText(std::string_view utf8);
 std::string utf8Text(std::wstring_view wide);
 
-// The system's message for a Win32 error code, in UTF-8, with its code.
+// The system's message for a Win32 error code, in UTF-8, without its code
+// and final full stop ("error" when the system has none).
+std::string systemMessage(unsigned long error);
+// The same with its code: "Access is denied (5)".
 std::string systemErrorText(unsigned long error);
 
 } // namespace quillmere::platform

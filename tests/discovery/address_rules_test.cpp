@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include "platform/byte_order.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {

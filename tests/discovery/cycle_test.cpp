@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#endif
+
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
@@ -171,11 +175,18 @@ TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
         Call failing;
         int error;
         CycleResult::Ending ending;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        // The system's own text: Windows has one, Wine none.
+        {Call::Send, WSAENETUNREACH, CycleResult::Ending::SendFailed,
+         "Network Problem \n\nThe discovery request could not be sent: " + platform::socketErrorText(WSAENETUNREACH) +
+             " (error 10051)"},
+#else
         {Call::Send, ENETUNREACH, CycleResult::Ending::SendFailed,
          "Network Problem \n\nThe discovery request could not be sent: Network is unreachable (error 101)"},
+#endif
         {Call::Wait, EBADF, CycleResult::Ending::WaitFailed, "Network Problem \n\nSelect error code: -1"},
     };
     for (const Case& c : cases) {
