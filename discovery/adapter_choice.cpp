@@ -1,6 +1,7 @@
 #include "discovery/adapter_choice.h"
 
 #include "discovery/local_adapters.h"
+#include "platform/ipv4.h"
 
 namespace quillmere {
 
@@ -24,7 +25,7 @@ void acceptAdapterChoice(Profile& profile, const AdapterChoice& choice, int sele
     if (selectedRow < 0 || static_cast<std::size_t>(selectedRow) >= choice.rows.size())
         return;
     const std::uint32_t value = choice.rows[static_cast<std::size_t>(selectedRow)].value;
-    setDiscoveryAdapter(value);
+    setDiscoveryAdapter(platform::toNetworkOrder(value));
     profile.writeInt(SettingsSection, LastAdapterEntry, value);
 }
 

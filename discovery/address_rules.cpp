@@ -4,17 +4,15 @@
 
 #include "discovery/device_text.h"
 #include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 
 namespace quillmere {
 
 namespace {
 
-std::string quad(std::uint32_t hostOrder)
-{
-    char buffer[16];
-    return platform::formatDottedQuad(htonl(hostOrder), buffer);
-}
+// The rules reason in host order; their messages show dotted quads.
+constexpr auto quad = platform::dottedQuadFromHostOrder;
 
 } // namespace
 
@@ -71,9 +69,8 @@ std::vector<AddressProblem> addressProblems(const NetConfigSettings& settings, s
             return device.ipAddress == settings.ipAddress && device.mac != settings.mac;
         });
         if (holder != listed.end()) {
-            char mac[MacTextSize];
             add(AddressRule::AddressInUse, RuleSeverity::Soft,
-                "The address " + quad(address) + " is already used by the device " + macText(holder->mac, mac) + ".",
+                "The address " + quad(address) + " is already used by the device " + macText(holder->mac) + ".",
                 holder->mac);
         }
     }

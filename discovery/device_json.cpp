@@ -4,27 +4,16 @@
 #include <string>
 
 #include "discovery/device_text.h"
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere {
 
-namespace {
-
-std::string dottedQuad(std::uint32_t address)
-{
-    char buffer[16];
-    return platform::formatDottedQuad(address, buffer);
-}
-
-} // namespace
-
 nlohmann::ordered_json deviceJson(const DeviceRecord& record)
 {
-    char mac[MacTextSize];
     const char* product = productName(record);
     return {
-        {"ip", dottedQuad(record.ipAddress)},
-        {"mac", macText(record.mac, mac)},
+        {"ip", platform::dottedQuadFromNetworkOrder(record.ipAddress)},
+        {"mac", macText(record.mac)},
         {"name", decodeDeviceField(record.name, TextFieldSize)},
         {"product", product ? decodeDeviceField(product, TextFieldSize) : std::string()},
         // The byte the device sent (0..255).
@@ -32,8 +21,8 @@ nlohmann::ordered_json deviceJson(const DeviceRecord& record)
         {"auxCode", record.auxCode},
         {"auxText", decodeDeviceField(record.auxText, TextFieldSize)},
         {"productText", decodeDeviceField(record.productText, TextFieldSize)},
-        {"subnetMask", dottedQuad(record.subnetMask)},
-        {"gateway", dottedQuad(record.gateway)},
+        {"subnetMask", platform::dottedQuadFromNetworkOrder(record.subnetMask)},
+        {"gateway", platform::dottedQuadFromNetworkOrder(record.gateway)},
     };
 }
 

@@ -1,13 +1,12 @@
 #include "discovery/device_page.h"
 
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere {
 
 std::string devicePageUrl(std::uint32_t address)
 {
-    char dottedQuad[16];
-    return std::string("http://") + platform::formatDottedQuad(address, dottedQuad);
+    return "http://" + platform::dottedQuadFromNetworkOrder(address);
 }
 
 } // namespace quillmere

@@ -8,7 +8,7 @@
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/program_texts.h"
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere {
 
@@ -48,14 +48,12 @@ std::tuple<std::uint32_t, const MacAddress&> addressOrder(std::uint32_t ipAddres
 
 std::string addressText(const ListedDevice& device)
 {
-    char buffer[16];
-    return platform::formatDottedQuad(device.ipAddress, buffer);
+    return platform::dottedQuadFromNetworkOrder(device.ipAddress);
 }
 
 std::string macColumnText(const ListedDevice& device)
 {
-    char buffer[MacTextSize];
-    return macText(device.mac, buffer);
+    return macText(device.mac);
 }
 
 std::string nameText(const ListedDevice& device)

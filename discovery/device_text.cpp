@@ -100,13 +100,6 @@ bool isBidiControl(std::uint32_t value)
 
 } // namespace
 
-char* macText(const MacAddress& mac, char* buffer)
-{
-    std::snprintf(buffer, MacTextSize, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
-    return buffer;
-}
-
 const char* productName(const DeviceRecord& record)
 {
     if (!std::equal(Magic.begin(), Magic.end(), record.marker.begin(),

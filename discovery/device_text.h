@@ -8,12 +8,6 @@
 
 namespace quillmere {
 
-inline constexpr std::size_t MacTextSize = 18;
-
-// Writes the MAC as "00:0A:1B:FF:80:7F" (17 characters and a NUL) into
-// `buffer`, which holds at least MacTextSize bytes; returns `buffer`.
-char* macText(const MacAddress& mac, char* buffer);
-
 // The product name shown for a device: its own product text, else the
 // product-name row of its code ("Unknown" for codes outside 0..16); null for
 // a record that was not filled from a DiscoveryReply.

@@ -7,6 +7,7 @@
 
 #include "platform/adapters.h"
 #include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "protocol/message.h"
 
@@ -52,8 +53,7 @@ std::string localAdapterNameAt(int index)
 
 std::string adapterText(const LocalAdapter& adapter)
 {
-    char text[16];
-    std::string shown = platform::formatDottedQuad(htonl(adapter.address), text);
+    std::string shown = platform::dottedQuadFromHostOrder(adapter.address);
     if (!adapter.name.empty())
         shown += " (" + adapter.name + ")";
     return shown;
@@ -73,8 +73,7 @@ std::uint32_t automaticAdapter()
     if (adapters.empty())
         return 0;
     if (adapters.size() > 1) {
-        std::uint32_t group = 0;
-        platform::parseDottedQuad(DiscoveryGroup, group);
+        const std::uint32_t group = *platform::networkOrderFromDottedQuad(DiscoveryGroup);
         const std::uint32_t routed = ntohl(platform::routedSourceAddress(group, DiscoveryPort));
         const bool usable = std::any_of(adapters.begin(), adapters.end(),
                                         [routed](const LocalAdapter& adapter) { return adapter.address == routed; });
@@ -94,7 +93,7 @@ std::optional<std::uint32_t> discoveryAdapter()
 
 void setDiscoveryAdapter(std::uint32_t address)
 {
-    chosenAdapter.store(htonl(address));
+    chosenAdapter.store(address);
 }
 
 } // namespace quillmere

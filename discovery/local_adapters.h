@@ -36,9 +36,9 @@ std::string adapterText(std::uint32_t address);
 // one of them, else the first.
 std::uint32_t automaticAdapter();
 
-// The adapter chosen for discovery, in network byte order, or none.
+// The adapter chosen for discovery, or none; network byte order both ways
+// (0 sets none), as the sockets bound to it take it.
 std::optional<std::uint32_t> discoveryAdapter();
-// `address` in host byte order; 0 sets none.
 void setDiscoveryAdapter(std::uint32_t address);
 
 } // namespace quillmere

@@ -96,10 +96,4 @@ int waitWritable(Socket& socket, std::chrono::milliseconds timeout);
 // refused, unreachable or out of time.
 int connectTo(Socket& socket, std::uint32_t address, std::uint16_t port, std::chrono::milliseconds timeout);
 
-// Dotted-quad text <-> network-order address. parseDottedQuad accepts only
-// four decimal fields of 0 to 255 and returns false for anything else.
-bool parseDottedQuad(const char* text, std::uint32_t& address);
-// Writes at most 16 bytes including the NUL; returns `buffer`.
-char* formatDottedQuad(std::uint32_t address, char* buffer);
-
 } // namespace quillmere::platform

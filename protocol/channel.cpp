@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ipv4.h"
+
 namespace quillmere {
 
 platform::RecursiveLock& tableLock()
@@ -42,11 +44,7 @@ void replaceProtocolDatagrams(platform::DatagramSocket* replacement)
 
 long sendToDevices(platform::DatagramSocket& socket, std::span<const std::uint8_t> request)
 {
-    static const std::uint32_t group = [] {
-        std::uint32_t parsed = 0;
-        platform::parseDottedQuad(DiscoveryGroup, parsed);
-        return parsed;
-    }();
+    static const std::uint32_t group = *platform::networkOrderFromDottedQuad(DiscoveryGroup);
     return socket.sendTo(request, group, DiscoveryPort);
 }
 

@@ -351,8 +351,7 @@ void DiscoveryDialog::updateCurrentDevice()
     currentDevice_ = underTableLock([&shown] {
         std::unique_ptr<DeviceRecord> match;
         deviceTable().forEachRecord([&](const DeviceRecord& record) {
-            char mac[MacTextSize];
-            if (!match && shown == macText(record.mac, mac))
+            if (!match && shown == macText(record.mac))
                 match = std::make_unique<DeviceRecord>(record);
         });
         return match;

@@ -92,7 +92,6 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     hadNoAddress_ = targetDevice_.ipAddress == 0;
     const QString product = deviceText(productName(targetDevice_));
     setWindowTitle(literalWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product)));
-    char mac[MacTextSize];
     units.place(*staticText(this, QString::fromLatin1(texts::ProductLabel)), 7, 39, 34, 8);
     // The device's own texts keep to the template's width, with an ellipsis
     // where they do not fit.
@@ -102,7 +101,7 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
         label->setGeometry(units.rect(118, top, 112, 8));
     };
     deviceLabel(product, "product", 39);
-    deviceLabel(QString::fromLatin1(macText(targetDevice_.mac, mac)), "mac", 49);
+    deviceLabel(QString::fromLatin1(macText(targetDevice_.mac).c_str()), "mac", 49);
     units.place(*staticText(this, QString::fromLatin1(texts::SetIpIntroduction), {}, Wrap::Yes), 7, 7, 224, 24);
 
     address_->setAddress(ntohl(targetDevice_.ipAddress));

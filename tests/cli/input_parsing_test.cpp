@@ -37,10 +37,10 @@ TEST(ParseAddressWithPrefix, GivesTheMaskOfACidrPrefix)
             EXPECT_EQ(error.column, c.column) << error.reason;
             continue;
         }
-        EXPECT_EQ(addressString(parsed->address), c.address);
+        EXPECT_EQ(platform::dottedQuadFromNetworkOrder(parsed->address), c.address);
         ASSERT_EQ(parsed->mask.has_value(), c.mask != nullptr);
         if (c.mask) {
-            EXPECT_EQ(addressString(*parsed->mask), c.mask);
+            EXPECT_EQ(platform::dottedQuadFromNetworkOrder(*parsed->mask), c.mask);
         }
     }
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,9 +77,9 @@ TEST(DeviceRows, MacOrderIsTheOrderOfTheMacText)
             ListedDevice second;
             first.mac = a;
             second.mac = b;
-            char textA[MacTextSize];
-            char textB[MacTextSize];
-            const int byText = std::strcmp(macText(a, textA), macText(b, textB));
+            const std::string textA = macText(a);
+            const std::string textB = macText(b);
+            const int byText = textA.compare(textB);
             EXPECT_EQ(compareByMac(first, second), (byText > 0) - (byText < 0)) << textA << " against " << textB;
         }
     }

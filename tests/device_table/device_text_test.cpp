@@ -47,25 +47,6 @@ TEST(EscapeControls, ShowsControlsBidiControlsAndStrayBytesAndLeavesTheRest)
         EXPECT_EQ(escapeControls(text), shown) << text;
 }
 
-TEST(MacText, IsSixUpperCaseHexPairsJoinedByColons)
-{
-    struct Case {
-        MacAddress mac;
-        const char* text;
-    };
-    const Case cases[] = {
-        {{0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}, "00:0A:1B:FF:80:7F"},
-        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "00:00:00:00:00:00"},
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "FF:FF:FF:FF:FF:FF"},
-    };
-    for (const auto& c : cases) {
-        char buffer[MacTextSize];
-        std::memset(buffer, 'x', sizeof buffer);
-        EXPECT_STREQ(macText(c.mac, buffer), c.text);
-        EXPECT_EQ(buffer, macText(c.mac, buffer)) << "returns the caller's buffer";
-    }
-}
-
 TEST(ProductName, DeviceTextWinsThenTheRowOfTheCode)
 {
     EXPECT_EQ(nameOf(5, "Custom box"), "Custom box");

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ipv4.h"
+
 namespace quillmere::devsim {
 
 std::uint32_t address(const char* dottedQuad)
 {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(platform::parseDottedQuad(dottedQuad, value)) << dottedQuad;
-    return value;
+    const auto value = platform::networkOrderFromDottedQuad(dottedQuad);
+    EXPECT_TRUE(value.has_value()) << dottedQuad;
+    return value.value_or(0);
 }
 
 Requester::Requester(const char* localAddress) : socket_(platform::createUdpSocket())

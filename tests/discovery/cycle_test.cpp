@@ -12,6 +12,7 @@
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "protocol/channel.h"
 #include "tests/support/engine_state.h"
@@ -27,9 +28,9 @@ using Call = FakeDatagramSocket::Call;
 
 std::uint32_t dottedQuad(const char* text)
 {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(platform::parseDottedQuad(text, value)) << text;
-    return value;
+    const auto value = platform::networkOrderFromDottedQuad(text);
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(0);
 }
 
 Datagram discoveryReply(std::uint8_t index, const char* name)
@@ -158,7 +159,7 @@ TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughThe
     for (const bool chosen : {false, true}) {
         SCOPED_TRACE(chosen ? "chosen" : "none chosen");
         FakeDatagramSocket aimed;
-        setDiscoveryAdapter(chosen ? 0x0A320002u : 0u);
+        setDiscoveryAdapter(chosen ? platform::toNetworkOrder(0x0A320002u) : 0u);
         runDiscoveryCycle(aimed, host);
 
         const auto records = aimed.records();

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "discovery/worker.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
@@ -104,9 +105,9 @@ Timing EngineTest::shortTiming()
 
 std::uint32_t address(const char* text)
 {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(platform::parseDottedQuad(text, value)) << text;
-    return value;
+    const auto value = platform::networkOrderFromDottedQuad(text);
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(0);
 }
 
 std::uint32_t hostOrder(const char* text)

@@ -112,7 +112,7 @@ TEST_F(Probing, ADeviceThatComesUpDuringTheProbeIsSeenWithinAPause)
 TEST_F(Probing, TheProbeLeavesFromTheChosenAdapter)
 {
     WebPort device("127.0.5.10");
-    setDiscoveryAdapter(hostOrder("127.0.0.2"));
+    setDiscoveryAdapter(address("127.0.0.2"));
     EXPECT_TRUE(probe("127.0.5.10").answered);
     EXPECT_EQ(device.firstPeer(), address("127.0.0.2"));
 }
@@ -120,7 +120,7 @@ TEST_F(Probing, TheProbeLeavesFromTheChosenAdapter)
 TEST_F(Probing, AnAdapterTheHostNoLongerHasFailsAtOnceWithoutAnAttempt)
 {
     WebPort device("127.0.5.10");
-    setDiscoveryAdapter(hostOrder("10.77.0.1"));
+    setDiscoveryAdapter(address("10.77.0.1"));
     const Probe result = probe("127.0.5.10");
     EXPECT_FALSE(result.answered);
     EXPECT_EQ(result.attempts, 0);

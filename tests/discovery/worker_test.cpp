@@ -297,7 +297,7 @@ TEST_F(Worker, SetUpWithoutAnAdapterLeavesTheSocketUnboundAndAsksForNoChoice)
 
 TEST_F(Worker, SetUpWithAnAdapterBindsToItAndSendsTheGroupThroughIt)
 {
-    setDiscoveryAdapter(hostOrder("127.0.0.1"));
+    setDiscoveryAdapter(address("127.0.0.1"));
     RecordingHost host;
     ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
 
@@ -325,7 +325,7 @@ TEST_P(WorkerSetUpFailure, ShowsItsBoxThenEndsTheProcessBeforeAnyCycle)
     Simulator simulator({device(1, "127.0.5.11")}, quietSimulator());
     ASSERT_TRUE(simulator.start()) << simulator.error();
     if (c.adapter)
-        setDiscoveryAdapter(hostOrder(c.adapter));
+        setDiscoveryAdapter(address(c.adapter));
     if (c.injected)
         platform::seam::failCall(c.call, c.error);
 
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
 // between the box and the exit.
 TEST_F(Worker, ABindFailureClosesTheSocketOnlyAfterItsBox)
 {
-    setDiscoveryAdapter(hostOrder("10.77.0.1"));
+    setDiscoveryAdapter(address("10.77.0.1"));
     RecordingHost host;
     EXPECT_EQ(setUpProtocolSocket(host), SetUpResult::BindFailed);
     const auto calls = host.calls();

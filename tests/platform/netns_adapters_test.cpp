@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "tests/support/isolation.h"
 
@@ -23,9 +24,9 @@ constexpr std::uint16_t Port = 2362;
 
 std::uint32_t address(const char* text)
 {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(parseDottedQuad(text, value)) << text;
-    return value;
+    const auto value = networkOrderFromDottedQuad(text);
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(0);
 }
 
 // A device as the harness's header describes it: hears the group only on the
@@ -71,9 +72,8 @@ TEST_F(Adapters, TheNamespaceHasExactlyTwoNonLoopbackAddressesInOrder)
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) ||
             !(entry->ifa_flags & IFF_UP))
             continue;
-        char text[16];
-        found.emplace_back(
-            formatDottedQuad(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr, text));
+        found.push_back(
+            dottedQuadFromNetworkOrder(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr));
     }
     freeifaddrs(list);
     EXPECT_EQ(found, (std::vector<std::string>{"10.50.0.2", "10.60.0.2"}));

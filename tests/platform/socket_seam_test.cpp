@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "platform/socket_seam.h"
 
@@ -103,9 +104,9 @@ TEST(SocketError, RealFailuresReportTheSystemsError)
     Socket socket = createTcpSocket();
     ASSERT_TRUE(socket.valid());
     // 192.0.2.1 (a documentation address) is not one of ours.
-    std::uint32_t foreign = 0;
-    ASSERT_TRUE(parseDottedQuad("192.0.2.1", foreign));
-    EXPECT_EQ(bindTo(socket, foreign, 0), -1);
+    const auto foreign = networkOrderFromDottedQuad("192.0.2.1");
+    ASSERT_TRUE(foreign.has_value());
+    EXPECT_EQ(bindTo(socket, *foreign, 0), -1);
     EXPECT_EQ(lastSocketError(), AddressNotAvailable);
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/datagram_batch.h"
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "platform/socket_seam.h"
 #include "tests/support/isolation.h"
@@ -63,9 +64,9 @@ NativeHandle native(const Socket& socket)
 
 std::uint32_t address(const char* text)
 {
-    std::uint32_t value = 0;
-    EXPECT_TRUE(parseDottedQuad(text, value)) << text;
-    return value;
+    const auto value = networkOrderFromDottedQuad(text);
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(0);
 }
 
 std::span<const std::uint8_t> bytesOf(const char* text)

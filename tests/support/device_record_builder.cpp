@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 #include "protocol/message.h"
 
 namespace quillmere::test {
@@ -12,10 +12,10 @@ namespace {
 
 std::uint32_t networkOrder(const char* dotted)
 {
-    std::uint32_t parsed = 0;
-    if (!platform::parseDottedQuad(dotted, parsed))
+    const auto parsed = platform::networkOrderFromDottedQuad(dotted);
+    if (!parsed)
         throw std::invalid_argument(std::string("not a dotted quad: ") + dotted);
-    return parsed;
+    return *parsed;
 }
 
 void copyText(char (&field)[TextFieldSize], std::string_view text)

@@ -4,6 +4,7 @@
 
 #include "discovery/device_json.h"
 #include "discovery/device_text.h"
+#include "platform/ipv4.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
@@ -22,8 +23,9 @@ namespace {
 
 std::string settingsText(const PlanLine& line)
 {
-    return addressString(line.ipAddress) + " mask " + addressString(line.subnetMask) + " gateway " +
-           addressString(line.gateway);
+    return platform::dottedQuadFromNetworkOrder(line.ipAddress) + " mask " +
+           platform::dottedQuadFromNetworkOrder(line.subnetMask) + " gateway " +
+           platform::dottedQuadFromNetworkOrder(line.gateway);
 }
 
 std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
@@ -79,12 +81,14 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
 {
     std::vector<DeviceOutcome> outcomes;
     for (const PlanLine& line : plan) {
-        DeviceOutcome outcome{line.line, macString(line.mac), addressString(line.ipAddress), ExitOk, "", ""};
+        DeviceOutcome outcome{line.line, macText(line.mac), platform::dottedQuadFromNetworkOrder(line.ipAddress),
+                              ExitOk, "", ""};
         std::string text = "line " + std::to_string(line.line) + ": " + outcome.mac;
         const DeviceRecord* device = findDevice(devices, line.mac);
         if (device) {
             const std::string name = escapeControls(decodeDeviceField(device->name, TextFieldSize));
-            text += " (" + (name.empty() ? "" : name + ", ") + "now " + addressString(device->ipAddress) +
+            text += " (" + (name.empty() ? "" : name + ", ") + "now " +
+                    platform::dottedQuadFromNetworkOrder(device->ipAddress) +
                     ") would get " + settingsText(line) + (device->ipAddress != 0 ? ", then restart" : "");
         } else {
             text += " would get " + settingsText(line);
@@ -126,7 +130,8 @@ DeviceOutcome carryOut(const PlanLine& line, const std::vector<DeviceRecord>& de
                        const std::vector<PlanProblem>& problems, AddressBook& addresses, const ApplyOptions& options,
                        PasswordKeeper& passwords, const std::string& progressPrefix)
 {
-    DeviceOutcome outcome{line.line, macString(line.mac), addressString(line.ipAddress), ExitOk, "", ""};
+    DeviceOutcome outcome{line.line, macText(line.mac), platform::dottedQuadFromNetworkOrder(line.ipAddress), ExitOk,
+                          "", ""};
     const DeviceRecord* device = findDevice(devices, line.mac);
     if (const PlanProblem* reason = staticReasonToSkip(problems, line.line)) {
         outcome.exitStatus = ExitUsage;
@@ -183,9 +188,9 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
     std::size_t succeeded = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlanLine& line = plan[i];
-        const std::string mac = macString(line.mac);
+        const std::string mac = macText(line.mac);
         const std::string heading = "line " + std::to_string(line.line) + ": " + mac + " -> " +
-                                    addressString(line.ipAddress) + ": ";
+                                    platform::dottedQuadFromNetworkOrder(line.ipAddress) + ": ";
         const std::string progress = "line " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) + ": " + mac;
         DeviceOutcome outcome = carryOut(line, devices, problems, addresses, options, passwords, progress);
         clearProgress();

@@ -96,7 +96,7 @@ CLI::Validator adapterValidator()
             for (const LocalAdapter& adapter : localAdapters()) {
                 if (adapter.name == text) {
                     // From here on the option holds the interface's first address.
-                    text = addressString(htonl(adapter.address));
+                    text = platform::dottedQuadFromHostOrder(adapter.address);
                     return std::string();
                 }
                 known += (known.empty() ? "" : ", ") + adapterText(adapter);
@@ -189,14 +189,12 @@ std::uint32_t adapterHostOrder(const NetworkOptions& options)
 
 MacAddress macFrom(const std::string& text)
 {
-    InputError error;
-    return parseMac(text, &error).value_or(MacAddress{});
+    return parseMac(text).value_or(MacAddress{});
 }
 
 std::uint32_t addressFrom(const std::string& text)
 {
-    InputError error;
-    return platform::networkOrderFromDottedQuad(text, &error).value_or(0);
+    return platform::networkOrderFromDottedQuad(text).value_or(0);
 }
 
 } // namespace quillmere::cli

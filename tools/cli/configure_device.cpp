@@ -48,7 +48,7 @@ public:
     std::optional<std::string> devicePassword() override
     {
         clearProgress();
-        const PasswordEntry& entry = passwords_.entry("Password for " + macString(mac_) + " (the default was refused): ");
+        const PasswordEntry& entry = passwords_.entry("Password for " + macText(mac_) + " (the default was refused): ");
         if (entry.status == PasswordEntry::Entered)
             return entry.password;
         missing_ = &entry;

@@ -3,27 +3,15 @@
 #include <algorithm>
 
 #include "discovery/device_text.h"
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere::cli {
-
-std::string macString(const MacAddress& mac)
-{
-    char buffer[MacTextSize];
-    return macText(mac, buffer);
-}
-
-std::string addressString(std::uint32_t address)
-{
-    char buffer[16];
-    return platform::formatDottedQuad(address, buffer);
-}
 
 DeviceView makeDeviceView(const DeviceRecord& record)
 {
     DeviceView view;
-    view.ip = addressString(record.ipAddress);
-    view.mac = macString(record.mac);
+    view.ip = platform::dottedQuadFromNetworkOrder(record.ipAddress);
+    view.mac = macText(record.mac);
     view.name = decodeDeviceField(record.name, TextFieldSize);
     const char* product = productName(record);
     view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();

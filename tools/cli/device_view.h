@@ -17,10 +17,6 @@ struct DeviceView {
     std::string product;
 };
 
-std::string macString(const MacAddress& mac);
-// `address` in network byte order.
-std::string addressString(std::uint32_t address);
-
 DeviceView makeDeviceView(const DeviceRecord& record);
 
 // The device with that MAC, or null.

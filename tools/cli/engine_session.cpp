@@ -11,6 +11,7 @@
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "discovery/worker_host.h"
+#include "platform/ipv4.h"
 #include "protocol/channel.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
@@ -72,7 +73,7 @@ void explainAdapter(const NetworkOptions& options)
 void useNetworkOptions(const NetworkOptions& options)
 {
     applyTiming(options);
-    setDiscoveryAdapter(adapterHostOrder(options));
+    setDiscoveryAdapter(platform::toNetworkOrder(adapterHostOrder(options)));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/ipv4.h"
 #include "protocol/message.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/progress.h"
@@ -27,7 +28,8 @@ void reportLines(const std::string& text)
 
 std::string notRespondingText(std::uint32_t address)
 {
-    return "the device at " + addressString(address) + ":" + std::to_string(WebPort) + " is not responding";
+    return "the device at " + platform::dottedQuadFromNetworkOrder(address) + ":" + std::to_string(WebPort) +
+           " is not responding";
 }
 
 } // namespace quillmere::cli

@@ -70,8 +70,8 @@ int runOpen(const OpenOptions& options)
             return ExitNotFound;
         }
         if (device->ipAddress == 0) {
-            reportError(macString(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
-                        macString(*mac) + " ADDRESS MASK GATEWAY");
+            reportError(macText(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
+                        macText(*mac) + " ADDRESS MASK GATEWAY");
             return ExitNoReply;
         }
         address = device->ipAddress;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discovery/device_text.h"
+#include "platform/ipv4.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/rule_text.h"
 
@@ -41,7 +42,7 @@ void AddressBook::moved(const MacAddress& mac, std::uint32_t address)
 std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder)
 {
     const std::string name = escapeControls(decodeDeviceField(holder.name, TextFieldSize));
-    return "address " + addressString(address) + " is already used by " + macString(holder.mac) +
+    return "address " + platform::dottedQuadFromNetworkOrder(address) + " is already used by " + macText(holder.mac) +
            (name.empty() ? std::string() : " (" + name + ")");
 }
 
@@ -75,10 +76,10 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
         };
         const bool found = findDevice(discovered, line.mac) != nullptr;
         if (!found)
-            add(PlanProblem::NotFound, macString(line.mac) + " did not answer the discovery", false);
+            add(PlanProblem::NotFound, macText(line.mac) + " did not answer the discovery", false);
         for (std::size_t j = 0; j < i; ++j) {
             if (plan[j].mac == line.mac) {
-                add(PlanProblem::DuplicateMac, macString(line.mac) + " is also on line " + std::to_string(plan[j].line),
+                add(PlanProblem::DuplicateMac, macText(line.mac) + " is also on line " + std::to_string(plan[j].line),
                     true);
                 break;
             }
@@ -89,7 +90,7 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
             givenTwice = plan[j].ipAddress == line.ipAddress;
             if (givenTwice)
                 add(PlanProblem::DuplicateAddress,
-                    "address " + addressString(line.ipAddress) + " is also given on line " +
+                    "address " + platform::dottedQuadFromNetworkOrder(line.ipAddress) + " is also given on line " +
                         std::to_string(plan[j].line),
                     true);
         }

@@ -1,3 +1,4 @@
+#include "platform/ipv4.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
@@ -31,7 +32,8 @@ int runProbe(const ProbeOptions& options)
     // The probe binds to the discovery adapter itself; no protocol socket is needed.
     useNetworkOptions(options.network);
     const std::uint32_t address = addressFrom(options.address);
-    DeviceOutcome outcome{0, "", addressString(address), ExitOk, addressString(address) + " answers on port 80.", ""};
+    const std::string shown = platform::dottedQuadFromNetworkOrder(address);
+    DeviceOutcome outcome{0, "", shown, ExitOk, shown + " answers on port 80.", ""};
     if (!deviceAnswers(address)) {
         outcome.exitStatus = ExitNoReply;
         outcome.message = notRespondingText(address);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ipv4.h"
 #include "protocol/message.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/terminal.h"
@@ -56,8 +57,9 @@ Countdown::Countdown(std::string prefix, std::uint32_t address, std::chrono::mil
 {
     if (!progressEnabled())
         return;
-    thread_ = std::thread(&Countdown::run, this, prefix + "Waiting for " + addressString(address) + ":" +
-                                                          std::to_string(WebPort) + " \u2026 ",
+    thread_ = std::thread(&Countdown::run, this,
+                          prefix + "Waiting for " + platform::dottedQuadFromNetworkOrder(address) + ":" +
+                              std::to_string(WebPort) + " \u2026 ",
                           std::chrono::steady_clock::now() + limit);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/ipv4.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
@@ -36,14 +37,14 @@ int runReboot(const RebootOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
-    DeviceOutcome outcome{0, macString(mac), "", ExitOk, "", ""};
+    DeviceOutcome outcome{0, macText(mac), "", ExitOk, "", ""};
     const DeviceRecord* device = findDevice(*devices, mac);
     if (!device) {
         outcome.exitStatus = ExitNotFound;
         outcome.message = notFoundText(mac);
         return reportOutcome(outcome, options.output.json);
     }
-    outcome.address = addressString(device->ipAddress);
+    outcome.address = platform::dottedQuadFromNetworkOrder(device->ipAddress);
     const ConfigureOutcome restarted = restartDevice(mac, *passwords);
     if (restarted.result == ResultOk) {
         outcome.message = outcome.mac + " restarts.";

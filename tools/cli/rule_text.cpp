@@ -31,7 +31,7 @@ std::string refusalText(const AddressProblem& problem, bool force)
 
 std::string notFoundText(const MacAddress& mac)
 {
-    return "no device with the MAC address " + macString(mac) + " answered the discovery";
+    return "no device with the MAC address " + macText(mac) + " answered the discovery";
 }
 
 } // namespace quillmere::cli

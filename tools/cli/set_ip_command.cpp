@@ -2,6 +2,7 @@
 
 #include "discovery/address_rules.h"
 #include "discovery/device_page.h"
+#include "platform/ipv4.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"
@@ -46,8 +47,9 @@ std::optional<NetConfigSettings> settingsFrom(const SetIpOptions& options, std::
 
 std::string settingsText(const NetConfigSettings& settings)
 {
-    return "IP address " + addressString(settings.ipAddress) + ", subnet mask " + addressString(settings.subnetMask) +
-           ", gateway " + addressString(settings.gateway);
+    return "IP address " + platform::dottedQuadFromNetworkOrder(settings.ipAddress) +
+           ", subnet mask " + platform::dottedQuadFromNetworkOrder(settings.subnetMask) +
+           ", gateway " + platform::dottedQuadFromNetworkOrder(settings.gateway);
 }
 
 } // namespace
@@ -104,7 +106,8 @@ int runSetIp(const SetIpOptions& options)
         return ExitUsage;
     }
     const NetConfigSettings& settings = *parsed;
-    DeviceOutcome outcome{0, macString(settings.mac), addressString(settings.ipAddress), ExitOk, "", ""};
+    DeviceOutcome outcome{0, macText(settings.mac), platform::dottedQuadFromNetworkOrder(settings.ipAddress),
+                          ExitOk, "", ""};
     const auto refuse = [&](const std::vector<AddressProblem>& problems) {
         outcome.exitStatus = ExitUsage;
         outcome.message = refusalText(problems.front(), options.force) + "; nothing was sent";

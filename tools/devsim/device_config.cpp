@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/byte_order.h"
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere::devsim {
 
@@ -52,17 +53,12 @@ std::vector<std::uint8_t> hexBytes(const std::string& text, const std::string& w
 
 MacAddress macFrom(const std::string& text, const std::string& what)
 {
-    MacAddress mac{};
-    bool ok = text.size() == 17;
-    for (std::size_t i = 0; ok && i < mac.size(); ++i) {
-        const int high = hexDigit(text[i * 3]);
-        const int low = hexDigit(text[i * 3 + 1]);
-        ok = high >= 0 && low >= 0 && (i == 5 || text[i * 3 + 2] == ':');
-        mac[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
-    if (!ok)
+    // Only the form the device list shows (the other forms parseMac reads start
+    // with a digit where this one has its first ':').
+    const auto mac = parseMac(text);
+    if (!mac || text[2] != ':')
         throw ConfigError{what + " is not a MAC like 02:00:00:00:00:01: \"" + text + "\""};
-    return mac;
+    return *mac;
 }
 
 const json& typed(const json& value, json::value_t type, const std::string& what, const char* expected)
@@ -94,10 +90,10 @@ bool flag(const json& value, const std::string& what)
 std::uint32_t address(const json& value, const std::string& what)
 {
     const std::string quad = text(value, what);
-    std::uint32_t result = 0;
-    if (!platform::parseDottedQuad(quad.c_str(), result))
+    const auto result = platform::networkOrderFromDottedQuad(quad);
+    if (!result)
         throw ConfigError{what + " is not a dotted quad: \"" + quad + "\""};
-    return result;
+    return *result;
 }
 
 // "line L, column C" of the 1-based byte position the parser gave, so that
@@ -119,6 +115,47 @@ std::string withoutExceptionId(std::string_view message)
     return std::string(end == std::string_view::npos ? message : message.substr(end + 2));
 }
 
+// How each key of a device entry is read into the device.
+using KeyReader = void (*)(SimDevice& device, const json& value, const std::string& what);
+
+const std::pair<std::string_view, KeyReader> KeyReaders[] = {
+    {"mac", [](SimDevice& d, const json& v, const std::string& w) { d.mac = macFrom(text(v, w), w); }},
+    {"ip", [](SimDevice& d, const json& v, const std::string& w) { d.ipAddress = address(v, w); }},
+    {"mask", [](SimDevice& d, const json& v, const std::string& w) { d.subnetMask = address(v, w); }},
+    {"gateway", [](SimDevice& d, const json& v, const std::string& w) { d.gateway = address(v, w); }},
+    {"name",
+     [](SimDevice& d, const json& v, const std::string& w) {
+         d.name = v.is_null() ? std::nullopt : std::optional(text(v, w));
+     }},
+    {"nameHex",
+     [](SimDevice& d, const json& v, const std::string& w) {
+         const auto bytes = hexBytes(text(v, w), w);
+         d.name = std::string(bytes.begin(), bytes.end());
+     }},
+    {"productCode", [](SimDevice& d, const json& v, const std::string& w) { d.productCode = integer(v, w, 0, 255); }},
+    {"productText", [](SimDevice& d, const json& v, const std::string& w) { d.productText = text(v, w); }},
+    {"auxCode", [](SimDevice& d, const json& v, const std::string& w) { d.auxCode = integer(v, w, 0, 255); }},
+    {"auxText", [](SimDevice& d, const json& v, const std::string& w) { d.auxText = text(v, w); }},
+    {"password", [](SimDevice& d, const json& v, const std::string& w) { d.password = text(v, w); }},
+    {"refusalMessage", [](SimDevice& d, const json& v, const std::string& w) { d.refusalMessage = text(v, w); }},
+    {"silent", [](SimDevice& d, const json& v, const std::string& w) { d.silent = flag(v, w); }},
+    {"answerTwice", [](SimDevice& d, const json& v, const std::string& w) { d.answerTwice = flag(v, w); }},
+    {"replyDelayMs",
+     [](SimDevice& d, const json& v, const std::string& w) { d.replyDelayMs = integer(v, w, 0, 3600000); }},
+    {"floodMs", [](SimDevice& d, const json& v, const std::string& w) { d.floodMs = integer(v, w, 0, 3600000); }},
+    {"resultFlag",
+     [](SimDevice& d, const json& v, const std::string& w) {
+         if (!v.is_null())
+             d.resultFlag = static_cast<std::uint8_t>(integer(v, w, 0, 255));
+     }},
+    {"extraDatagramsHex",
+     [](SimDevice& d, const json& v, const std::string& w) {
+         typed(v, json::value_t::array, w, "an array of hex strings");
+         for (const auto& datagram : v)
+             d.extraDatagrams.push_back(hexBytes(text(datagram, w), w));
+     }},
+};
+
 SimDevice deviceFrom(const json& entry, int index)
 {
     const std::string where = "device " + std::to_string(index);
@@ -130,50 +167,11 @@ SimDevice deviceFrom(const json& entry, int index)
         throw ConfigError{where + ": give \"name\" or \"nameHex\", not both"};
 
     for (const auto& [key, value] : entry.items()) {
-        const std::string what = where + ": \"" + key + "\"";
-        if (key == "mac") {
-            device.mac = macFrom(text(value, what), what);
-        } else if (key == "ip") {
-            device.ipAddress = address(value, what);
-        } else if (key == "mask") {
-            device.subnetMask = address(value, what);
-        } else if (key == "gateway") {
-            device.gateway = address(value, what);
-        } else if (key == "name") {
-            device.name = value.is_null() ? std::nullopt : std::optional(text(value, what));
-        } else if (key == "nameHex") {
-            const auto bytes = hexBytes(text(value, what), what);
-            device.name = std::string(bytes.begin(), bytes.end());
-        } else if (key == "productCode") {
-            device.productCode = integer(value, what, 0, 255);
-        } else if (key == "productText") {
-            device.productText = text(value, what);
-        } else if (key == "auxCode") {
-            device.auxCode = integer(value, what, 0, 255);
-        } else if (key == "auxText") {
-            device.auxText = text(value, what);
-        } else if (key == "password") {
-            device.password = text(value, what);
-        } else if (key == "refusalMessage") {
-            device.refusalMessage = text(value, what);
-        } else if (key == "silent") {
-            device.silent = flag(value, what);
-        } else if (key == "answerTwice") {
-            device.answerTwice = flag(value, what);
-        } else if (key == "replyDelayMs") {
-            device.replyDelayMs = integer(value, what, 0, 3600000);
-        } else if (key == "floodMs") {
-            device.floodMs = integer(value, what, 0, 3600000);
-        } else if (key == "resultFlag") {
-            if (!value.is_null())
-                device.resultFlag = static_cast<std::uint8_t>(integer(value, what, 0, 255));
-        } else if (key == "extraDatagramsHex") {
-            typed(value, json::value_t::array, what, "an array of hex strings");
-            for (const auto& datagram : value)
-                device.extraDatagrams.push_back(hexBytes(text(datagram, what), what));
-        } else {
+        const auto reader = std::find_if(std::begin(KeyReaders), std::end(KeyReaders),
+                                         [&key](const auto& known) { return known.first == key; });
+        if (reader == std::end(KeyReaders))
             throw ConfigError{where + ": unknown key \"" + key + "\""};
-        }
+        reader->second(device, value, where + ": \"" + key + "\"");
     }
     return device;
 }
@@ -221,7 +219,7 @@ std::optional<std::vector<SimDevice>> generatedDevices(int count, std::uint32_t 
         error = "the number of devices must be 0 to " + std::to_string(MostGeneratedDevices);
         return std::nullopt;
     }
-    const std::uint32_t first = ntohl(firstAddress);
+    const std::uint32_t first = platform::toHostOrder(firstAddress);
     if (count > 0 && first > 0xFFFFFFFFu - static_cast<std::uint32_t>(count - 1)) {
         error = "not enough addresses after the first address for " + std::to_string(count) + " devices";
         return std::nullopt;
@@ -230,8 +228,8 @@ std::optional<std::vector<SimDevice>> generatedDevices(int count, std::uint32_t 
     for (int i = 0; i < count; ++i) {
         SimDevice& device = devices[static_cast<std::size_t>(i)];
         device.mac = generatedMac(i + 1);
-        device.ipAddress = htonl(first + static_cast<std::uint32_t>(i));
-        device.subnetMask = htonl(GeneratedMask);
+        device.ipAddress = platform::toNetworkOrder(first + static_cast<std::uint32_t>(i));
+        device.subnetMask = platform::toNetworkOrder(GeneratedMask);
         device.gateway = 0;
         device.name = "Device " + std::to_string(i + 1);
         device.productCode = i % ProductCodesInTurn + 1;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "protocol/message.h"
 
@@ -71,7 +72,7 @@ bool DeviceSocket::open(const std::string& link, std::string& error)
     }
     setsockopt(h.socket.descriptor(), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off);
     ip_mreqn join{};
-    platform::parseDottedQuad(DiscoveryGroup, join.imr_multiaddr.s_addr);
+    join.imr_multiaddr.s_addr = *platform::networkOrderFromDottedQuad(DiscoveryGroup);
     join.imr_ifindex = static_cast<int>(index);
     if (setsockopt(h.socket.descriptor(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
         error = std::string("cannot join ") + DiscoveryGroup + " on " + link + ": " + errorText(errno);

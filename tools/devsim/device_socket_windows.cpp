@@ -5,6 +5,7 @@
 
 #include <netioapi.h>
 
+#include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "platform/wide_text.h"
 #include "protocol/message.h"
@@ -83,10 +84,8 @@ bool DeviceSocket::open(const std::string& link, std::string& error)
         return false;
     }
     // Windows hands a socket the group's datagrams only from the link it joined on.
-    std::uint32_t group = 0;
-    platform::parseDottedQuad(DiscoveryGroup, group);
     ip_mreq join{};
-    join.imr_multiaddr.s_addr = group;
+    join.imr_multiaddr.s_addr = *platform::networkOrderFromDottedQuad(DiscoveryGroup);
     join.imr_interface = on;
     if (setsockopt(native, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join), sizeof join) != 0) {
         error = std::string("cannot join ") + DiscoveryGroup + " on " + link + ": " + errorText(WSAGetLastError());

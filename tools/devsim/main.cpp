@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 #include "quillmere_version.h"
 #include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
@@ -51,10 +51,8 @@ int main(int argc, char** argv)
     int deviceCount = 0;
     std::string firstAddress = "127.0.5.10";
     bool noHttp = false;
-    std::uint16_t httpPort = WebPort;
-    int rebootSilenceMs = 3000;
-    std::string interfaceName = "lo";
     bool hex = false;
+    devsim::SimulatorOptions options;  // its defaults are the options' defaults
     auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")
                        ->check(CLI::ExistingFile);
     auto* generated =
@@ -62,13 +60,13 @@ int main(int argc, char** argv)
     app.add_option("--first-address", firstAddress, "Address of the first generated device")
         ->capture_default_str();
     app.add_flag("--no-http", noHttp, "Serve no web pages");
-    app.add_option("--http-port", httpPort, "TCP port of the web pages")
+    app.add_option("--http-port", options.httpPort, "TCP port of the web pages")
         ->check(CLI::Range(1, 65535))
         ->capture_default_str();
-    app.add_option("--reboot-silence-ms", rebootSilenceMs, "How long a device is silent after a reboot")
+    app.add_option("--reboot-silence-ms", options.rebootSilenceMs, "How long a device is silent after a reboot")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    app.add_option("--interface", interfaceName, "Link on which to hear the discovery group")
+    app.add_option("--interface", options.multicastInterface, "Link on which to hear the discovery group")
         ->capture_default_str();
     app.add_flag("--hex", hex, "Follow each request's line with its bytes in hexadecimal");
     try {
@@ -90,10 +88,10 @@ int main(int argc, char** argv)
         devices = std::move(*loaded);
     }
     if (*generated || !*config) {
-        std::uint32_t first = 0;
-        if (!platform::parseDottedQuad(firstAddress.c_str(), first))
+        const auto first = platform::networkOrderFromDottedQuad(firstAddress);
+        if (!first)
             return fail("--first-address is not a dotted quad: " + firstAddress);
-        auto made = devsim::generatedDevices(*generated ? deviceCount : 1, first, error);
+        auto made = devsim::generatedDevices(*generated ? deviceCount : 1, *first, error);
         if (!made)
             return fail(error);
         devices.insert(devices.end(), made->begin(), made->end());
@@ -102,11 +100,7 @@ int main(int argc, char** argv)
     devsim::StopRequest stopRequest;
 
     std::mutex output;
-    devsim::SimulatorOptions options;
     options.http = !noHttp;
-    options.httpPort = httpPort;
-    options.rebootSilenceMs = rebootSilenceMs;
-    options.multicastInterface = interfaceName;
     options.logBytes = hex;
     options.logSink = [&output](const std::string& line) {
         std::lock_guard lock(output);

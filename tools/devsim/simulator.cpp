@@ -9,6 +9,7 @@
 #include <queue>
 #include <thread>
 
+#include "platform/ipv4.h"
 #include "tools/devsim/device_socket.h"
 #include "tools/devsim/reply_encoder.h"
 #include "tools/devsim/request_parser.h"
@@ -194,7 +195,7 @@ void Simulator::State::run()
 
 void Simulator::State::handle(std::span<const std::uint8_t> datagram, const Peer& from)
 {
-    const std::string sender = dottedQuad(from.address) + ":" + std::to_string(from.port);
+    const std::string sender = platform::dottedQuadFromNetworkOrder(from.address) + ":" + std::to_string(from.port);
     auto parsed = parseRequest(datagram);
     if (auto* why = std::get_if<std::string>(&parsed)) {
         record(datagram, "Ignored " + std::to_string(datagram.size()) + " bytes from " + sender + ": " + *why);
@@ -263,8 +264,10 @@ void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer&
 
 void Simulator::State::answerNetConfig(const ParsedRequest& request, const Peer& from, std::string& line)
 {
-    line = "NetConfigRequest for " + macText(request.mac) + " ip=" + dottedQuad(request.ipAddress) +
-           " mask=" + dottedQuad(request.subnetMask) + " gateway=" + dottedQuad(request.gateway);
+    line = "NetConfigRequest for " + macText(request.mac) +
+           " ip=" + platform::dottedQuadFromNetworkOrder(request.ipAddress) +
+           " mask=" + platform::dottedQuadFromNetworkOrder(request.subnetMask) +
+           " gateway=" + platform::dottedQuadFromNetworkOrder(request.gateway);
     answerConfiguration(request, from, NetConfigReply, line, [&](std::size_t i, Clock::time_point) {
         devices[i].ipAddress = request.ipAddress;
         devices[i].subnetMask = request.subnetMask;

@@ -8,15 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "protocol/exchanges.h"
 #include "protocol/message.h"
 
 namespace quillmere::devsim {
+
+// The name a simulated device has unless it is given another, and what its
+// page shows for a device that sends none.
+inline constexpr char DefaultDeviceName[] = "Tarq device";
 
 // One simulated device: what it answers with, and how it misbehaves for tests.
 struct SimDevice {
     MacAddress mac{};
     std::uint32_t ipAddress = 0, subnetMask = 0, gateway = 0;   // network byte order
-    std::optional<std::string> name = "Tarq device";            // nullopt: the reply carries no TagName
+    std::optional<std::string> name = DefaultDeviceName;        // nullopt: the reply carries no TagName
     int productCode = 1;                                          // sent as one byte (0..255)
     std::string productText;                                      // empty: no TagProductText
     int auxCode = 0;

@@ -1,6 +1,6 @@
 #include "tools/devsim/web_page.h"
 
-#include "tools/devsim/text_format.h"
+#include "platform/ipv4.h"
 
 namespace quillmere::devsim {
 
@@ -23,16 +23,16 @@ std::string escapeHtml(std::string_view text)
 
 std::string devicePage(const SimDevice& device)
 {
-    const std::string name = escapeHtml(device.name.value_or("Tarq device"));
+    const std::string name = escapeHtml(device.name.value_or(DefaultDeviceName));
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name +
                        "</title></head>\n<body>\n<h1>" + name + "</h1>\n<table>\n";
     const auto row = [&page](const char* label, const std::string& value) {
         page += std::string("<tr><th>") + label + "</th><td>" + value + "</td></tr>\n";
     };
     row("MAC address", macText(device.mac));
-    row("IP address", dottedQuad(device.ipAddress));
-    row("Subnet mask", dottedQuad(device.subnetMask));
-    row("Gateway", dottedQuad(device.gateway));
+    row("IP address", platform::dottedQuadFromNetworkOrder(device.ipAddress));
+    row("Subnet mask", platform::dottedQuadFromNetworkOrder(device.subnetMask));
+    row("Gateway", platform::dottedQuadFromNetworkOrder(device.gateway));
     row("Product", device.productText.empty() ? std::to_string(device.productCode)
                                               : escapeHtml(device.productText));
     if (!device.auxText.empty())

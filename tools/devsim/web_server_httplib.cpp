@@ -9,7 +9,7 @@
 // Brings the system's socket calls too.
 #include <httplib.h>
 
-#include "platform/socket.h"
+#include "platform/ipv4.h"
 
 namespace quillmere::devsim {
 
@@ -28,10 +28,9 @@ WebServer::WebServer(Lookup lookup) : impl_(std::make_unique<Impl>())
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
     });
     impl_->server.Get(".*", [lookup = std::move(lookup)](const httplib::Request& request, httplib::Response& response) {
-        std::uint32_t local = 0;
         PageAnswer answer;
-        if (platform::parseDottedQuad(request.local_addr.c_str(), local))
-            answer = lookup(local);
+        if (const auto local = platform::networkOrderFromDottedQuad(request.local_addr))
+            answer = lookup(*local);
         response.status = answer.status;
         if (answer.status == 200)
             response.set_content(answer.body, "text/html; charset=utf-8");
