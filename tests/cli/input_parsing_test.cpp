@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/ipv4.h"
-#include "tools/cli/device_view.h"
 
 namespace quillmere::cli {
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/ipv4.h"
+#include "protocol/mac_address.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
 
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/device_record_builder.h"
-#include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
 
 namespace quillmere::cli {

@@ -6,8 +6,8 @@
 #include "discovery/local_adapters.h"
 #include "platform/byte_order.h"
 #include "platform/ipv4.h"
+#include "protocol/mac_address.h"
 #include "protocol/timing.h"
-#include "tools/cli/device_view.h"
 #include "tools/cli/input_parsing.h"
 #include "tools/cli/progress.h"
 

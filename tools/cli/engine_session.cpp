@@ -13,7 +13,6 @@
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
 #include "protocol/channel.h"
-#include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"
 

@@ -5,7 +5,6 @@
 
 #include "platform/ipv4.h"
 #include "protocol/message.h"
-#include "tools/cli/device_view.h"
 #include "tools/cli/progress.h"
 
 namespace quillmere::cli {

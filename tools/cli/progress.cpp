@@ -4,7 +4,6 @@
 
 #include "platform/ipv4.h"
 #include "protocol/message.h"
-#include "tools/cli/device_view.h"
 #include "tools/cli/terminal.h"
 
 namespace quillmere::cli {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tools/cli/device_view.h"
+#include "protocol/mac_address.h"
 
 namespace quillmere::cli {
 
