@@ -69,6 +69,11 @@ int setReceiveBufferSize(Socket& socket, int bytes);
 // bookkeeping in it: a request granted whole reads back as twice its size;
 // Windows reports what it granted.
 int receiveBufferSize(Socket& socket);
+#ifdef _WIN32
+inline constexpr int ReceiveBufferReportFactor = 1;
+#else
+inline constexpr int ReceiveBufferReportFactor = 2;
+#endif
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
 
 // The local address the system's routes would send from to `address`:`port`

@@ -173,17 +173,16 @@ TEST_F(UdpSocket, ReceiveBufferGrowsToWhatWasAskedUnlessTheHostLimitsIt)
     constexpr int wanted = 8 << 20;
     ASSERT_EQ(setReceiveBufferSize(socket, wanted), 0);
 #ifdef _WIN32
-    // Windows grants what is asked and reports it as it is.
-    constexpr int Reported = 1;
+    // Windows grants what is asked.
     EXPECT_EQ(receiveBufferSize(socket), wanted);
 #else
-    // Linux reports twice what it grants; past net.core.rmem_max only with
-    // privilege, which the test runs have.
-    constexpr int Reported = 2;
+    // Past net.core.rmem_max only with privilege, which the test runs have.
     if (geteuid() == 0) {
         EXPECT_GE(receiveBufferSize(socket), wanted);
     }
 #endif
+    // Linux reports twice what it grants, Windows what it grants.
+    constexpr int Reported = ReceiveBufferReportFactor;
 
     // An ordinary user on a stock kernel (rmem_max 212,992).
     seam::limitReceiveBuffer(212992);

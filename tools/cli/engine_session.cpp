@@ -102,8 +102,8 @@ std::optional<std::vector<DeviceRecord>> runCycle()
 
 std::string receiveBufferNote(platform::Socket& socket)
 {
-    // Linux reports twice what it grants, counting its own bookkeeping.
-    const int whole = 2 * ProtocolReceiveBufferBytes;
+    // As the system counts it: Linux reports twice what it grants.
+    const int whole = platform::ReceiveBufferReportFactor * ProtocolReceiveBufferBytes;
     const int reported = platform::receiveBufferSize(socket);
     if (reported < 0 || reported >= whole)
         return {};
