@@ -166,7 +166,10 @@ SimDevice deviceFrom(const json& entry, int index)
     if (entry.contains("name") && entry.contains("nameHex"))
         throw ConfigError{where + ": give \"name\" or \"nameHex\", not both"};
 
-    for (const auto& [key, value] : entry.items()) {
+    for (const auto& item : entry.items()) {
+        // Named copies, not structured bindings: clang 14 cannot capture a binding.
+        const std::string& key = item.key();
+        const json& value = item.value();
         const auto reader = std::find_if(std::begin(KeyReaders), std::end(KeyReaders),
                                          [&key](const auto& known) { return known.first == key; });
         if (reader == std::end(KeyReaders))
