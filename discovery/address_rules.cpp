@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "discovery/device_text.h"
-#include "platform/byte_order.h"
 #include "platform/ipv4.h"
 #include "platform/socket.h"
 
@@ -18,7 +17,7 @@ constexpr auto quad = platform::dottedQuadFromHostOrder;
 
 bool isContiguousMask(std::uint32_t mask)
 {
-    const std::uint32_t hostBits = ~ntohl(mask);
+    const std::uint32_t hostBits = ~platform::toHostOrder(mask);
     return (hostBits & (hostBits + 1)) == 0;
 }
 
@@ -28,9 +27,9 @@ std::vector<AddressProblem> addressProblems(const NetConfigSettings& settings, s
     const auto add = [&](AddressRule rule, RuleSeverity severity, std::string message, MacAddress holder = {}) {
         problems.push_back({rule, severity, std::move(message), holder});
     };
-    const std::uint32_t address = ntohl(settings.ipAddress);
-    const std::uint32_t mask = ntohl(settings.subnetMask);
-    const std::uint32_t gateway = ntohl(settings.gateway);
+    const std::uint32_t address = platform::toHostOrder(settings.ipAddress);
+    const std::uint32_t mask = platform::toHostOrder(settings.subnetMask);
+    const std::uint32_t gateway = platform::toHostOrder(settings.gateway);
     const std::uint32_t network = address & mask;
     const std::uint32_t broadcast = network | ~mask;
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/adapters.h"
-#include "platform/byte_order.h"
 #include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "protocol/message.h"
@@ -26,7 +25,7 @@ std::vector<LocalAdapter> localAdapters()
     if (platform::startSocketLibrary() != 0)
         return adapters;
     for (platform::AdapterAddress& adapter : platform::carryingAdapterAddresses())
-        adapters.push_back({ntohl(adapter.address), std::move(adapter.name)});
+        adapters.push_back({platform::toHostOrder(adapter.address), std::move(adapter.name)});
     return adapters;
 }
 
@@ -74,7 +73,7 @@ std::uint32_t automaticAdapter()
         return 0;
     if (adapters.size() > 1) {
         const std::uint32_t group = *platform::networkOrderFromDottedQuad(DiscoveryGroup);
-        const std::uint32_t routed = ntohl(platform::routedSourceAddress(group, DiscoveryPort));
+        const std::uint32_t routed = platform::toHostOrder(platform::routedSourceAddress(group, DiscoveryPort));
         const bool usable = std::any_of(adapters.begin(), adapters.end(),
                                         [routed](const LocalAdapter& adapter) { return adapter.address == routed; });
         if (routed != 0 && usable)

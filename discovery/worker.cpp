@@ -10,7 +10,7 @@
 
 #include "discovery/local_adapters.h"
 #include "discovery/reply_intake.h"
-#include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "protocol/channel.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
@@ -51,10 +51,10 @@ std::string format(const char* pattern, Values... values)
 std::uint32_t aimDiscoveryRequest(platform::DatagramSocket& socket)
 {
     if (const auto chosen = discoveryAdapter())
-        return ntohl(*chosen);  // bound to it and made its interface at set-up
+        return platform::toHostOrder(*chosen);  // bound to it and made its interface at set-up
     const std::uint32_t adapter = automaticAdapter();
     // Failing here leaves the previous interface; a send that then fails is reported.
-    socket.setMulticastInterface(htonl(adapter));
+    socket.setMulticastInterface(platform::toNetworkOrder(adapter));
     return adapter;
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_order.h"
+#include "platform/ipv4.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {
@@ -14,9 +14,14 @@ namespace {
 constexpr MacAddress Target = {0x00, 0x0A, 0x1B, 0x00, 0x10, 0x01};
 constexpr MacAddress Other = {0x00, 0x0A, 0x1B, 0x00, 0x10, 0x02};
 
-NetConfigSettings settings(const char* address, const char* mask, const char* gateway)
+std::uint32_t address(const char* text)
 {
-    return {inet_addr(address), inet_addr(mask), inet_addr(gateway), Target};
+    return platform::networkOrderFromDottedQuad(text).value();
+}
+
+NetConfigSettings settings(const char* ip, const char* mask, const char* gateway)
+{
+    return {address(ip), address(mask), address(gateway), Target};
 }
 
 struct RuleCase {
@@ -111,10 +116,10 @@ TEST(AddressRulesTest, ContiguousMasks)
 {
     for (int bits = 0; bits <= 32; ++bits) {
         const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
-        EXPECT_TRUE(isContiguousMask(htonl(mask))) << bits;
+        EXPECT_TRUE(isContiguousMask(platform::toNetworkOrder(mask))) << bits;
     }
     for (const char* holey : {"255.0.255.0", "0.0.0.255", "255.255.255.253", "128.0.0.1", "254.255.255.255"})
-        EXPECT_FALSE(isContiguousMask(inet_addr(holey))) << holey;
+        EXPECT_FALSE(isContiguousMask(address(holey))) << holey;
 }
 
 } // namespace

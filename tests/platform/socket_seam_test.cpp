@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_order.h"
+#ifdef _WIN32
+#include <winsock2.h>  // the system's own error codes
+#endif
+
 #include "platform/ipv4.h"
 #include "platform/socket.h"
 #include "platform/socket_seam.h"
 
 namespace quillmere::platform {
 namespace {
+
+constexpr std::uint32_t LoopbackHostOrder = 0x7F000001;  // 127.0.0.1
 
 // What the system itself reports, not the test seam.
 #ifdef _WIN32
@@ -63,11 +68,11 @@ TEST_F(SocketSeam, BindFailsWithTheChosenErrorAndOnlyBind)
     Socket socket = createUdpSocket();
     ASSERT_TRUE(socket.valid());
     seam::failCall(seam::Call::Bind, EADDRNOTAVAIL);
-    EXPECT_EQ(bindTo(socket, htonl(INADDR_LOOPBACK), 0), -1);
+    EXPECT_EQ(bindTo(socket, toNetworkOrder(LoopbackHostOrder), 0), -1);
     EXPECT_EQ(lastSocketError(), EADDRNOTAVAIL);
     EXPECT_EQ(setMulticastTtl(socket, 64), 0);
     seam::clearFailures();
-    EXPECT_EQ(bindTo(socket, htonl(INADDR_LOOPBACK), 0), 0);
+    EXPECT_EQ(bindTo(socket, toNetworkOrder(LoopbackHostOrder), 0), 0);
 }
 
 TEST_F(SocketSeam, EveryOptionFailsWithTheChosenError)
@@ -77,12 +82,12 @@ TEST_F(SocketSeam, EveryOptionFailsWithTheChosenError)
     seam::failCall(seam::Call::SetOption, ENOPROTOOPT);
     EXPECT_EQ(setMulticastTtl(socket, 64), -1);
     EXPECT_EQ(lastSocketError(), ENOPROTOOPT);
-    EXPECT_EQ(setMulticastInterface(socket, htonl(INADDR_LOOPBACK)), -1);
+    EXPECT_EQ(setMulticastInterface(socket, toNetworkOrder(LoopbackHostOrder)), -1);
     EXPECT_EQ(setReceiveBufferSize(socket, 1 << 20), -1);
     EXPECT_EQ(lastSocketError(), ENOPROTOOPT);
     seam::clearFailures();
     EXPECT_EQ(setMulticastTtl(socket, 64), 0);
-    EXPECT_EQ(setMulticastInterface(socket, htonl(INADDR_LOOPBACK)), 0);
+    EXPECT_EQ(setMulticastInterface(socket, toNetworkOrder(LoopbackHostOrder)), 0);
 }
 
 TEST_F(SocketSeam, ArmedOnOneThreadSeenOnAnother)
@@ -132,7 +137,7 @@ TEST(Socket, WaitsOnAnInvalidSocketFailAtOnce)
     EXPECT_EQ(waitReadable(none, std::chrono::milliseconds(500)), -1);
     EXPECT_EQ(lastSocketError(), NotASocket);
     EXPECT_EQ(waitWritable(none, std::chrono::milliseconds(500)), -1);
-    EXPECT_EQ(connectTo(none, htonl(INADDR_LOOPBACK), 80, std::chrono::milliseconds(500)), -1);
+    EXPECT_EQ(connectTo(none, toNetworkOrder(LoopbackHostOrder), 80, std::chrono::milliseconds(500)), -1);
     EXPECT_EQ(lastSocketError(), NotASocket);
 }
 

@@ -4,7 +4,6 @@
 
 #include "discovery/device_text.h"
 #include "discovery/local_adapters.h"
-#include "platform/byte_order.h"
 #include "platform/ipv4.h"
 #include "protocol/mac_address.h"
 #include "protocol/timing.h"
@@ -184,7 +183,7 @@ void applyTiming(const NetworkOptions& options)
 
 std::uint32_t adapterHostOrder(const NetworkOptions& options)
 {
-    return options.adapter.empty() ? 0 : ntohl(addressFrom(options.adapter));
+    return options.adapter.empty() ? 0 : platform::toHostOrder(addressFrom(options.adapter));
 }
 
 MacAddress macFrom(const std::string& text)
