@@ -1,10 +1,30 @@
 #include "discovery/nothing_found_hint.h"
 
+#include <algorithm>
+
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/socket.h"
 
 namespace quillmere {
+
+namespace {
+
+// Where the rules start after each firewall's name, so that they line up.
+constexpr std::size_t RuleColumn = 10;
+
+} // namespace
+
+std::vector<FirewallRule> firewallRules()
+{
+    // firewalld and ufw through the definitions the package installs; a rule
+    // added with nft alone is gone at the next boot.
+    return {
+        {"firewalld", "firewall-cmd --permanent --add-service=quillmere && firewall-cmd --reload", ""},
+        {"ufw", "ufw allow from any app Quillmere", ""},
+        {"nftables", "udp sport 2362 accept", "in the input chain of /etc/nftables.conf"},
+    };
+}
 
 std::string nothingFoundHint(const std::string& otherAdapterAdvice)
 {
@@ -27,10 +47,10 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice)
 
     // Replies come by unicast from the device's address, which a stateful
     // firewall does not link to the multicast request.
-    hint += "Devices answer from UDP port 2362; a firewall must let that in, for example:\n"
-            "  nftables:  nft add rule inet filter input udp sport 2362 accept\n"
-            "  firewalld: firewall-cmd --add-source-port=2362/udp\n"
-            "  ufw:       ufw allow proto udp from any port 2362";
+    hint += "Devices answer from UDP port 2362; a firewall must let that in. As root, for good:";
+    for (const FirewallRule& rule : firewallRules())
+        hint += "\n  " + rule.firewall + ": " + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ')
+                + rule.rule + (rule.where.empty() ? "" : "  (" + rule.where + ")");
     return hint;
 }
 

@@ -1,12 +1,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quillmere {
 
+// One firewall's rule that lets the devices' replies in and stays across its
+// reloads and restarts.
+struct FirewallRule {
+    std::string firewall;
+    std::string rule;   // a command, or a line for the file `where` names
+    std::string where;  // empty for a command
+};
+
+// The rules the hint gives, in its order. The README, the troubleshooting
+// page and the manual pages give the same ones, which a test checks.
+std::vector<FirewallRule> firewallRules();
+
 // Why the last discovery may have found nothing, in lines a user can act on:
 // where the request went (or why it could not go), the other adapters there
-// are, and the firewall rule that lets the replies in. `otherAdapterAdvice`
+// are, and the firewall rules that let the replies in. `otherAdapterAdvice`
 // says how the program at hand picks another adapter; it follows the list of
 // the others.
 std::string nothingFoundHint(const std::string& otherAdapterAdvice);

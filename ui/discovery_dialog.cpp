@@ -40,6 +40,7 @@ constexpr int TemplateWidth = 437;
 constexpr int TemplateHeight = 262;
 constexpr int ListLeft = 7, ListTop = 75, ListWidth = 423, ListHeight = 159;
 constexpr int ButtonTop = 242, ButtonHeight = 14;
+constexpr int HintGap = 4;
 
 // The MAC column is read as a list view's bounded buffer would read it.
 constexpr std::size_t MacColumnBuffer = 100;
@@ -90,6 +91,12 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     for (int column = 0; column < ColumnCount; ++column)
         deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
     deviceList_->installEventFilter(this);
+    // The reason nothing was found, where it is seen, and selectable so that
+    // a firewall rule can be copied from it.
+    nothingFoundHint_ = staticText(this, {}, QStringLiteral("nothingFoundHint"), Wrap::Yes);
+    nothingFoundHint_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    nothingFoundHint_->setFocusPolicy(Qt::ClickFocus);
+    nothingFoundHint_->hide();
 
     configureButton_ = windowButton(this, texts::ConfigureButton, "configure");
     refreshButton_ = windowButton(this, texts::RefreshButton, "refresh");
@@ -146,8 +153,16 @@ void DiscoveryDialog::layOut()
     picture_->move(units.x(7), units.y(7));
     picture_->resize(picture_->pixmap().size());
     units.place(*introduction_, 81, 16, 313, 50);
-    deviceList_->setGeometry(units.x(ListLeft), units.y(ListTop), units.x(ListWidth) + extraWidth,
-                             units.y(ListHeight) + extraHeight);
+    const int listWidth = units.x(ListWidth) + extraWidth;
+    int listHeight = units.y(ListHeight) + extraHeight;
+    if (!nothingFoundHint_->isHidden()) {
+        // Below the list, which then holds one status row and can spare the room.
+        const int hintHeight = std::min(nothingFoundHint_->heightForWidth(listWidth), listHeight / 2);
+        listHeight -= hintHeight + units.y(HintGap);
+        nothingFoundHint_->setGeometry(units.x(ListLeft), units.y(ListTop) + listHeight + units.y(HintGap), listWidth,
+                                       hintHeight);
+    }
+    deviceList_->setGeometry(units.x(ListLeft), units.y(ListTop), listWidth, listHeight);
     const auto placeButton = [&](QPushButton* button, int left, int buttonWidth) {
         button->setGeometry(units.x(left), units.y(ButtonTop) + extraHeight, units.x(buttonWidth),
                             units.y(ButtonHeight));
@@ -260,9 +275,19 @@ void DiscoveryDialog::showStatusRow(StatusRow status, const QString& toolTip)
 {
     deviceList_->setUpdatesEnabled(false);
     model_->showStatus(status, toolTip);
+    showHint(toolTip);
     deviceList_->setUpdatesEnabled(true);
     if (trackItemChanges_)
         onItemChanged();
+}
+
+void DiscoveryDialog::showHint(const QString& hint)
+{
+    if (hint == nothingFoundHint_->text() && nothingFoundHint_->isHidden() == hint.isEmpty())
+        return;
+    nothingFoundHint_->setText(hint);
+    nothingFoundHint_->setVisible(!hint.isEmpty());
+    layOut();
 }
 
 void DiscoveryDialog::showSearchingRow()
@@ -282,6 +307,7 @@ bool DiscoveryDialog::rebuildDeviceList()
     const int remembered = selectedRow();
     deviceList_->setUpdatesEnabled(false);
     model_->rebuild(sortColumn_);
+    showHint({});
     // Past the last row, nothing becomes selected.
     selectRow(remembered >= 0 ? remembered : 0);
     deviceList_->setUpdatesEnabled(true);

@@ -81,6 +81,8 @@ private:
     void onHelp();
     void showSearchingRow();
     void showStatusRow(StatusRow status, const QString& toolTip = {});
+    // The hint under the list; hidden when empty.
+    void showHint(const QString& hint);
     int selectedRow() const;
     void selectRow(int row);
     void layOut();
@@ -93,6 +95,7 @@ private:
     QTreeView* deviceList_;
     QLabel* picture_;
     QLabel* introduction_;
+    QLabel* nothingFoundHint_;
     DeviceListModel* model_;
     QIcon appIcon_;
     int sortColumn_ = 0;

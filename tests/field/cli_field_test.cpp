@@ -29,7 +29,7 @@ TEST(CliOnFieldHost, DiscoverFindsTheDeviceOrSaysWhyNot)
     // A script that does not ask gets no hint; a failed send it always hears of.
     const CliRun quiet = runCli({"discover", "--json", "--quiet-wait", "300"});
     EXPECT_EQ(quiet.exitCode, verbose.exitCode) << quiet.err;
-    EXPECT_EQ(contains(quiet.err, FirewallRule), false) << quiet.err;
+    EXPECT_EQ(contains(quiet.err, FirewallHintText), false) << quiet.err;
     EXPECT_EQ(contains(quiet.err, Unreachable), field.failureText != nullptr) << quiet.err;
 }
 

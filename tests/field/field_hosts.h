@@ -18,14 +18,14 @@ struct FieldHost {
     const char* hintText;     // part of the hint when nothing answered, or none
 };
 
-inline constexpr char FirewallRule[] = "nft add rule inet filter input udp sport 2362 accept";
+inline constexpr char FirewallHintText[] = "udp sport 2362 accept";
 inline constexpr char Unreachable[] = "could not be sent: Network is unreachable";
 
 inline constexpr FieldHost FieldHosts[] = {
     {"cable", 1, false, true, nullptr, nullptr},
     {"link-local", 1, false, true, nullptr, nullptr},
     {"dead-adapter", 1, false, true, nullptr, nullptr},
-    {"firewall", 1, false, false, nullptr, FirewallRule},
+    {"firewall", 1, false, false, nullptr, FirewallHintText},
     {"firewall-open", 1, false, true, nullptr, nullptr},
     {"two-adapters", 2, true, true, nullptr, nullptr},
     {"unplugged", 0, false, false, Unreachable, Unreachable},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
@@ -66,6 +67,9 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
         ASSERT_EQ(list.state(), DeviceListModel::State::NothingFound);
         const std::string hint = list.statusToolTip().toStdString();
         EXPECT_TRUE(contains(hint, field.hintText)) << hint;
+        const auto* shownBelow = window.findChild<QLabel*>("nothingFoundHint");
+        ASSERT_NE(shownBelow, nullptr);
+        EXPECT_EQ(shownBelow->text().toStdString(), hint);
         // Shown as markup whose spaces do not break.
         const QString shown = list.data(list.index(0, 0), Qt::ToolTipRole).toString().replace(QChar::Nbsp, ' ');
         EXPECT_TRUE(shown.contains("udp sport 2362")) << shown.toStdString();

@@ -65,12 +65,20 @@ TEST_F(MainWindowTest, EnterClicksOnlyTheFocusedButton)
 
 TEST_F(MainWindowTest, TheFourListStates)
 {
+    window->show();
     finished();
     EXPECT_EQ(window->model().state(), State::NothingFound);
     EXPECT_EQ(cell(0, 0), "No devices found.");
+    // The reason is shown under the list, not only in the row's tooltip.
+    const auto* hint = window->findChild<QLabel*>("nothingFoundHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), window->model().statusToolTip());
+    EXPECT_LE(window->deviceList().geometry().bottom(), hint->geometry().top());
 
     fillTable(3);
     update();
+    EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(window->model().state(), State::Devices);
     EXPECT_EQ(window->model().rowCount(), 3);
     EXPECT_EQ(selectedRow(), 0);
