@@ -17,6 +17,17 @@ std::uint64_t macKey(const MacAddress& mac)
     return key;
 }
 
+// The same MAC answering on two adapters is one device reachable through
+// both: it stays with the first, and the other is remembered beside it.
+void keepFirstAdapter(const DeviceRecord& stored, DeviceRecord& replacement)
+{
+    if (stored.receivedOn == 0)
+        return;
+    const std::uint32_t heard = replacement.receivedOn;
+    replacement.receivedOn = stored.receivedOn;
+    replacement.alsoReceivedOn = heard != 0 && heard != stored.receivedOn ? heard : stored.alsoReceivedOn;
+}
+
 } // namespace
 
 std::size_t DeviceTable::MacHash::operator()(std::uint64_t mac) const
@@ -38,11 +49,19 @@ void DeviceTable::addOrReplace(const DeviceRecord& record)
     std::lock_guard lock(tableLock());
     const auto [found, added] = positionByMac_.try_emplace(macKey(copy->mac), records_.size());
     if (!added) {
+        keepFirstAdapter(*records_[found->second], *copy);
         records_[found->second] = std::move(copy);
         return;
     }
     records_.push_back(std::move(copy));
     count_.store(records_.size());
+}
+
+std::uint32_t DeviceTable::adapterOf(const MacAddress& mac) const
+{
+    std::lock_guard lock(tableLock());
+    const auto found = positionByMac_.find(macKey(mac));
+    return found == positionByMac_.end() ? 0 : records_[found->second]->receivedOn;
 }
 
 void DeviceTable::clearAndRediscover()

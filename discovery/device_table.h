@@ -19,7 +19,13 @@ public:
     // Stores a copy of `record`, replacing the record with the same MAC in its
     // place. The copy is made before the table lock is taken. O(1) on
     // average: a burst of thousands of replies is stored as fast as it comes.
+    // A replacement keeps the adapter the MAC was first heard on; one heard
+    // on another adapter too is noted as alsoReceivedOn.
     void addOrReplace(const DeviceRecord& record);
+
+    // The adapter (network order) the device with `mac` answered on, 0 when
+    // it is not in the table or the system did not say.
+    std::uint32_t adapterOf(const MacAddress& mac) const;
 
     // Deletes every record, then (after releasing the lock) signals the wake
     // event so that the worker runs a new discovery cycle.

@@ -16,6 +16,7 @@ namespace {
 
 // Network byte order; 0 stands for none, which 0.0.0.0 also means.
 std::atomic<std::uint32_t> chosenAdapter{0};
+std::atomic<bool> allChosen{false};
 
 } // namespace
 
@@ -92,7 +93,33 @@ std::optional<std::uint32_t> discoveryAdapter()
 
 void setDiscoveryAdapter(std::uint32_t address)
 {
+    allChosen.store(false);
     chosenAdapter.store(address);
+}
+
+bool allAdaptersChosen()
+{
+    return allChosen.load();
+}
+
+void chooseAllAdapters()
+{
+    chosenAdapter.store(0);
+    allChosen.store(true);
+}
+
+std::vector<std::uint32_t> discoveryTargets()
+{
+    if (const auto chosen = discoveryAdapter())
+        return {platform::toHostOrder(*chosen)};
+    if (!allAdaptersChosen())
+        return {automaticAdapter()};
+    std::vector<std::uint32_t> targets;
+    for (const LocalAdapter& adapter : localAdapters())
+        targets.push_back(adapter.address);
+    if (targets.empty())
+        targets.push_back(0);
+    return targets;
 }
 
 } // namespace quillmere

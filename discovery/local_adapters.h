@@ -37,8 +37,20 @@ std::string adapterText(std::uint32_t address);
 std::uint32_t automaticAdapter();
 
 // The adapter chosen for discovery, or none; network byte order both ways
-// (0 sets none), as the sockets bound to it take it.
+// (0 sets none), as the sockets bound to it take it. Setting one ends a
+// choice of all adapters.
 std::optional<std::uint32_t> discoveryAdapter();
 void setDiscoveryAdapter(std::uint32_t address);
+
+// "All adapters": the socket is bound to none and every discovery request
+// goes out of each adapter in turn; each device is then reached through the
+// adapter its reply came in on.
+bool allAdaptersChosen();
+void chooseAllAdapters();
+
+// Where a cycle sends its requests (host order): the chosen adapter; every
+// adapter when all are chosen; else automaticAdapter(). Never empty: 0 stands
+// for the system's default interface.
+std::vector<std::uint32_t> discoveryTargets();
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "discovery/local_adapters.h"
@@ -19,7 +20,7 @@ using std::chrono::milliseconds;
 
 } // namespace
 
-bool Pinger::rawPing(std::uint32_t address)
+bool Pinger::rawPing(std::uint32_t address, std::uint32_t source)
 {
     // 0.0.0.0 is no device's address, and a connection to it would reach this
     // host's own web port instead.
@@ -28,7 +29,7 @@ bool Pinger::rawPing(std::uint32_t address)
 
     const auto start = Clock::now();
     const milliseconds limit = timing().probeLimit;
-    const auto adapter = discoveryAdapter();
+    const auto adapter = source != 0 ? std::optional<std::uint32_t>(source) : discoveryAdapter();
 
     for (;;) {
         // Greater than the limit, not equal: a check exactly at the limit still

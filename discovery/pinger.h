@@ -8,8 +8,9 @@ namespace quillmere {
 class Pinger {
 public:
     // `address` in network byte order. Tries until timing().probeLimit has
-    // passed, bound to discoveryAdapter() when one is set.
-    static bool rawPing(std::uint32_t address);
+    // passed, bound to `source` (network order: the adapter the device is
+    // reached through) when given, else to discoveryAdapter() when one is set.
+    static bool rawPing(std::uint32_t address, std::uint32_t source = 0);
 };
 
 } // namespace quillmere

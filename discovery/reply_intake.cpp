@@ -31,6 +31,7 @@ long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::ste
             DeviceRecord record{};
             decodeMessage(batch_[i], record, nullptr);
             if (record.messageType == DiscoveryReply) {
+                record.receivedOn = batch_.arrivedAt(i);
                 deviceTable().addOrReplace(record);
                 ++stored_;
                 host_.postUpdateDiscovery();

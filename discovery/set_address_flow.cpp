@@ -1,8 +1,11 @@
 #include "discovery/set_address_flow.h"
 
+#include <mutex>
 #include <thread>
 
+#include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
+#include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "protocol/timing.h"
 
@@ -28,8 +31,13 @@ PasswordedOutcome exchangeWithPasswords(const PasswordedExchange& exchange, Flow
 SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& host)
 {
     SetAddressOutcome outcome;
+    const std::uint32_t route = routeToDevice(request.settings.mac);
     outcome.exchanges = exchangeWithPasswords(
         [&](const std::optional<std::string>& password, DeviceMessage* deviceMessage) {
+            // The interface is the socket's, shared with the cycle: aimed under the lock the exchange holds.
+            std::lock_guard lock(tableLock());
+            if (route != 0)
+                aimRequestsAt(protocolDatagrams(), route);
             return setNetworkConfig(request.settings, password, request.defaultPassword, deviceMessage,
                                     request.rebootAfterwards);
         },
@@ -41,7 +49,7 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
     host.wait(FlowStep::Settle, [] { std::this_thread::sleep_for(timing().settleAfterChange); });
     const std::uint32_t address = request.settings.ipAddress;
     bool answers = false;
-    host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(address); });
+    host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(address, route); });
     outcome.answers = answers;
     return outcome;
 }

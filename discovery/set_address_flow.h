@@ -74,7 +74,8 @@ struct SetAddressOutcome {
 
 // Gives a device its address: the settings with the passwords as
 // exchangeWithPasswords tries them; once the device took them, the settle
-// pause and, when wanted, the probe of the new address.
+// pause and, when wanted, the probe of the new address. Requests and probe go
+// through the adapter the device answered on (routeToDevice).
 SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& host);
 
 } // namespace quillmere

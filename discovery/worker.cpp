@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "discovery/exchange_route.h"
 #include "discovery/local_adapters.h"
 #include "discovery/reply_intake.h"
 #include "platform/ipv4.h"
@@ -27,12 +28,12 @@ constexpr char ErrorCaption[] = "Error";
 bool workerStarted = false;
 
 std::mutex lastSendMutex;
-DiscoverySend lastSend;
+std::vector<DiscoverySend> lastSends{DiscoverySend{}};
 
-void rememberSend(const DiscoverySend& send)
+void rememberSends(const std::vector<DiscoverySend>& sends)
 {
     std::lock_guard lock(lastSendMutex);
-    lastSend = send;
+    lastSends = sends;
 }
 
 template <typename... Values>
@@ -43,19 +44,61 @@ std::string format(const char* pattern, Values... values)
     return text;
 }
 
-// With no adapter chosen the socket is bound to none, and on a host without
-// a multicast route (a laptop cabled to a device) the system would have no
-// interface for the group: aim the request at an adapter anew every cycle, so
-// that a cable plugged in meanwhile counts. Returns the adapter (host order, 0:
-// none, the system's default then).
-std::uint32_t aimDiscoveryRequest(platform::DatagramSocket& socket)
+// One request out of each target adapter; a send that fails on one does not
+// keep it from the others.
+std::vector<DiscoverySend> sendDiscoveryRequests(platform::DatagramSocket& socket,
+                                                 std::span<const std::uint8_t> request)
 {
-    if (const auto chosen = discoveryAdapter())
-        return platform::toHostOrder(*chosen);  // bound to it and made its interface at set-up
-    const std::uint32_t adapter = automaticAdapter();
-    // Failing here leaves the previous interface; a send that then fails is reported.
-    socket.setMulticastInterface(platform::toNetworkOrder(adapter));
-    return adapter;
+    std::vector<DiscoverySend> sends;
+    for (const std::uint32_t adapter : discoveryTargets()) {
+        aimRequestsAt(socket, platform::toNetworkOrder(adapter));
+        DiscoverySend& send = sends.emplace_back(DiscoverySend{adapter, 0});
+        if (sendToDevices(socket, request) < 0)
+            send.error = platform::lastSocketError();
+    }
+    return sends;
+}
+
+std::string sendFailureText(const std::vector<DiscoverySend>& sends)
+{
+    std::string text = "Network Problem \n\nThe discovery request could not be sent";
+    for (const DiscoverySend& send : sends) {
+        if (send.error == 0)
+            continue;
+        if (sends.size() > 1)
+            text += "\nthrough " + adapterText(send.adapter);
+        text += format(": %s (error %d)", platform::socketErrorText(send.error).c_str(), send.error);
+    }
+    return text;
+}
+
+// Adapters a request went out of that have lost their link by the cycle's end.
+std::vector<std::uint32_t> adaptersGone(const std::vector<DiscoverySend>& sends)
+{
+    std::vector<std::uint32_t> gone;
+    if (sends.size() < 2)
+        return gone;
+    const auto carrying = localAdapters();
+    for (const DiscoverySend& send : sends) {
+        const bool there = std::any_of(carrying.begin(), carrying.end(),
+                                       [&](const LocalAdapter& adapter) { return adapter.address == send.adapter; });
+        if (send.error == 0 && !there)
+            gone.push_back(send.adapter);
+    }
+    return gone;
+}
+
+std::string missedText(const std::vector<DiscoverySend>& sends, const std::vector<std::uint32_t>& gone)
+{
+    std::string text = "Network Problem \n";
+    for (const DiscoverySend& send : sends)
+        if (send.error != 0)
+            text += format("\nThe discovery request could not be sent through %s: %s (error %d).",
+                           adapterText(send.adapter).c_str(), platform::socketErrorText(send.error).c_str(),
+                           send.error);
+    for (const std::uint32_t adapter : gone)
+        text += "\n" + adapterText(adapter) + " lost its link during the search.";
+    return text + "\nDevices behind it may be missing; those on the other adapters are listed.";
 }
 
 SetUpResult endProcess(WorkerHost& host, SetUpResult failure, const std::string& text)
@@ -113,6 +156,8 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
         if (socket.valid()) {
             platform::setMulticastTtl(socket, MulticastTtl);
             platform::setReceiveBufferSize(socket, ProtocolReceiveBufferBytes);
+            // Without it every device still answers; only the adapter column stays empty.
+            platform::reportArrivalAddress(socket);
         }
     }
     if (descriptor < 0)
@@ -169,10 +214,16 @@ int discoveryThreadMain(WorkerHost& host)
     return 0;
 }
 
+std::vector<DiscoverySend> lastDiscoverySends()
+{
+    std::lock_guard lock(lastSendMutex);
+    return lastSends;
+}
+
 DiscoverySend lastDiscoverySend()
 {
     std::lock_guard lock(lastSendMutex);
-    return lastSend;
+    return lastSends.front();
 }
 
 CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
@@ -182,18 +233,17 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     MessageBuffer& buffer = messageBuffer();
 
     const std::size_t requestSize = buildDiscoveryRequest(buffer);
-    DiscoverySend send{aimDiscoveryRequest(socket), 0};
     const auto deadline = Clock::now() + timing().cycleLimit;
-    if (sendToDevices(socket, std::span(buffer).first(requestSize)) < 0)
-        send.error = platform::lastSocketError();
-    rememberSend(send);
-    if (send.error != 0) {
+    const std::vector<DiscoverySend> sends = sendDiscoveryRequests(socket, std::span(buffer).first(requestSize));
+    rememberSends(sends);
+    if (std::all_of(sends.begin(), sends.end(), [](const DiscoverySend& send) { return send.error != 0; })) {
         // Nothing went out, so nothing can answer; released before the box
         // as below.
         lock.unlock();
-        host.showMessageBox("", format("Network Problem \n\nThe discovery request could not be sent: %s (error %d)",
-                                       platform::socketErrorText(send.error).c_str(), send.error));
-        return {CycleResult::Ending::SendFailed};
+        host.showMessageBox("", sendFailureText(sends));
+        CycleResult failed;
+        failed.ending = CycleResult::Ending::SendFailed;
+        return failed;
     }
 
     ReplyIntake intake(host);
@@ -224,6 +274,18 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     }
     result.received = intake.received();
     result.stored = intake.stored();
+    if (result.failed())
+        return result;
+
+    const std::vector<std::uint32_t> gone = adaptersGone(sends);
+    for (const DiscoverySend& send : sends)
+        if (send.error != 0)
+            result.adaptersMissed.push_back(send.adapter);
+    result.adaptersMissed.insert(result.adaptersMissed.end(), gone.begin(), gone.end());
+    if (!result.adaptersMissed.empty()) {
+        lock.unlock();
+        host.showMessageBox("", missedText(sends, gone));
+    }
     return result;
 }
 

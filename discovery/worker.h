@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "discovery/wake_event.h"
 #include "discovery/worker_host.h"
@@ -50,34 +51,42 @@ SetUpResult setUpProtocolSocket(WorkerHost& host);
 // or the fatal exit code it asked the host to end the process with.
 int discoveryThreadMain(WorkerHost& host);
 
+// How a cycle's request went out of one adapter, for telling the user why
+// nothing answered.
+struct DiscoverySend {
+    std::uint32_t adapter = 0;  // host order; 0: none, the system's default
+    int error = 0;              // the send's error; 0 when it went out
+};
+
 // What a discovery cycle did.
 struct CycleResult {
     enum class Ending {
         Quiet,         // a quiet wait passed without a datagram
         LimitReached,  // timing().cycleLimit passed before a quiet wait did
-        SendFailed,    // the request did not go out; shown in a box
+        SendFailed,    // the request went out of no adapter; shown in a box
         WaitFailed,    // waiting for datagrams failed; shown in a box, so the list may lack devices
     };
     Ending ending = Ending::Quiet;
     std::size_t received = 0;  // datagrams taken from the socket
     std::size_t stored = 0;    // the DiscoveryReplies among them, each stored and announced
+    // Adapters (host order) whose request could not be sent while others'
+    // went out, or that lost their link during the cycle: their devices may
+    // be missing. Shown in a box after the cycle.
+    std::vector<std::uint32_t> adaptersMissed;
 
     bool failed() const { return ending == Ending::SendFailed || ending == Ending::WaitFailed; }
 };
 
 // One discovery cycle over `socket`, holding the table lock throughout but
 // for its boxes. It ends after the first quiet wait with no datagram, or at
-// the latest timing().cycleLimit after its request. With no adapter chosen,
-// the request leaves through automaticAdapter(); a send or a wait that fails
-// is shown in a box and ends the cycle.
+// the latest timing().cycleLimit after its request. The request goes out of
+// each of discoveryTargets(); a send that fails on every one of them, or a
+// wait that fails, is shown in a box and ends the cycle.
 CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host);
 
-// How the last cycle's request went out, for telling the user why nothing
-// answered.
-struct DiscoverySend {
-    std::uint32_t adapter = 0;  // host order; 0: none, the system's default
-    int error = 0;              // the send's error; 0 when it went out
-};
+// The last cycle's sends, one per adapter it went to, in order.
+std::vector<DiscoverySend> lastDiscoverySends();
+// The first of them (with one adapter, the only one).
 DiscoverySend lastDiscoverySend();
 
 } // namespace quillmere

@@ -75,6 +75,10 @@ inline constexpr int ReceiveBufferReportFactor = 1;
 inline constexpr int ReceiveBufferReportFactor = 2;
 #endif
 int bindTo(Socket& socket, std::uint32_t address, std::uint16_t port);
+// Asks the system to say, with each datagram a batch receives, the local
+// address it arrived at (DatagramBatch::arrivedAt): an unbound socket then
+// knows which adapter every reply came in on.
+int reportArrivalAddress(Socket& socket);
 
 // The local address the system's routes would send from to `address`:`port`
 // (network order), or 0 when no route leads there.

@@ -143,6 +143,12 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
     return setIpOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &value, sizeof value);
 }
 
+int reportArrivalAddress(Socket& socket)
+{
+    const int on = 1;
+    return setIpOption(socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+}
+
 int setReceiveBufferSize(Socket& socket, int bytes)
 {
     const int limit = seam::receiveBufferLimit();

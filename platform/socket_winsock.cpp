@@ -200,6 +200,12 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
     return setOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &value, sizeof value);
 }
 
+int reportArrivalAddress(Socket& socket)
+{
+    const DWORD on = 1;
+    return setOption(socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+}
+
 int setReceiveBufferSize(Socket& socket, int bytes)
 {
     // Windows grants any size asked; the limit of the test seam stands for a

@@ -27,6 +27,11 @@ struct DeviceRecord {
     std::uint32_t subnetMask;     // network byte order
     std::uint32_t gateway;        // network byte order
     char productText[TextFieldSize];
+    // Not from the reply: the local address (network byte order) of the
+    // adapter the reply came in on, 0 when unknown, and of another adapter the
+    // same MAC answered on, 0 when none. Exchanges with the device go out there.
+    std::uint32_t receivedOn;
+    std::uint32_t alsoReceivedOn;
 };
 
 static_assert(std::is_trivially_copyable_v<DeviceRecord>);

@@ -4,6 +4,7 @@
 #include "ui/discovery_dialog.h"
 
 #include "discovery/device_page.h"
+#include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_model.h"
@@ -31,7 +32,8 @@ void DiscoveryDialog::configureDevice()
     const QString url = QString::fromStdString(devicePageUrl(targetDevice.ipAddress));
     WaitCursor wait;
     const std::uint32_t address = targetDevice.ipAddress;
-    if (waitResponsivelyFor([address] { return Pinger::rawPing(address); })) {
+    const std::uint32_t route = routeToDevice(targetDevice.mac);
+    if (waitResponsivelyFor([address, route] { return Pinger::rawPing(address, route); })) {
         if (!urlOpener_(QUrl(url)))
             showProgramMessage(this, QString::fromLatin1(texts::NoBrowser).arg(url));
     } else {

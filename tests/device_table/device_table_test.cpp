@@ -37,6 +37,31 @@ TEST_F(DeviceTableTest, KeepsFirstStoredOrderAndOneRecordPerMac)
     EXPECT_EQ(test::tableNames(), (std::vector<std::string>{"first", "second, again", "third"}));
 }
 
+// The adapter a MAC was first heard on stays its route; another one it also
+// answered on is remembered beside it, and hearing it again changes neither.
+TEST_F(DeviceTableTest, AMacHeardOnTwoAdaptersIsOneRecordThatKeepsTheFirstAndNotesTheOther)
+{
+    constexpr std::uint32_t first = 0x0A320002, second = 0x0A3C0002;
+    struct Heard {
+        std::uint32_t on;
+        std::uint32_t receivedOn, alsoReceivedOn;
+    };
+    const Heard sequence[] = {{first, first, 0}, {first, first, 0}, {second, first, second},
+                              {first, first, second}, {0, first, second}};
+    for (const Heard& heard : sequence) {
+        DeviceRecord record = test::deviceRecord(1).name("camera");
+        record.receivedOn = heard.on;
+        deviceTable().addOrReplace(record);
+        std::vector<DeviceRecord> stored;
+        deviceTable().forEachRecord([&](const DeviceRecord& r) { stored.push_back(r); });
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].receivedOn, heard.receivedOn) << "heard on " << heard.on;
+        EXPECT_EQ(stored[0].alsoReceivedOn, heard.alsoReceivedOn) << "heard on " << heard.on;
+        EXPECT_EQ(deviceTable().adapterOf(record.mac), heard.receivedOn);
+    }
+    EXPECT_EQ(deviceTable().adapterOf(test::deviceRecord(2).build().mac), 0u);
+}
+
 TEST_F(DeviceTableTest, SameNameOrAddressWithOtherMacIsAnotherDevice)
 {
     DeviceRecord one = test::deviceRecord(1).name("twin");

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <netinet/in.h>
@@ -201,6 +203,43 @@ TEST_F(AdapterDiscovery, ACancelledChoiceStillSendsThroughAnAdapterButBindsToNon
     socklen_t size = sizeof bound;
     ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&bound), &size), 0);
     EXPECT_EQ(bound.sin_addr.s_addr, 0u);
+}
+
+// All adapters: one request out of each, the devices behind both listed, each
+// with the adapter its reply came in on, and the socket bound to none so that
+// replies to every adapter reach it.
+TEST_F(AdapterDiscovery, AllAdaptersSendOutOfEachAndEveryDeviceKnowsItsAdapter)
+{
+    RecordingHost host;
+    host.adapterChoice = [] { chooseAllAdapters(); };
+    WorkerRun worker(host);
+
+    ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 3s));
+    EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
+    std::vector<std::pair<std::string, std::uint32_t>> heard;
+    deviceTable().forEachRecord([&](const DeviceRecord& record) { heard.emplace_back(record.name, record.receivedOn); });
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::uint32_t>>{{"qa1", address("10.50.0.2")},
+                                                                        {"qb1", address("10.60.0.2")}}));
+    const auto sends = lastDiscoverySends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[0].adapter, hostOrder("10.50.0.2"));
+    EXPECT_EQ(sends[1].adapter, hostOrder("10.60.0.2"));
+    EXPECT_EQ(discoveryAdapter(), std::nullopt);
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(getsockname(protocolSocket().descriptor(), reinterpret_cast<sockaddr*>(&bound), &size), 0);
+    EXPECT_EQ(bound.sin_addr.s_addr, 0u);
+}
+
+// Choosing one adapter after all of them ends the choice of all.
+TEST_F(Adapters, OneChosenAdapterEndsAllAdapters)
+{
+    chooseAllAdapters();
+    EXPECT_EQ(discoveryTargets(), (std::vector<std::uint32_t>{hostOrder("10.50.0.2"), hostOrder("10.60.0.2")}));
+    setDiscoveryAdapter(address("10.60.0.2"));
+    EXPECT_FALSE(allAdaptersChosen());
+    EXPECT_EQ(discoveryTargets(), std::vector<std::uint32_t>{hostOrder("10.60.0.2")});
 }
 
 } // namespace

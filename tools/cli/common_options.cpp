@@ -86,7 +86,7 @@ CLI::Validator adapterValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            if (platform::networkOrderFromDottedQuad(text, &error))
+            if (text == AllAdapters || platform::networkOrderFromDottedQuad(text, &error))
                 return std::string();
             // Digits and dots only: an address with a typing mistake, not a name.
             if (text.find_first_not_of("0123456789.") == std::string::npos)
@@ -110,7 +110,8 @@ void addAdapterOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--adapter", options.adapter,
                        "The adapter that faces the devices: its local IPv4 address, or its interface name (its "
-                       "first IPv4 address is used); without it the system chooses")
+                       "first IPv4 address is used), or \"all\" to search every adapter at once, each device then "
+                       "reached through the adapter it answered on; without it the system chooses")
         ->transform(adapterValidator())
         ->type_name("ADAPTER");
 }
@@ -183,7 +184,9 @@ void applyTiming(const NetworkOptions& options)
 
 std::uint32_t adapterHostOrder(const NetworkOptions& options)
 {
-    return options.adapter.empty() ? 0 : platform::toHostOrder(addressFrom(options.adapter));
+    if (options.adapter.empty() || options.adapter == AllAdapters)
+        return 0;
+    return platform::toHostOrder(addressFrom(options.adapter));
 }
 
 MacAddress macFrom(const std::string& text)

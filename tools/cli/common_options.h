@@ -12,7 +12,7 @@ namespace quillmere::cli {
 
 // The options that several commands share.
 struct NetworkOptions {
-    std::string adapter;  // dotted quad (an interface name given is replaced by its address); empty: the system chooses
+    std::string adapter;  // AllAdapters, or a dotted quad (an interface name given is replaced by its address); empty: the system chooses
     int quietWaitMs = 0;  // 0 (-1 for the probe limit): the engine's own value
     int maxWaitMs = 0;
     int replyWaitMs = 0;
@@ -59,7 +59,10 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool wi
 // Puts the waits that were given into the engine's timing().
 void applyTiming(const NetworkOptions& options);
 
-// The chosen adapter in host byte order (0: none); call only after validation.
+// What --adapter takes for searching every adapter at once.
+inline constexpr char AllAdapters[] = "all";
+
+// The chosen adapter in host byte order (0: none, or all); call only after validation.
 std::uint32_t adapterHostOrder(const NetworkOptions& options);
 
 // Already validated text to a value.

@@ -1,6 +1,7 @@
 #include "tools/cli/configure_device.h"
 
 #include "discovery/device_text.h"
+#include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
 #include "discovery/set_address_flow.h"
 #include "protocol/channel.h"
@@ -116,16 +117,18 @@ ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords)
         [&](const std::optional<std::string>& password, DeviceMessage* message) {
             // As every exchange: under the table lock, on the protocol socket.
             std::lock_guard lock(tableLock());
+            if (const std::uint32_t route = routeToDevice(mac); route != 0)
+                aimRequestsAt(protocolDatagrams(), route);
             return rebootDevice(protocolDatagrams(), mac, password.value_or(defaultPassword), message);
         },
         host);
     return outcomeOf(exchanges, host);
 }
 
-bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix)
+bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix, std::uint32_t route)
 {
     const Countdown countdown(progressPrefix, address, timing().probeLimit);
-    return Pinger::rawPing(address);
+    return Pinger::rawPing(address, route);
 }
 
 FailureReport failureReport(const ConfigureOutcome& outcome)

@@ -58,8 +58,9 @@ ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootA
 ConfigureOutcome restartDevice(const MacAddress& mac, PasswordKeeper& passwords);
 
 // Whether the device answers at `address` (network byte order) on the web
-// port, counting down on the progress line meanwhile (after `progressPrefix`).
-bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix = "");
+// port, counting down on the progress line meanwhile (after `progressPrefix`);
+// the probe goes through `route` (routeToDevice) when given.
+bool deviceAnswers(std::uint32_t address, const std::string& progressPrefix = "", std::uint32_t route = 0);
 
 // The outcome of a failed exchange with `mac` for a person: "refused (error
 // code 4)", the password problem when there was one; the exit status that goes with it.

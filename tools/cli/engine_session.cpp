@@ -54,7 +54,7 @@ private:
 // When the adapter given is none of this host's, says so, with the ones there are.
 void explainAdapter(const NetworkOptions& options)
 {
-    if (options.adapter.empty())
+    if (options.adapter.empty() || options.adapter == AllAdapters)
         return;
     const std::uint32_t wanted = adapterHostOrder(options);
     std::string known;
@@ -72,7 +72,10 @@ void explainAdapter(const NetworkOptions& options)
 void useNetworkOptions(const NetworkOptions& options)
 {
     applyTiming(options);
-    setDiscoveryAdapter(platform::toNetworkOrder(adapterHostOrder(options)));
+    if (options.adapter == AllAdapters)
+        chooseAllAdapters();
+    else
+        setDiscoveryAdapter(platform::toNetworkOrder(adapterHostOrder(options)));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "discovery/device_page.h"
+#include "discovery/exchange_route.h"
 #include "platform/ipv4.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
@@ -60,6 +61,7 @@ int runOpen(const OpenOptions& options)
     startOutput(options.output);
     InputError error;
     std::uint32_t address = 0;
+    std::uint32_t route = 0;
     if (const auto mac = parseMac(options.target, &error)) {
         const auto devices = discoverOnce(options.network);
         if (!devices)
@@ -75,13 +77,14 @@ int runOpen(const OpenOptions& options)
             return ExitNoReply;
         }
         address = device->ipAddress;
+        route = routeToDevice(*mac);
     } else {
         useNetworkOptions(options.network);
         address = addressFrom(options.target);
     }
 
     const std::string url = devicePageUrl(address);
-    if (!deviceAnswers(address)) {
+    if (!deviceAnswers(address, "", route)) {
         reportError(notRespondingText(address));
         return ExitNoReply;
     }
