@@ -16,7 +16,14 @@ AdapterChoice startAdapterChoice(Profile& profile)
             rowToSelect = static_cast<int>(choice.rows.size());
         choice.rows.push_back({adapterText(adapter), adapter.address});
     }
-    choice.selectedRow = choice.rows.empty() ? -1 : rowToSelect;
+    if (choice.rows.empty()) {
+        choice.selectedRow = -1;
+        return choice;
+    }
+    if (profile.readInt(SettingsSection, AllAdaptersEntry, 0) != 0)
+        rowToSelect = static_cast<int>(choice.rows.size());
+    choice.rows.push_back({AllAdaptersRowText, 0, true});
+    choice.selectedRow = rowToSelect;
     return choice;
 }
 
@@ -24,9 +31,16 @@ void acceptAdapterChoice(Profile& profile, const AdapterChoice& choice, int sele
 {
     if (selectedRow < 0 || static_cast<std::size_t>(selectedRow) >= choice.rows.size())
         return;
-    const std::uint32_t value = choice.rows[static_cast<std::size_t>(selectedRow)].value;
-    setDiscoveryAdapter(platform::toNetworkOrder(value));
-    profile.writeInt(SettingsSection, LastAdapterEntry, value);
+    const AdapterRow& row = choice.rows[static_cast<std::size_t>(selectedRow)];
+    if (row.allAdapters) {
+        chooseAllAdapters();
+        profile.writeInt(SettingsSection, AllAdaptersEntry, 1);
+        return;
+    }
+    setDiscoveryAdapter(platform::toNetworkOrder(row.value));
+    profile.writeInt(SettingsSection, LastAdapterEntry, row.value);
+    if (profile.readInt(SettingsSection, AllAdaptersEntry, 0) != 0)
+        profile.writeInt(SettingsSection, AllAdaptersEntry, 0);
 }
 
 } // namespace quillmere

@@ -6,6 +6,10 @@ namespace quillmere {
 
 inline constexpr char SettingsSection[] = "General";
 inline constexpr char LastAdapterEntry[] = "LastAdapter";
+// 1 when "All adapters" was chosen last. Kept apart from LastAdapter, which
+// then keeps the single adapter chosen before: a reader of LastAdapter alone
+// is proposed a real adapter, never a marker value.
+inline constexpr char AllAdaptersEntry[] = "SearchAllAdapters";
 inline constexpr char DefaultPasswordEntry[] = "DefaultPassword";
 // The main window's place and size: "left,top,width,height" in pixels.
 inline constexpr char WindowPlacementEntry[] = "WindowPlacement";

@@ -70,10 +70,12 @@ TEST_F(Adapters, TheChoiceProposesTheSavedAdapterElseTheFirst)
         if (c.saved)
             profile.writeInt("General", "LastAdapter", hostOrder(c.saved));
         const AdapterChoice choice = startAdapterChoice(profile);
-        ASSERT_EQ(choice.rows.size(), 2u);
+        ASSERT_EQ(choice.rows.size(), 3u);
         EXPECT_EQ(choice.rows[0].text, "10.50.0.2 (qa0)");
         EXPECT_EQ(choice.rows[0].value, hostOrder("10.50.0.2"));
         EXPECT_EQ(choice.rows[1].text, "10.60.0.2 (qb0)");
+        EXPECT_EQ(choice.rows[2].text, "All adapters");
+        EXPECT_TRUE(choice.rows[2].allAdapters);
         EXPECT_EQ(choice.selectedRow, c.selected);
     }
 }
@@ -130,6 +132,29 @@ TEST_F(Adapters, OkWithARowPicksAndSavesItAndWithoutOneChangesNothing)
     acceptAdapterChoice(profile, choice, 1);
     EXPECT_EQ(discoveryAdapter(), address("10.60.0.2"));
     EXPECT_EQ(profile.readInt("General", "LastAdapter", 0), hostOrder("10.60.0.2"));
+}
+
+// "All adapters" is remembered beside LastAdapter, which keeps the single
+// adapter chosen before it, and proposed again next time; picking one adapter
+// afterwards ends it.
+TEST_F(Adapters, AllAdaptersIsSavedApartFromLastAdapterAndProposedAgain)
+{
+    MemoryProfile profile;
+    profile.writeInt("General", "LastAdapter", hostOrder("10.60.0.2"));
+    AdapterChoice choice = startAdapterChoice(profile);
+    acceptAdapterChoice(profile, choice, 2);
+    EXPECT_TRUE(allAdaptersChosen());
+    EXPECT_EQ(discoveryAdapter(), std::nullopt);
+    EXPECT_EQ(profile.readInt("General", "LastAdapter", 0), hostOrder("10.60.0.2"));
+    EXPECT_EQ(profile.readInt("General", "SearchAllAdapters", 0), 1u);
+
+    choice = startAdapterChoice(profile);
+    EXPECT_EQ(choice.selectedRow, 2);
+    acceptAdapterChoice(profile, choice, 0);
+    EXPECT_FALSE(allAdaptersChosen());
+    EXPECT_EQ(profile.readInt("General", "LastAdapter", 0), hostOrder("10.50.0.2"));
+    EXPECT_EQ(profile.readInt("General", "SearchAllAdapters", 1), 0u);
+    EXPECT_EQ(startAdapterChoice(profile).selectedRow, 0);
 }
 
 TEST_F(Adapters, AnAdapterOfValueZeroLeavesTheChoiceNone)

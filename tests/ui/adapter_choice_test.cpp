@@ -76,9 +76,10 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
                                 "an address one will be chosen automatically.");
         EXPECT_EQ(dialog->parentWidget(), &window);
         EXPECT_TRUE(dialog->isModal());
-        ASSERT_EQ(rows(dialog)->count(), 2);
+        ASSERT_EQ(rows(dialog)->count(), 3);
         EXPECT_EQ(rows(dialog)->item(0)->text(), "10.50.0.2 (qa0)");
         EXPECT_EQ(rows(dialog)->item(1)->text(), "10.60.0.2 (qb0)");
+        EXPECT_EQ(rows(dialog)->item(2)->text(), "All adapters");
         EXPECT_EQ(rows(dialog)->currentRow(), 0);
         EXPECT_EQ(dialog->focusWidget(), rows(dialog)) << "the keyboard starts in the list";
         rows(dialog)->setCurrentRow(1);
@@ -112,6 +113,18 @@ TEST_F(AdapterChoiceTest, TheChoiceIsOfferedOwnedByTheMainWindowAndRemembered)
     EXPECT_TRUE(doubleClicked.done());
     EXPECT_EQ(lastAdapter(), AdapterA);
     EXPECT_EQ(*discoveryAdapter(), htonl(AdapterA));
+
+    // "All adapters": the socket is bound to none and LastAdapter keeps A.
+    test::ModalScript all;
+    all.then([&](QWidget* dialog) {
+        rows(dialog)->setCurrentRow(2);
+        test::click(dialog, "ok");
+    });
+    EXPECT_EQ(setUpOnWorkerThread(), SetUpResult::Ready);
+    EXPECT_TRUE(all.done());
+    EXPECT_TRUE(allAdaptersChosen());
+    EXPECT_EQ(discoveryAdapter(), std::nullopt);
+    EXPECT_EQ(lastAdapter(), AdapterA);
 }
 
 } // namespace
