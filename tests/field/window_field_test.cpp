@@ -41,9 +41,10 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
     if (field.adapterChoice) {
         choice.then([](QWidget* dialog) {
             const QListWidget* rows = dialog->findChild<QListWidget*>("adapters");
-            ASSERT_EQ(rows->count(), 2);
+            ASSERT_EQ(rows->count(), 3);
             EXPECT_EQ(rows->item(0)->text(), "10.50.0.2 (c0)");
             EXPECT_EQ(rows->item(1)->text(), "10.60.0.2 (w0)");
+            EXPECT_EQ(rows->item(2)->text(), "All adapters");
             click(dialog, "cancel");
         });
     }
