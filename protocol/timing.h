@@ -21,6 +21,9 @@ struct Timing {
     std::chrono::milliseconds probeWritableWait{2000};
     // After a changed address: the pause before probing it.
     std::chrono::milliseconds settleAfterChange{2000};
+    // After a change: how long a device may take, restart included, to
+    // answer the discovery again at its new settings.
+    std::chrono::milliseconds confirmLimit{60000};
 
     bool operator==(const Timing&) const = default;
 };

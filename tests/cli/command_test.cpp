@@ -241,7 +241,7 @@ TEST_F(CliCommandTest, ApplyDryRunWarnsAndSendsNothing)
     EXPECT_TRUE(contains(dry.out, plan + ":3: 02:00:00:00:00:09 did not answer the discovery\n"));
     EXPECT_TRUE(contains(dry.out, plan + ":6: address 127.0.5.20 is also given on line 2; "
                                          "this line would be skipped\n"));
-    EXPECT_TRUE(contains(dry.out, "Dry run: 4 lines, 2 problems; nothing was sent.\n"));
+    EXPECT_TRUE(contains(dry.out, "Dry run: 4 lines (4 to change, 0 unchanged), 2 problems; nothing was sent.\n"));
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 0u);
     EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), 1u);
 

@@ -87,7 +87,7 @@ TEST_F(CliDailyWorkTest, BadReplyNetworkFailureAndASilentWebPageHaveTheirOwnExit
     EXPECT_EQ(cli(with({"set-ip", Mac1, "127.0.5.21/8", "0.0.0.0", "--no-probe", "--no-reboot"})).exitCode, 0);
 
     const std::string plan = writeFile("plan.csv", std::string(Mac1) + ",127.0.5.22,255.0.0.0,0.0.0.0\n");
-    const CliRun applied = cli(with({"apply", plan}, probeQuickly));
+    const CliRun applied = cli(with({"apply", plan, "--probe"}, probeQuickly));
     EXPECT_EQ(applied.exitCode, 7) << applied.out;
     EXPECT_TRUE(contains(applied.out, "ok, but the device at 127.0.5.22:80 is not responding")) << applied.out;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the restart's silence
@@ -259,13 +259,13 @@ TEST_F(CliDailyWorkTest, ProgressShowsOnATerminalOnlyAndQuietTurnsItOff)
 
     const std::string plan = writeFile("plan.csv", std::string(Mac1) + ",127.0.5.20,255.0.0.0,0.0.0.0\n");
     const TerminalRun applying =
-        runCliOnTerminal(with({"apply", plan, "--probe-limit", "1500"}), environment, NoPrompt, "");
+        runCliOnTerminal(with({"apply", plan, "--probe", "--probe-limit", "1500"}), environment, NoPrompt, "");
     EXPECT_EQ(applying.exitCode, 7) << applying.screen;
     EXPECT_TRUE(contains(applying.screen, "line 1 of 1: 02:00:00:00:00:01")) << applying.screen;
     EXPECT_TRUE(contains(applying.screen, "line 1 of 1: 02:00:00:00:00:01: Waiting for 127.0.5.20:80 \u2026"));
 
     // In a pipe nothing but the results and the errors.
-    const CliRun piped = cli(with({"apply", plan, "--probe-limit", "300"}));
+    const CliRun piped = cli(with({"apply", plan, "--probe", "--probe-limit", "300"}));
     EXPECT_EQ(piped.err, "");
     EXPECT_FALSE(contains(piped.out, "Waiting")) << piped.out;
 }

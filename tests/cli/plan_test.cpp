@@ -89,21 +89,28 @@ TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
                                 "02:00:00:00:00:02,300.1.2.3,255.0.0.0,0.0.0.0\n"
                                 "02:00:00:00:00:03,127.0.5.22,255.0.0.0\n"
                                 "02:00:00:00:0G:04,127.0.5.23,255.0.0.0,0.0.0.0\n"
-                                "02:00:00:00:00:05,127.0.5.24,255.0.0.0,0.0.0.0,extra\n");
-    EXPECT_EQ(plan.lines.size(), 1u);
+                                "02:00:00:00:00:05,127.0.5.24,255.0.0.0,0.0.0.0,extra\n"
+                                "02:00:00:00:00:06,127.0.5.25,255.0.0.0,0.0.0.0,yes,extra\n"
+                                "02:00:00:00:00:07,127.0.5.26,255.0.0.0,0.0.0.0,YES\n"
+                                "02:00:00:00:00:08,127.0.5.27,255.0.0.0,0.0.0.0,no\n");
+    ASSERT_EQ(plan.lines.size(), 3u);
+    EXPECT_EQ(plan.lines[0].probe, std::nullopt);
+    EXPECT_EQ(plan.lines[1].probe, true);
+    EXPECT_EQ(plan.lines[2].probe, false);
     const ExpectedError expected[] = {
         {2, 1, "MAC \"mac\""},
         {3, 19, "address \"300.1.2.3\": 300 is above 255"},
         {4, 39, "expected 4 fields"},
         {5, 14, "hexadecimal digit, found 'G'"},
-        {6, 47, "found 5"},
+        {6, 48, "probe \"extra\": expected yes, no or nothing"},
+        {7, 51, "found 6"},
     };
     expectErrors(plan, expected);
 }
 
 PlanLine line(int number, const char* macText, const char* address, const char* mask, const char* gateway)
 {
-    return {number, mac(macText), ip(address), ip(mask), ip(gateway)};
+    return {number, mac(macText), ip(address), ip(mask), ip(gateway), std::nullopt};
 }
 
 TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)

@@ -15,18 +15,13 @@
 #include "tools/cli/outcome.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
+#include "tools/cli/plan_run.h"
 #include "tools/cli/progress.h"
+#include "tools/cli/record_file.h"
 
 namespace quillmere::cli {
 
 namespace {
-
-std::string settingsText(const PlanLine& line)
-{
-    return platform::dottedQuadFromNetworkOrder(line.ipAddress) + " mask " +
-           platform::dottedQuadFromNetworkOrder(line.subnetMask) + " gateway " +
-           platform::dottedQuadFromNetworkOrder(line.gateway);
-}
 
 std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
 {
@@ -35,18 +30,6 @@ std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& probl
         if (problem.line == line)
             found.push_back(&problem);
     return found;
-}
-
-// "standard input" or the path, for messages.
-std::string planName(const std::string& path)
-{
-    return path == "-" ? "standard input" : path;
-}
-
-// A line's place in messages: "plan.csv:4", "-:4" for standard input.
-std::string where(const std::string& path, int line)
-{
-    return path + ":" + std::to_string(line);
 }
 
 // The status of the first line that did not succeed; 0 when every line did.
@@ -80,23 +63,34 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
            const std::vector<PlanProblem>& problems, bool json)
 {
     std::vector<DeviceOutcome> outcomes;
+    std::size_t unchanged = 0;
     for (const PlanLine& line : plan) {
-        DeviceOutcome outcome{line.line, macText(line.mac), platform::dottedQuadFromNetworkOrder(line.ipAddress),
-                              ExitOk, "", ""};
+        const std::string planned = settingsText(settingsOf(settingsOf(line)));
+        DeviceOutcome outcome;
+        outcome.line = line.line;
+        outcome.mac = macText(line.mac);
+        outcome.address = platform::dottedQuadFromNetworkOrder(line.ipAddress);
+        outcome.message = "would get " + planned;
         std::string text = "line " + std::to_string(line.line) + ": " + outcome.mac;
         const DeviceRecord* device = findDevice(devices, line.mac);
         if (device) {
             const std::string name = escapeControls(decodeDeviceField(device->name, TextFieldSize));
             text += " (" + (name.empty() ? "" : name + ", ") + "now " +
-                    platform::dottedQuadFromNetworkOrder(device->ipAddress) +
-                    ") would get " + settingsText(line) + (device->ipAddress != 0 ? ", then restart" : "");
+                    platform::dottedQuadFromNetworkOrder(device->ipAddress) + ")";
+            if (isUnchanged(line, *device) && problemsOf(problems, line.line).empty()) {
+                ++unchanged;
+                outcome.result = words::Unchanged;
+                outcome.message = "unchanged, at " + planned + " already";
+                text += " is at " + planned + " already: unchanged";
+            } else {
+                text += " would get " + planned + (device->ipAddress != 0 ? ", then restart" : "");
+            }
         } else {
-            text += " would get " + settingsText(line);
+            text += " would get " + planned;
             outcome.exitStatus = ExitNotFound;
         }
-        outcome.message = "would get " + settingsText(line);
         for (const PlanProblem* problem : problemsOf(problems, line.line)) {
-            text += "\n  warning: " + where(path, line.line) + ": " + problem->message +
+            text += "\n  warning: " + planPlace(path, line.line) + ": " + problem->message +
                     (problem->skipsLine() ? "; this line would be skipped" : "");
             outcome.message += "; " + problem->message;
             if (problem->skipsLine())
@@ -109,9 +103,9 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
     if (json)
         printJson(outcomes);
     else
-        std::cout << "Dry run: " << plan.size() << " line" << (plan.size() == 1 ? "" : "s") << ", "
-                  << problems.size() << " problem" << (problems.size() == 1 ? "" : "s") << "; nothing was sent."
-                  << std::endl;
+        std::cout << "Dry run: " << plan.size() << " line" << (plan.size() == 1 ? "" : "s") << " ("
+                  << plan.size() - unchanged << " to change, " << unchanged << " unchanged), " << problems.size()
+                  << " problem" << (problems.size() == 1 ? "" : "s") << "; nothing was sent." << std::endl;
     return runStatus(outcomes);
 }
 
@@ -126,86 +120,49 @@ const PlanProblem* staticReasonToSkip(const std::vector<PlanProblem>& problems, 
     return nullptr;
 }
 
-DeviceOutcome carryOut(const PlanLine& line, const std::vector<DeviceRecord>& devices,
-                       const std::vector<PlanProblem>& problems, AddressBook& addresses, const ApplyOptions& options,
-                       PasswordKeeper& passwords, const std::string& progressPrefix)
-{
-    DeviceOutcome outcome{line.line, macText(line.mac), platform::dottedQuadFromNetworkOrder(line.ipAddress), ExitOk,
-                          "", ""};
-    const DeviceRecord* device = findDevice(devices, line.mac);
-    if (const PlanProblem* reason = staticReasonToSkip(problems, line.line)) {
-        outcome.exitStatus = ExitUsage;
-        outcome.message = "skipped: " + reason->message;
-        return outcome;
-    }
-    if (!device) {
-        outcome.exitStatus = ExitNotFound;
-        outcome.message = "not found";
-        return outcome;
-    }
-    const NetConfigSettings settings = settingsOf(line);
-    if (const DeviceRecord* holder = addresses.holder(settings); holder && !options.force) {
-        outcome.exitStatus = ExitUsage;
-        outcome.message = "skipped: " + addressInUseText(line.ipAddress, *holder);
-        return outcome;
-    }
-    showProgress(progressPrefix);
-    // A probe of 0.0.0.0 would reach this host itself, not the device.
-    const bool probe = !options.noProbe && line.ipAddress != 0;
-    const ProbeAfterwards probing{progressPrefix + ": ", {}};
-    const ConfigureOutcome configured =
-        configureDevice(settings, device->ipAddress != 0, passwords, probe ? &probing : nullptr);
-    if (configured.result != ResultOk) {
-        const FailureReport report = failureReport(configured);
-        outcome.exitStatus = report.exitStatus;
-        outcome.message = report.message;
-        outcome.deviceMessage = configured.deviceMessage;
-        if (!configured.deviceMessage.empty())
-            outcome.message += "; message from device: " + escapeControls(configured.deviceMessage);
-        return outcome;
-    }
-    addresses.moved(line.mac, line.ipAddress);
-    outcome.message = "ok";
-    if (configured.answers == true) {
-        outcome.message += ", the device answers";
-    } else if (configured.answers == false) {
-        outcome.exitStatus = ExitNotAnswering;
-        outcome.message += ", but " + notRespondingText(line.ipAddress);
-    }
-    return outcome;
-}
-
 int realRun(const std::string& path, const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
-            const std::vector<PlanProblem>& problems, const ApplyOptions& options, PasswordKeeper& passwords)
+            const std::vector<PlanProblem>& problems, const ApplyOptions& options, PasswordKeeper& passwords,
+            RecordFile* record)
 {
     for (const PlanProblem& problem : problems)
         if (problem.kind != PlanProblem::NotFound)
-            reportError("warning: " + where(path, problem.line) + ": " + problem.message);
+            reportError("warning: " + planPlace(path, problem.line) + ": " + problem.message);
 
-    AddressBook addresses(devices);
+    PlanRun run{options, passwords, AddressBook(devices)};
     std::vector<DeviceOutcome> outcomes;
     std::map<std::string, int> tally;  // outcome -> lines, for the summary
     std::size_t succeeded = 0;
+    std::size_t unchanged = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlanLine& line = plan[i];
         const std::string mac = macText(line.mac);
         const std::string heading = "line " + std::to_string(line.line) + ": " + mac + " -> " +
                                     platform::dottedQuadFromNetworkOrder(line.ipAddress) + ": ";
         const std::string progress = "line " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) + ": " + mac;
-        DeviceOutcome outcome = carryOut(line, devices, problems, addresses, options, passwords, progress);
+        const LineResult result = carryOutLine(line, findDevice(devices, line.mac),
+                                               staticReasonToSkip(problems, line.line), run, progress);
         clearProgress();
+        DeviceOutcome outcome = outcomeOf(result);
         if (!options.output.json)
             std::cout << heading << outcome.message << std::endl;
         const bool done = outcome.exitStatus == ExitOk;
         succeeded += done ? 1 : 0;
+        unchanged += result.record.result == words::Unchanged ? 1 : 0;
         if (!done)
             ++tally[summaryWord(outcome.exitStatus)];
         outcomes.push_back(std::move(outcome));
+        if (std::string problem; record && !record->write(result.record, problem)) {
+            reportError("cannot write the record " + record->path() + ": " + problem + "; the run stops after line " +
+                        std::to_string(line.line));
+            return ExitOutputFailed;
+        }
     }
     if (options.output.json) {
         printJson(outcomes);
     } else {
         std::cout << "Summary: " << succeeded << " of " << plan.size() << " lines done";
+        if (unchanged > 0)
+            std::cout << " (" << unchanged << " unchanged)";
         for (const auto& [what, count] : tally)
             std::cout << ", " << count << " " << what;
         std::cout << "." << std::endl;
@@ -219,30 +176,33 @@ CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options)
 {
     CLI::App* command = app.add_subcommand("apply", "Give many devices their addresses from a plan");
     command->footer("The plan is CSV with one line MAC,ADDRESS,MASK,GATEWAY per device (or with ';' between the "
-                    "fields); fields may be quoted, and a header line, blank lines and lines starting with # are "
+                    "fields), and an optional fifth field PROBE, yes or no, to check the device's page afterwards; "
+                    "fields may be quoted, and a header line, blank lines and lines starting with # are "
                     "allowed. PLAN - reads it from standard input. One discovery first, then device by device as "
-                    "set-ip does, with one line of outcome each and a summary. A password entered once is used "
-                    "for the rest of the run. A plan with settings that would leave a device unreachable is "
-                    "refused whole; lines that repeat a MAC or an address, take an address another device still "
-                    "uses at that point, or have a gateway outside their subnet are skipped (the last two are "
-                    "sent with --force).\n"
+                    "set-ip does, with one line of outcome each and a summary. A device already at its planned "
+                    "settings is left alone (unchanged), so a plan can be run again until every line is done. "
+                    "Every change is confirmed by finding the device by its MAC at its new settings. A password "
+                    "entered once is used for the rest of the run. A plan with settings that would leave a "
+                    "device unreachable is refused whole; lines that repeat a MAC or an address, take an address "
+                    "another device or host still uses at that point, or have a gateway outside their subnet are "
+                    "skipped (the last two are sent with --force).\n"
                     "Exit status: 0 every line succeeded; otherwise the status of the first line that did not "
-                    "(2 skipped, 5 not found, 7 not answering afterwards, ... as set-ip), also with --dry-run; "
-                    "2 the plan does not parse (nothing is sent).\n"
+                    "(2 skipped, 5 not found, 7 page not answering, 8 not at its new settings afterwards, ... as "
+                    "set-ip), also with --dry-run; 2 the plan does not parse (nothing is sent); 9 the record "
+                    "could not be written.\n"
                     "Example: quillmere-cli apply --dry-run site.csv");
     addRequiredArgument(*command, "PLAN", options.planPath, "The plan, a CSV file; - for standard input");
+    addApplyOptions(*command, options);
     command->add_flag("--dry-run", options.dryRun,
-                      "Show what would be sent and warn about problems (devices not found, repeated MACs or "
-                      "addresses, addresses already in use, gateways outside the subnet) without sending anything "
-                      "but the discovery");
-    command->add_flag("--no-probe", options.noProbe, "Do not wait for each device to answer at its new address");
-    command->add_flag("--force", options.force,
-                      "Also send lines whose gateway is outside their subnet or whose address another device uses");
+                      "Show what would be sent and what is unchanged, and warn about problems (devices not found, "
+                      "repeated MACs or addresses, addresses already in use, gateways outside the subnet) without "
+                      "sending anything but the discovery");
     addJsonOption(*command, options.output,
                   "Print one JSON array with an object per plan line: line, mac, address, result, exitStatus, "
                   "message and deviceMessage");
     addQuietOption(*command, options.output);
     addConfigurationOptions(*command, options.network);
+    addConfirmLimitOption(*command, options.network);
     return command;
 }
 
@@ -250,30 +210,17 @@ int runApply(const ApplyOptions& options)
 {
     startOutput(options.output);
     const std::string& path = options.planPath;
-    if (path == "-" && options.network.passwordStdin) {
-        reportError("the plan and the password cannot both come from standard input; give the plan as a file, or "
-                    "answer the password prompt on the terminal");
+    const auto plan = loadPlan(path, options.network);
+    if (!plan)
         return ExitUsage;
-    }
-    std::string problem;
-    const auto content = readFileText(path, problem, MaxPlanSize);
-    if (!content) {
-        reportError("cannot read the plan " + planName(path) + ": " + problem + "; nothing was sent");
-        return ExitUsage;
-    }
-    Plan plan = parsePlan(*content);
-    if (plan.errors.empty())
-        plan.errors = unsafeLines(plan.lines);
-    if (!plan.errors.empty()) {
-        for (const PlanError& error : plan.errors)
-            reportError(where(path, error.line) + (error.column ? ":" + std::to_string(error.column) : "") + ": " +
-                        error.message);
-        reportError("the plan has errors; nothing was sent");
-        return ExitUsage;
-    }
-    if (plan.lines.empty()) {
-        reportError("the plan " + planName(path) + " lists no devices");
-        return ExitUsage;
+    std::unique_ptr<RecordFile> record;
+    if (!options.recordPath.empty() && !options.dryRun) {
+        std::string problem;
+        record = RecordFile::open(options.recordPath, problem);
+        if (!record) {
+            reportError("cannot open the record " + options.recordPath + ": " + problem + "; nothing was sent");
+            return ExitUsage;
+        }
     }
     auto passwords = PasswordKeeper::fromOptions(options.network);
     if (!passwords)
@@ -281,9 +228,9 @@ int runApply(const ApplyOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
-    const std::vector<PlanProblem> problems = checkPlan(plan.lines, *devices, options.force);
-    return options.dryRun ? dryRun(path, plan.lines, *devices, problems, options.output.json)
-                          : realRun(path, plan.lines, *devices, problems, options, *passwords);
+    const std::vector<PlanProblem> problems = checkPlan(*plan, *devices, options.force);
+    return options.dryRun ? dryRun(path, *plan, *devices, problems, options.output.json)
+                          : realRun(path, *plan, *devices, problems, options, *passwords, record.get());
 }
 
 } // namespace quillmere::cli

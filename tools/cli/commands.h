@@ -44,8 +44,10 @@ struct ApplyOptions {
     OutputOptions output;
     std::string planPath;  // "-": standard input
     bool dryRun = false;
-    bool noProbe = false;
+    bool probe = false;    // check every device's page afterwards
+    bool noProbe = false;  // check none, whatever the plan says
     bool force = false;
+    std::string recordPath;  // empty: no record
 };
 CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options);
 int runApply(const ApplyOptions& options);

@@ -148,6 +148,15 @@ void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
         ->type_name("MS");
 }
 
+void addConfirmLimitOption(CLI::App& command, NetworkOptions& options)
+{
+    command.add_option("--confirm-limit", options.confirmLimitMs,
+                       "After a change, look for the device at its new settings for this many milliseconds, its "
+                       "restart included (default 60000)")
+        ->check(CLI::Range(50, 600000).description(""))
+        ->type_name("MS");
+}
+
 void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool withProbe)
 {
     addAdapterOption(command, options);
@@ -180,6 +189,8 @@ void applyTiming(const NetworkOptions& options)
         timing().replyWait = milliseconds(options.replyWaitMs);
     if (options.probeLimitMs >= 0)
         timing().probeLimit = milliseconds(options.probeLimitMs);
+    if (options.confirmLimitMs > 0)
+        timing().confirmLimit = milliseconds(options.confirmLimitMs);
 }
 
 std::uint32_t adapterHostOrder(const NetworkOptions& options)

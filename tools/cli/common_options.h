@@ -17,6 +17,7 @@ struct NetworkOptions {
     int maxWaitMs = 0;
     int replyWaitMs = 0;
     int probeLimitMs = -1;
+    int confirmLimitMs = 0;
     std::string defaultPasswordFile;
     bool passwordStdin = false;
     bool verbose = false;
@@ -52,6 +53,7 @@ void addVerboseOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
 void addMaxWaitOption(CLI::App& command, NetworkOptions& options);
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options);
+void addConfirmLimitOption(CLI::App& command, NetworkOptions& options);
 // Everything the commands that configure devices share: the adapter, the
 // password options and every wait (the probe limit only `withProbe`).
 void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool withProbe = true);

@@ -13,6 +13,7 @@
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
 #include "protocol/channel.h"
+#include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"
 
@@ -136,6 +137,15 @@ std::optional<std::vector<DeviceRecord>> discoverAgain()
 {
     deviceTable().clearAndRediscover();
     return runCycle();
+}
+
+std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac)
+{
+    const auto devices = discoverAgain();
+    if (!devices)
+        return std::nullopt;
+    const DeviceRecord* device = findDevice(*devices, mac);
+    return device ? std::optional<DeviceRecord>(*device) : std::nullopt;
 }
 
 } // namespace quillmere::cli

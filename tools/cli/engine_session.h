@@ -29,4 +29,8 @@ std::string receiveBufferNote(platform::Socket& socket);
 // After discoverOnce: the table emptied, then one more cycle on the same socket.
 std::optional<std::vector<DeviceRecord>> discoverAgain();
 
+// After discoverOnce: the device with `mac` as a fresh discovery finds it;
+// none when it did not answer (or the discovery failed).
+std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac);
+
 } // namespace quillmere::cli

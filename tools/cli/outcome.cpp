@@ -13,8 +13,9 @@ namespace quillmere::cli {
 
 namespace {
 
-constexpr std::array<const char*, 8> ResultNames = {"ok",      "no-reply",  "not-sent",        "bad-reply",
-                                                    "refused", "not-found", "network-failure", "not-answering"};
+constexpr std::array<const char*, 9> ResultNames = {"ok",        "no-reply",        "not-sent",
+                                                    "bad-reply", "refused",         "not-found",
+                                                    "network-failure", "not-answering", "not-confirmed"};
 
 } // namespace
 
@@ -32,7 +33,7 @@ nlohmann::ordered_json outcomeJson(const DeviceOutcome& outcome)
         object["line"] = outcome.line;
     object["mac"] = outcome.mac;
     object["address"] = outcome.address;
-    object["result"] = resultName(outcome.exitStatus);
+    object["result"] = outcome.result.empty() ? resultName(outcome.exitStatus) : outcome.result;
     object["exitStatus"] = outcome.exitStatus;
     object["message"] = outcome.message;
     object["deviceMessage"] = outcome.deviceMessage;

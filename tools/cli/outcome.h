@@ -16,10 +16,11 @@ struct DeviceOutcome {
     int exitStatus = 0;
     std::string message;        // for a person; never empty
     std::string deviceMessage;  // a refusing device's own words, decoded; empty when it sent none
+    std::string result;         // the word for "result" when the exit status alone does not say it ("unchanged")
 };
 
 // "ok", "no-reply", "not-sent", "bad-reply", "refused", "not-found",
-// "network-failure", "not-answering": the exit status as a word.
+// "network-failure", "not-answering", "not-confirmed": the exit status as a word.
 std::string resultName(int exitStatus);
 
 // {"mac", "address", "result", "exitStatus", "message", "deviceMessage"}, led by "line" for apply.

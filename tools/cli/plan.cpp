@@ -14,15 +14,22 @@ namespace quillmere::cli {
 namespace {
 
 constexpr std::size_t FieldCount = 4;
-constexpr const char* FieldNames[FieldCount] = {"MAC", "address", "mask", "gateway"};
+// The optional fifth field: whether to check the device's page afterwards.
+constexpr std::size_t ProbeField = FieldCount;
+constexpr const char* FieldNames[FieldCount + 1] = {"MAC", "address", "mask", "gateway", "probe"};
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
 
 bool isHeader(const CsvField& first)
 {
     if (first.text.size() < 3)
         return false;
-    std::string start(first.text.substr(0, 3));
-    std::transform(start.begin(), start.end(), start.begin(), [](unsigned char c) { return std::tolower(c); });
-    return start == "mac";
+    return lowerCase(first.text.substr(0, 3)) == "mac";
 }
 
 // One line's four fields; the first one that does not parse goes into `errors`.
@@ -56,6 +63,15 @@ std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int num
     if (!gateway)
         return fail(3, error.column, error.reason);
     entry.gateway = *gateway;
+    if (fields.size() > ProbeField) {
+        const std::string probe = lowerCase(fields[ProbeField].text);
+        if (probe == "yes")
+            entry.probe = true;
+        else if (probe == "no")
+            entry.probe = false;
+        else if (!probe.empty())
+            return fail(ProbeField, 1, "expected yes, no or nothing");
+    }
     return entry;
 }
 
@@ -104,12 +120,13 @@ Plan parsePlan(std::string_view text)
         // MAC,ADDRESS/BITS,GATEWAY: the mask comes with the address.
         if (given.size() == FieldCount - 1 && given[1].text.find('/') != std::string::npos)
             given.insert(given.begin() + 2, CsvField{"", given[2].column});
-        if (given.size() != FieldCount) {
-            const std::size_t column = fields.size() > FieldCount ? fields[FieldCount].column - 1
-                                                                  : fields.back().column + fields.back().text.size();
+        if (given.size() != FieldCount && given.size() != FieldCount + 1) {
+            const std::size_t column = given.size() > FieldCount + 1 ? given[FieldCount + 1].column - 1
+                                                                     : fields.back().column + fields.back().text.size();
             plan.errors.push_back({record.line, column,
                                    std::string("expected 4 fields MAC") + separator + "ADDRESS" + separator + "MASK" +
-                                       separator + "GATEWAY, found " + std::to_string(fields.size())});
+                                       separator + "GATEWAY (and a fifth, PROBE), found " +
+                                       std::to_string(fields.size())});
             continue;
         }
         if (auto entry = parseFields(given, record.line, plan.errors))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct PlanLine {
     std::uint32_t ipAddress = 0;
     std::uint32_t subnetMask = 0;
     std::uint32_t gateway = 0;
+    std::optional<bool> probe;  // the fifth field, yes or no: check the page afterwards; none: as --probe says
 };
 
 struct PlanError {
@@ -34,7 +36,7 @@ struct Plan {
 inline constexpr std::size_t MaxPlanLineLength = 1024;
 inline constexpr std::size_t MaxPlanSize = 4 * 1024 * 1024;
 
-// CSV records of MAC,ADDRESS,MASK,GATEWAY, or MAC;ADDRESS;MASK;GATEWAY (the
+// CSV records of MAC,ADDRESS,MASK,GATEWAY[,PROBE], or MAC;ADDRESS;MASK;GATEWAY (the
 // separator of the first line counts), quoted or not. Blank lines, lines
 // starting with '#' and a header line (first field starting with "mac", in
 // any case) are skipped; spaces around fields, Windows line ends and a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "discovery/change_record.h"
 #include "discovery/device_text.h"
 #include "platform/ipv4.h"
 #include "tools/cli/device_view.h"
@@ -51,6 +52,11 @@ NetConfigSettings settingsOf(const PlanLine& line)
     return {line.ipAddress, line.subnetMask, line.gateway, line.mac};
 }
 
+bool isUnchanged(const PlanLine& line, const DeviceRecord& device)
+{
+    return settingsOf(device) == settingsOf(settingsOf(line));
+}
+
 std::vector<PlanError> unsafeLines(const std::vector<PlanLine>& plan)
 {
     std::vector<PlanError> errors;
@@ -74,7 +80,8 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
             problems.push_back({line.line, kind, std::move(message), skips});
             skipped = skipped || skips;
         };
-        const bool found = findDevice(discovered, line.mac) != nullptr;
+        const DeviceRecord* device = findDevice(discovered, line.mac);
+        const bool found = device != nullptr;
         if (!found)
             add(PlanProblem::NotFound, macText(line.mac) + " did not answer the discovery", false);
         for (std::size_t j = 0; j < i; ++j) {
@@ -84,6 +91,9 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
                 break;
             }
         }
+        // Nothing is sent to a device that has its planned settings already.
+        if (found && !skipped && isUnchanged(line, *device))
+            continue;
         // Several devices may be left without an address; that is no clash.
         bool givenTwice = false;
         for (std::size_t j = 0; j < i && line.ipAddress != 0 && !givenTwice; ++j) {

@@ -45,6 +45,9 @@ std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder);
 
 NetConfigSettings settingsOf(const PlanLine& line);
 
+// Whether `device` has the line's settings already, so that nothing needs sending.
+bool isUnchanged(const PlanLine& line, const DeviceRecord& device);
+
 // The hard address rules each line breaks: these plans are refused whole,
 // before anything is sent, as lines that do not parse are.
 std::vector<PlanError> unsafeLines(const std::vector<PlanLine>& plan);

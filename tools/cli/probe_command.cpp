@@ -32,7 +32,7 @@ int runProbe(const ProbeOptions& options)
     useNetworkOptions(options.network);
     const std::uint32_t address = addressFrom(options.address);
     const std::string shown = platform::dottedQuadFromNetworkOrder(address);
-    DeviceOutcome outcome{0, "", shown, ExitOk, shown + " answers on port 80.", ""};
+    DeviceOutcome outcome{0, "", shown, ExitOk, shown + " answers on port 80.", "", ""};
     if (!deviceAnswers(address)) {
         outcome.exitStatus = ExitNoReply;
         outcome.message = notRespondingText(address);

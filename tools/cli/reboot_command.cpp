@@ -37,7 +37,7 @@ int runReboot(const RebootOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
-    DeviceOutcome outcome{0, macText(mac), "", ExitOk, "", ""};
+    DeviceOutcome outcome{0, macText(mac), "", ExitOk, "", "", ""};
     const DeviceRecord* device = findDevice(*devices, mac);
     if (!device) {
         outcome.exitStatus = ExitNotFound;

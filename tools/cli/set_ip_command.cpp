@@ -107,7 +107,7 @@ int runSetIp(const SetIpOptions& options)
     }
     const NetConfigSettings& settings = *parsed;
     DeviceOutcome outcome{0, macText(settings.mac), platform::dottedQuadFromNetworkOrder(settings.ipAddress),
-                          ExitOk, "", ""};
+                          ExitOk, "", "", ""};
     const auto refuse = [&](const std::vector<AddressProblem>& problems) {
         outcome.exitStatus = ExitUsage;
         outcome.message = refusalText(problems.front(), options.force) + "; nothing was sent";

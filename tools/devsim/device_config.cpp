@@ -148,6 +148,11 @@ const std::pair<std::string_view, KeyReader> KeyReaders[] = {
          if (!v.is_null())
              d.resultFlag = static_cast<std::uint8_t>(integer(v, w, 0, 255));
      }},
+    {"revertsAfterRestart",
+     [](SimDevice& d, const json& v, const std::string& w) { d.revertsAfterRestart = flag(v, w); }},
+    {"goneAfterRestart", [](SimDevice& d, const json& v, const std::string& w) { d.goneAfterRestart = flag(v, w); }},
+    {"appearsAfterMs",
+     [](SimDevice& d, const json& v, const std::string& w) { d.appearsAfterMs = integer(v, w, 0, 3600000); }},
     {"extraDatagramsHex",
      [](SimDevice& d, const json& v, const std::string& w) {
          typed(v, json::value_t::array, w, "an array of hex strings");

@@ -56,6 +56,7 @@ struct Simulator::State {
     mutable std::condition_variable requestsChanged;
     std::vector<SimDevice> devices;               // under mutex; written only by the loop thread
     std::vector<Clock::time_point> silentUntil;   // rebooting devices; under mutex
+    std::vector<std::optional<SimDevice>> bootState;  // revertsAfterRestart: what it comes back as; under mutex
     struct Received {
         std::vector<std::uint8_t> datagram;
         std::string line;
@@ -109,6 +110,7 @@ Simulator::Simulator(std::vector<SimDevice> devices, SimulatorOptions options) :
     state_->options = std::move(options);
     state_->devices = std::move(devices);
     state_->silentUntil.assign(state_->devices.size(), Clock::time_point{});
+    state_->bootState.assign(state_->devices.size(), std::nullopt);
     for (const SimDevice& device : state_->devices)
         state_->discoveryReplies.push_back(encodeDiscoveryReply(device));
 }
@@ -148,6 +150,13 @@ bool Simulator::start()
         return false;
     }
     s.started = true;
+    {
+        const auto now = Clock::now();
+        std::lock_guard lock(s.mutex);
+        for (std::size_t i = 0; i < s.devices.size(); ++i)
+            if (s.devices[i].appearsAfterMs > 0)
+                s.silentUntil[i] = now + std::chrono::milliseconds(s.devices[i].appearsAfterMs);
+    }
     s.loop = std::thread([&s] { s.run(); });
     return true;
 }
@@ -269,6 +278,8 @@ void Simulator::State::answerNetConfig(const ParsedRequest& request, const Peer&
            " mask=" + platform::dottedQuadFromNetworkOrder(request.subnetMask) +
            " gateway=" + platform::dottedQuadFromNetworkOrder(request.gateway);
     answerConfiguration(request, from, NetConfigReply, line, [&](std::size_t i, Clock::time_point) {
+        if (devices[i].revertsAfterRestart && !bootState[i])
+            bootState[i] = devices[i];
         devices[i].ipAddress = request.ipAddress;
         devices[i].subnetMask = request.subnetMask;
         devices[i].gateway = request.gateway;
@@ -281,8 +292,15 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const Peer& fr
     line = "RebootRequest for " + macText(request.mac);
     answerConfiguration(request, from, RebootReply, line, [&](std::size_t i, Clock::time_point now) {
         // Down from the request on, and for the set time after its reply.
-        silentUntil[i] = now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
-                         std::chrono::milliseconds(options.rebootSilenceMs);
+        silentUntil[i] = devices[i].goneAfterRestart
+                             ? Clock::time_point::max()
+                             : now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
+                                   std::chrono::milliseconds(options.rebootSilenceMs);
+        if (bootState[i]) {
+            devices[i] = *bootState[i];
+            bootState[i].reset();
+            discoveryReplies[i] = encodeDiscoveryReply(devices[i]);
+        }
     });
 }
 

@@ -35,6 +35,9 @@ struct SimDevice {
     int floodMs = 0;                      // re-sends its DiscoveryReply without pause this long after each request
     std::optional<std::uint8_t> resultFlag;  // forces this TagResultFlag on NetConfig/Reboot replies
     std::vector<std::vector<std::uint8_t>> extraDatagrams;  // sent raw after its DiscoveryReply
+    bool revertsAfterRestart = false;  // acknowledges new settings, but comes back from its restart with the old ones
+    bool goneAfterRestart = false;     // never answers again once it restarted
+    int appearsAfterMs = 0;            // silent this long after the simulator started, as a device cabled later
 };
 
 struct SimulatorOptions {

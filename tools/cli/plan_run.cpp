@@ -1,0 +1,196 @@
+#include "tools/cli/plan_run.h"
+
+#include "discovery/device_text.h"
+#include "platform/ipv4.h"
+#include "protocol/mac_address.h"
+#include "protocol/timing.h"
+#include "tools/cli/confirm_change.h"
+#include "tools/cli/exit_codes.h"
+#include "tools/cli/file_text.h"
+#include "tools/cli/messages.h"
+#include "tools/cli/progress.h"
+
+namespace quillmere::cli {
+
+namespace {
+
+// The record of a line before anything is done with it.
+LineResult started(const PlanLine& line, const DeviceRecord* device)
+{
+    LineResult result;
+    ChangeRecord& record = result.record;
+    record.time = utcTimestamp();
+    record.line = line.line;
+    record.mac = line.mac;
+    record.planned = settingsOf(settingsOf(line));
+    if (device) {
+        record.name = decodeDeviceField(device->name, TextFieldSize);
+        record.before = settingsOf(*device);
+    }
+    return result;
+}
+
+LineResult& ended(LineResult& result, int exitStatus, std::string word, std::string message)
+{
+    result.exitStatus = exitStatus;
+    result.record.result = std::move(word);
+    result.record.message = std::move(message);
+    return result;
+}
+
+void addStep(LineResult& result, const char* step, std::string word)
+{
+    result.record.steps.push_back({step, std::move(word)});
+}
+
+bool wantsProbe(const PlanLine& line, const ApplyOptions& options)
+{
+    // A probe of 0.0.0.0 would reach this host itself, not the device.
+    if (options.noProbe || line.ipAddress == 0)
+        return false;
+    return options.probe || line.probe.value_or(false);
+}
+
+std::string confirmFailureText(const Confirmation& confirmation)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing().confirmLimit).count();
+    if (confirmation.device)
+        return "set, but the device answers the discovery with " + settingsText(settingsOf(*confirmation.device)) +
+               ": it did not keep the new settings";
+    return "set, but the device did not answer the discovery again within " + std::to_string(seconds) + " s";
+}
+
+} // namespace
+
+void addApplyOptions(CLI::App& command, ApplyOptions& options)
+{
+    auto* probe = command.add_flag("--probe", options.probe,
+                                   "Also check that each device's page answers at its new address (a plan line's "
+                                   "fifth field, yes or no, asks it for one line)");
+    auto* noProbe = command.add_flag("--no-probe", options.noProbe,
+                                     "Check no device's page, whatever the plan says");
+    probe->excludes(noProbe);
+    command.add_flag("--force", options.force,
+                     "Also send lines whose gateway is outside their subnet or whose address another device or host "
+                     "uses");
+    command.add_option("--record", options.recordPath,
+                       "Append one JSON line per plan line and device to FILE: time, MAC, the settings before, "
+                       "planned and afterwards, each step's result and the device's words")
+        ->type_name("FILE");
+}
+
+namespace {
+
+// "standard input" or the path, for messages.
+std::string planName(const std::string& path)
+{
+    return path == "-" ? "standard input" : path;
+}
+
+} // namespace
+
+std::string planPlace(const std::string& path, int line)
+{
+    return path + ":" + std::to_string(line);
+}
+
+std::optional<std::vector<PlanLine>> loadPlan(const std::string& path, const NetworkOptions& network)
+{
+    if (path == "-" && network.passwordStdin) {
+        reportError("the plan and the password cannot both come from standard input; give the plan as a file, or "
+                    "answer the password prompt on the terminal");
+        return std::nullopt;
+    }
+    std::string problem;
+    const auto content = readFileText(path, problem, MaxPlanSize);
+    if (!content) {
+        reportError("cannot read the plan " + planName(path) + ": " + problem + "; nothing was sent");
+        return std::nullopt;
+    }
+    Plan plan = parsePlan(*content);
+    if (plan.errors.empty())
+        plan.errors = unsafeLines(plan.lines);
+    if (!plan.errors.empty()) {
+        for (const PlanError& error : plan.errors)
+            reportError(planPlace(path, error.line) + (error.column ? ":" + std::to_string(error.column) : "") +
+                        ": " + error.message);
+        reportError("the plan has errors; nothing was sent");
+        return std::nullopt;
+    }
+    if (plan.lines.empty()) {
+        reportError("the plan " + planName(path) + " lists no devices");
+        return std::nullopt;
+    }
+    return std::move(plan.lines);
+}
+
+std::string settingsText(const AddressSettings& settings)
+{
+    return platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " mask " +
+           platform::dottedQuadFromNetworkOrder(settings.subnetMask) + " gateway " +
+           platform::dottedQuadFromNetworkOrder(settings.gateway);
+}
+
+LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const PlanProblem* skip, PlanRun& run,
+                        const std::string& progress)
+{
+    LineResult result = started(line, device);
+    if (skip)
+        return ended(result, ExitUsage, words::NotSent, "skipped: " + skip->message);
+    if (!device)
+        return ended(result, ExitNotFound, words::NotFound, "not found");
+    if (isUnchanged(line, *device))
+        return ended(result, ExitOk, words::Unchanged, "unchanged, at " + settingsText(result.record.planned) +
+                                                           " already");
+    const NetConfigSettings settings = settingsOf(line);
+    if (const DeviceRecord* holder = run.addresses.holder(settings); holder && !run.options.force)
+        return ended(result, ExitUsage, words::NotSent, "skipped: " + addressInUseText(line.ipAddress, *holder));
+
+    showProgress(progress);
+    const ConfigureOutcome configured = configureDevice(settings, device->ipAddress != 0, run.passwords);
+    addStep(result, "set", exchangeResultWord(configured.result));
+    if (configured.result != ResultOk) {
+        const FailureReport report = failureReport(configured);
+        std::string message = report.message;
+        result.record.deviceMessage = configured.deviceMessage;
+        if (!configured.deviceMessage.empty())
+            message += "; message from device: " + escapeControls(configured.deviceMessage);
+        return ended(result, report.exitStatus, exchangeResultWord(configured.result), message);
+    }
+
+    const Confirmation confirmation = confirmChange(settings, progress + ": ");
+    if (confirmation.device) {
+        result.record.after = settingsOf(*confirmation.device);
+        run.addresses.moved(line.mac, confirmation.device->ipAddress);
+    }
+    if (confirmation.seen != Confirmation::Seen::AtNewSettings) {
+        addStep(result, "confirm", words::NotConfirmed);
+        return ended(result, ExitNotConfirmed, words::NotConfirmed, confirmFailureText(confirmation));
+    }
+    addStep(result, "confirm", words::Ok);
+    if (!wantsProbe(line, run.options))
+        return ended(result, ExitOk, words::Ok, "ok");
+    if (!deviceAnswers(line.ipAddress, progress + ": ")) {
+        addStep(result, "page", words::NotAnswering);
+        return ended(result, ExitNotAnswering, words::NotAnswering, "ok, but " + notRespondingText(line.ipAddress));
+    }
+    addStep(result, "page", words::Ok);
+    return ended(result, ExitOk, words::Ok, "ok, the device answers");
+}
+
+DeviceOutcome outcomeOf(const LineResult& result)
+{
+    const ChangeRecord& record = result.record;
+    DeviceOutcome outcome;
+    outcome.line = record.line;
+    outcome.mac = macText(record.mac);
+    outcome.address = platform::dottedQuadFromNetworkOrder(record.planned.ipAddress);
+    outcome.exitStatus = result.exitStatus;
+    outcome.message = record.message;
+    outcome.deviceMessage = record.deviceMessage;
+    if (record.result == words::Unchanged)
+        outcome.result = record.result;
+    return outcome;
+}
+
+} // namespace quillmere::cli
