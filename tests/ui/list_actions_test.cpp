@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +162,16 @@ TEST_F(ListActionsTest, RowMenuOpensConfigureAndSetIpAddress)
 
 class SaveListTest : public ListActionsTest {
 protected:
+    // Types the name as a user would: selectFile() leaves the name field
+    // alone while it has the focus, which depends on when the window manager
+    // activates the dialog.
+    static void chooseFile(QFileDialog& dialog, const QString& path)
+    {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        dialog.setDirectory(QFileInfo(path).path());
+        name->setText(QFileInfo(path).fileName());
+    }
     // Chooses Save List As... from the menu and answers the file dialog with `name`.
     void saveAs(const QString& name, const QString& filter = {})
     {
@@ -172,7 +184,7 @@ protected:
                 dialog->selectNameFilter(filter);
                 emit dialog->filterSelected(filter);
             }
-            dialog->selectFile(name);
+            chooseFile(*dialog, name);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         openMenu(rowCentre(0), QStringLiteral("Save List As..."));
@@ -222,7 +234,7 @@ TEST_F(SaveListTest, AFailedSaveIsShown)
         .then([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(path);
+            chooseFile(*dialog, path);
             // The stick is pulled between the choice and the writing.
             QObject::connect(dialog, &QFileDialog::fileSelected,
                              [&] { QDir(folder.filePath("stick")).removeRecursively(); });
