@@ -43,13 +43,22 @@ inline constexpr char AboutSummary[] =
     "your device, its manual and its firmware, please contact Tarq or the dealer who supplied it.";
 inline constexpr char AboutCaption[] = "About %1";   // %1: the product name
 inline constexpr char VersionLine[] = "Version %1";  // %1: the version
-inline constexpr char Copyright[] = "Copyright (C) 2026 Tarq. All rights reserved.";
+// The holder and licence of LICENSE and debian/copyright.
+inline constexpr char Copyright[] = "Copyright (C) 2026 the Quillmere authors. Free software under the MIT License.";
 
 inline constexpr char NotResponding[] = "The device is not responding.";
 // %1: the URL
+#ifdef _WIN32
 inline constexpr char NoBrowser[] =
     "Configuring the properties requires a browser such as Internet Explorer or Netscape, but a browser could not "
     "be found. If you do have a browser you can enter the following address yourself to configure the device: %1.";
+#else
+// What helps on Linux; the address on a line of its own, so that it is copied whole.
+inline constexpr char NoBrowser[] =
+    "Configuring the properties requires a web browser, but none could be started. Set a default web browser "
+    "for your desktop (xdg-open opens addresses with it), or enter the following address in a browser yourself "
+    "to configure the device:\n\n%1";
+#endif
 inline constexpr char SetIpCaption[] = "Set %1 IP Address";  // %1: the product name
 // %1: the error code
 inline constexpr char SetIpFailed[] =
@@ -76,6 +85,9 @@ inline constexpr char PrefixRange[] = "The length after the / is from 0 to 32.";
 
 inline constexpr char PasswordCaption[] = "Enter Password";
 inline constexpr char PasswordPrompt[] = "Enter the password for the device";
+inline constexpr char NameLabel[] = "Name:";
+// The password field's name for screen readers.
+inline constexpr char PasswordFieldName[] = "Password";
 
 inline constexpr char AdapterCaption[] = "Choose Adapter for Discovery";
 inline constexpr char AdapterIntroduction[] =

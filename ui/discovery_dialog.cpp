@@ -87,7 +87,8 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     deviceList_->setTextElideMode(Qt::ElideRight);
     deviceList_->header()->setSectionsClickable(true);
     deviceList_->header()->setSectionsMovable(false);
-    deviceList_->header()->setStretchLastSection(false);
+    // Product texts are the longest: the last column takes the room the window has.
+    deviceList_->header()->setStretchLastSection(true);
     for (int column = 0; column < ColumnCount; ++column)
         deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
     deviceList_->installEventFilter(this);

@@ -1,14 +1,17 @@
 #include "ui/password_dialog.h"
 
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+#include <QVBoxLayout>
 
 #include "protocol/message.h"
 #include "ui/app_texts.h"
 #include "ui/dialog_controls.h"
-#include "ui/dialog_units.h"
+#include "ui/elided_label.h"
 
 namespace quillmere {
 
@@ -25,33 +28,60 @@ public:
     }
 };
 
+// Wide enough for the prompt on one line and a long password, at any font.
+constexpr int FieldCharacters = 32;
+
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
+PasswordDialog::PasswordDialog(QWidget* parent, const QString& deviceName, const QString& deviceMac)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
     setWindowModality(Qt::WindowModal);  // blocks its owners only
     setWindowTitle(QString::fromLatin1(texts::PasswordCaption));
-    const DialogUnits units(*this);
 
-    units.place(*staticText(this, QString::fromLatin1(texts::PasswordPrompt), {}, Wrap::Yes), 7, 17, 114, 16);
+    // Laid out by Qt, so that the prompt keeps its room at every font and scale.
+    auto* layout = new QVBoxLayout(this);
+    QLabel* prompt = staticText(this, QString::fromLatin1(texts::PasswordPrompt), QStringLiteral("prompt"));
+    layout->addWidget(prompt);
+
+    // Which device asks: the same dialog may come up for several in a row.
+    auto* device = new QFormLayout;
+    const auto deviceLine = [&](const char* label, const QString& text, const char* name) {
+        auto* shown = new ElidedLabel(text, this);
+        shown->setObjectName(QString::fromLatin1(name));
+        shown->setAccessibleName(QString::fromLatin1(label).remove(QLatin1Char(':')));
+        QLabel* caption = staticText(this, QString::fromLatin1(label));
+        caption->setBuddy(shown);
+        device->addRow(caption, shown);
+    };
+    if (!deviceName.isEmpty())
+        deviceLine(texts::NameLabel, deviceName, "deviceName");
+    if (!deviceMac.isEmpty())
+        deviceLine(texts::MacLabel, deviceMac, "deviceMac");
+    layout->addLayout(device);
 
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("password"));
     edit_->setEchoMode(QLineEdit::Password);
     edit_->setMaxLength(static_cast<int>(MaxPasswordLength));
     edit_->setValidator(new PasswordLengthValidator(edit_));
-    units.place(*edit_, 15, 32, 93, 14);
+    edit_->setAccessibleName(QString::fromLatin1(texts::PasswordFieldName));
+    edit_->setMinimumWidth(fontMetrics().averageCharWidth() * FieldCharacters);
+    prompt->setBuddy(edit_);
+    layout->addWidget(edit_);
 
-    QPushButton* ok = pushButton(this, texts::Ok, "ok");
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QString::fromLatin1(texts::Ok), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    units.place(*ok, 128, 7, 50, 14);
-    QPushButton* cancel = pushButton(this, texts::Cancel, "cancel");
-    units.place(*cancel, 128, 24, 50, 14);
+    QPushButton* cancel = buttons->addButton(QString::fromLatin1(texts::Cancel), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    layout->addWidget(buttons);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(units.size(185, 62));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     edit_->setFocus();
 }
 

@@ -9,11 +9,12 @@ class QLineEdit;
 namespace quillmere {
 
 // "Enter Password": asks for the device's password after it refused the
-// default one. What is typed stays hidden.
+// default one, showing which device asks (a text left empty is not shown).
+// What is typed stays hidden.
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PasswordDialog(QWidget* parent);
+    explicit PasswordDialog(QWidget* parent, const QString& deviceName = {}, const QString& deviceMac = {});
 
     // The entered password as the bytes the device receives (UTF-8); an
     // empty entry is an empty password.

@@ -36,11 +36,14 @@ std::uint32_t readControl(const IpAddressEdit& control)
 // wait on a helper thread while the windows keep answering.
 class WindowFlowHost : public FlowHost {
 public:
-    explicit WindowFlowHost(QWidget* parent) : parent_(parent) {}
+    WindowFlowHost(QWidget* parent, const DeviceRecord& device)
+        : parent_(parent), name_(deviceText(device.name)), mac_(QString::fromStdString(macText(device.mac)))
+    {
+    }
 
     std::optional<std::string> devicePassword() override
     {
-        PasswordDialog passwordDialog(parent_);
+        PasswordDialog passwordDialog(parent_, name_, mac_);
         int answer = 0;
         {
             // Normal pointer while the user types; the wait cursor is back for the retry.
@@ -56,6 +59,8 @@ public:
 
 private:
     QWidget* parent_;
+    QString name_;
+    QString mac_;
 };
 
 } // namespace
@@ -154,7 +159,7 @@ std::optional<bool> SetIpDialog::applySettings()
     request.rebootAfterwards = !hadNoAddress_;
     request.defaultPassword = defaultDevicePassword(profile_);
 
-    WindowFlowHost host(this);
+    WindowFlowHost host(this, targetDevice_);
     const SetAddressOutcome outcome = setDeviceAddress(request, host);
     const ExchangeResult result = outcome.exchanges.result();
     applySucceeded_ = result == ResultOk;

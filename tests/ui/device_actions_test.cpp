@@ -398,10 +398,11 @@ TEST_F(DeviceActionsTest, ConfigureReportsAProbeFailureAndAFailedOpen)
         const char* shown;
     } cases[] = {
         {false, true, "The device is not responding."},
+        // What helps on Linux, and the address whole on its own line.
         {true, false,
-         "Configuring the properties requires a browser such as Internet Explorer or Netscape, but a browser "
-         "could not be found. If you do have a browser you can enter the following address yourself to configure "
-         "the device: http://127.0.5.10."},
+         "Configuring the properties requires a web browser, but none could be started. Set a default web browser "
+         "for your desktop (xdg-open opens addresses with it), or enter the following address in a browser "
+         "yourself to configure the device:\n\nhttp://127.0.5.10"},
     };
     for (const auto& c : cases) {
         openSucceeds = c.openSucceeds;

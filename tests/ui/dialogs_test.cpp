@@ -134,7 +134,9 @@ TEST_F(DialogsTest, AboutTexts)
             "The Quillmere program allows you to locate and configure your Tarq device. Most importantly it "
             "allows you to assign the initial IP address to make it available for use on the network.\n\n"));
         EXPECT_GT(label(about, "summary").size(), 200);
-        EXPECT_TRUE(label(about, "copyright").startsWith("Copyright"));
+        // The holder and licence of LICENSE, not the devices' maker.
+        EXPECT_EQ(label(about, "copyright"),
+                  "Copyright (C) 2026 the Quillmere authors. Free software under the MIT License.");
         EXPECT_TRUE(about.findChild<QPushButton*>("ok")->isDefault());
     }
 }
@@ -175,6 +177,31 @@ TEST_F(DialogsTest, PasswordField)
     }
     EXPECT_LE(dialog.password().size(), 127u);
     EXPECT_EQ(QString::fromStdString(dialog.password()), QString(63, QChar(0x00FC)));
+}
+
+// The prompt stays on one line clear of the field, whatever the font's size,
+// and the dialog says which device asks.
+TEST_F(DialogsTest, PasswordDialogFitsItsTextsAtEveryScale)
+{
+    const QFont original = QApplication::font();
+    for (const int points : {8, 12, 20}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        PasswordDialog dialog(nullptr, QStringLiteral("Rack console"), QStringLiteral("00:0A:1B:FF:80:7F"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto* prompt = dialog.findChild<QLabel*>("prompt");
+        const auto* field = dialog.findChild<QLineEdit*>("password");
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(prompt->width(), prompt->sizeHint().width()) << points << " pt";
+        EXPECT_LT(prompt->geometry().bottom(), field->geometry().top()) << points << " pt";
+        EXPECT_LE(field->geometry().right(), dialog.width()) << points << " pt";
+        EXPECT_EQ(label(dialog, "deviceName"), "Rack console");
+        EXPECT_EQ(label(dialog, "deviceMac"), "00:0A:1B:FF:80:7F");
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(DialogsTest, SetIpDialogShowsItsDevice)

@@ -51,6 +51,19 @@ TEST_F(MainWindowTest, WindowAsItOpens)
         EXPECT_FALSE(pushButton->isDefault()) << pushButton->objectName().toStdString();
 }
 
+TEST_F(MainWindowTest, TheProductColumnTakesTheRoomTheWindowHas)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QHeaderView* header = window->deviceList().header();
+    const int designed = header->sectionSize(3);
+    window->resize(window->width() + 300, window->height());
+    QTRY_COMPARE(header->sectionViewportPosition(3) + header->sectionSize(3),
+                 window->deviceList().viewport()->width());
+    EXPECT_GE(header->sectionSize(3), designed + 250);
+    EXPECT_EQ(header->sectionSize(0), 150);
+}
+
 TEST_F(MainWindowTest, EnterClicksOnlyTheFocusedButton)
 {
     window->show();

@@ -11,6 +11,8 @@ int runBox(QMessageBox& box, QWidget* owner)
 {
     WaitCursorPause pause;
     box.setTextFormat(Qt::PlainText);
+    // An address or a device's message can be copied from the box.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // An owned box blocks its owner only; one without blocks the program.
     if (owner != nullptr)
         box.setWindowModality(Qt::WindowModal);
