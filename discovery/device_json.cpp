@@ -8,6 +8,15 @@
 
 namespace quillmere {
 
+namespace {
+
+std::string addressOrEmpty(std::uint32_t address)
+{
+    return address == 0 ? std::string() : platform::dottedQuadFromNetworkOrder(address);
+}
+
+} // namespace
+
 nlohmann::ordered_json deviceJson(const DeviceRecord& record)
 {
     const char* product = productName(record);
@@ -23,6 +32,10 @@ nlohmann::ordered_json deviceJson(const DeviceRecord& record)
         {"productText", decodeDeviceField(record.productText, TextFieldSize)},
         {"subnetMask", platform::dottedQuadFromNetworkOrder(record.subnetMask)},
         {"gateway", platform::dottedQuadFromNetworkOrder(record.gateway)},
+        // The local address the reply came in on, and another one the same
+        // MAC answered on too; "" when unknown or none.
+        {"adapter", addressOrEmpty(record.receivedOn)},
+        {"otherAdapter", addressOrEmpty(record.alsoReceivedOn)},
     };
 }
 

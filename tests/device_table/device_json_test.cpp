@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ipv4.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {
@@ -19,9 +20,10 @@ TEST(DeviceJson, EveryFieldUnderItsStableKey)
                               .productCode(200)
                               .auxCode(7)
                               .auxText("aux");
+    record.receivedOn = *platform::networkOrderFromDottedQuad("10.50.0.2");
     EXPECT_EQ(deviceJson(record), nlohmann::ordered_json::parse(R"({"ip":"127.0.5.10","mac":"00:0A:1B:FF:80:7F",
         "name":"a\"b\n\u00e9","product":"Unknown","productCode":200,"auxCode":7,"auxText":"aux","productText":"",
-        "subnetMask":"255.0.0.0","gateway":"127.0.0.1"})"));
+        "subnetMask":"255.0.0.0","gateway":"127.0.0.1","adapter":"10.50.0.2","otherAdapter":""})"));
 
     // The product is the device's own text where it sent one.
     std::strcpy(record.productText, "Own product");

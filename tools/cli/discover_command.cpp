@@ -89,7 +89,8 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
                     "Example: quillmere-cli discover --json");
     addJsonOption(*command, options.output,
                   "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
-                  "auxText, productText, subnetMask and gateway");
+                  "auxText, productText, subnetMask, gateway, adapter (the local address the reply came in on) and "
+                  "otherAdapter (another one the same device answered on, or empty)");
     command->add_option("--watch", options.watchSeconds,
                         "On a terminal, discover again every SECONDS and redraw the list in place, marking the "
                         "devices that were not there at first; Ctrl+C ends")
