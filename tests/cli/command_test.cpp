@@ -109,11 +109,13 @@ TEST_F(CliCommandTest, SetIpChangesTheDeviceRestartsOneThatHadAnAddressAndProbes
     EXPECT_EQ(current(1).gateway, ip("127.0.0.1"));
     EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);
 
-    // No address before: no restart, unless asked for.
-    const CliRun first = cli(with({"set-ip", "02:00:00:00:00:02", "127.0.5.21", "255.0.0.0", "0.0.0.0", "--no-probe"}));
+    // No address before: no restart, unless asked for. The gateway left out is none.
+    const CliRun first = cli(with({"set-ip", "02:00:00:00:00:02", "127.0.5.21/8", "--no-probe"}));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);
     EXPECT_EQ(current(2).ipAddress, ip("127.0.5.21"));
+    EXPECT_EQ(current(2).subnetMask, ip("255.0.0.0"));
+    EXPECT_EQ(current(2).gateway, 0u);
     const CliRun forced = cli(with({"set-ip", "02:00:00:00:00:01", "127.0.5.22", "255.0.0.0", "0.0.0.0", "--no-reboot",
                                     "--no-probe"}));
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
@@ -385,7 +387,8 @@ TEST_F(CliCommandTest, WrongArgumentsGiveOneLineAndExitStatus2WithoutSending)
         {{"frobnicate"}, "frobnicate"},
         {{"set-ip", "02:00:00:00:00:0G", "127.0.5.20", "255.0.0.0", "0.0.0.0"}, "column 17: expected a hexadecimal"},
         {{"set-ip", mac, "300.1.2.3", "255.0.0.0", "0.0.0.0"}, "\"300.1.2.3\" column 1: 300 is above 255"},
-        {{"set-ip", mac, "127.0.5.20", "255.0.0.0"}, "GATEWAY is required"},
+        {{"set-ip", mac, "127.0.5.20"}, "MASK is required"},
+        {{"probe", "127.0.5.10", "--probe-limit", "0"}, "--probe-limit"},
         {{"set-ip", mac, "127.0.5.20", "255.0.0", "0.0.0.0"}, "MASK: \"255.0.0\" column 8"},
         {{"set-ip", mac, "127.0.5.20", "255.0.0.0", "0.0.0.0", "--reboot", "--no-reboot"}, "excludes"},
         {{"set-ip", mac, "127.0.5.20", "255.0.0.0", "0.0.0.0", "--password", "secret"}, "never taken from the"},
@@ -428,14 +431,15 @@ TEST_F(CliCommandTest, HelpAndVersionGoToStandardOutput)
     EXPECT_TRUE(version.out.starts_with("quillmere-cli 1.")) << version.out;
 }
 
-TEST_F(CliCommandTest, AFailedNetworkSetUpShowsTheDesktopTextAndFails)
+TEST_F(CliCommandTest, AFailedNetworkSetUpSaysWhyFirstThenShowsTheDesktopText)
 {
     // Not an address of this host: binding the protocol socket to it fails.
     const CliRun run = cli(with({"discover", "--adapter", "10.77.0.1"}));
     EXPECT_EQ(run.exitCode, 6);
-    EXPECT_TRUE(contains(run.err, "quillmere-cli: Error: Network Failure. (Binding socket failed! Error: ")) << run.err;
-    EXPECT_TRUE(contains(run.err, "--adapter 10.77.0.1 is not an address of this host; its addresses are: none but "
-                                  "loopback\n"))
+    EXPECT_TRUE(run.err.starts_with("quillmere-cli: --adapter 10.77.0.1 is not an address of this host; its "
+                                    "addresses are: none but loopback\n"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, "\nquillmere-cli: Error: Network Failure. (Binding socket failed! Error: "))
         << run.err;
     EXPECT_EQ(run.out, "");
 }

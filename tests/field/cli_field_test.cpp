@@ -23,7 +23,10 @@ TEST(CliOnFieldHost, DiscoverFindsTheDeviceOrSaysWhyNot)
         EXPECT_TRUE(contains(verbose.err, field.hintText)) << verbose.err;
     }
     if (field.deviceFound) {
-        EXPECT_EQ(verbose.err, "");
+        // Only what it did: which adapter, what went out, what came back, how long.
+        EXPECT_TRUE(contains(verbose.err, "to 224.0.5.128 port 2362 through ")) << verbose.err;
+        EXPECT_TRUE(contains(verbose.err, "through " + fieldAddress())) << verbose.err;
+        EXPECT_TRUE(contains(verbose.err, "; 1 reply stored of ")) << verbose.err;
     }
 
     // A script that does not ask gets no hint; a failed send it always hears of.

@@ -119,7 +119,8 @@ void addAdapterOption(CLI::App& command, NetworkOptions& options)
 void addVerboseOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_flag("--verbose", options.verbose,
-                     "Say on standard error how the discovery went, also when standard error is no terminal");
+                     "Say on standard error how each discovery went (where the request went, how many replies "
+                     "came, how long it took), and why nothing answered also when standard error is no terminal");
 }
 
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
@@ -144,7 +145,7 @@ void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
 {
     command.add_option("--probe-limit", options.probeLimitMs,
                        "Keep trying to reach port 80 for this many milliseconds (default 30000)")
-        ->check(CLI::Range(0, 600000).description(""))
+        ->check(CLI::Range(50, 600000).description(""))
         ->type_name("MS");
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -55,6 +56,10 @@ std::string markedTable(const std::vector<DeviceRecord>& devices, const std::set
 
 int watch(const DiscoverOptions& options)
 {
+    // The period runs from one discovery's start to the next one's, so that
+    // "every 1 s" is not every second plus the discovery's own quiet wait.
+    const std::chrono::seconds period(options.watchSeconds);
+    auto started = std::chrono::steady_clock::now();
     auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
@@ -70,7 +75,9 @@ int watch(const DiscoverOptions& options)
                   << devices->size() << (devices->size() == 1 ? " device" : " devices") << ", " << fresh
                   << " new since " << since << " (marked *). Ctrl+C ends.\n\n"
                   << markedTable(*devices, first) << std::flush;
-        std::this_thread::sleep_for(std::chrono::seconds(options.watchSeconds));
+        // A discovery that took longer than the period is followed at once.
+        started = std::max(started + period, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(started);
         devices = discoverAgain();
         if (!devices)
             return ExitNetwork;
@@ -92,8 +99,8 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
                   "auxText, productText, subnetMask, gateway, adapter (the local address the reply came in on) and "
                   "otherAdapter (another one the same device answered on, or empty)");
     command->add_option("--watch", options.watchSeconds,
-                        "On a terminal, discover again every SECONDS and redraw the list in place, marking the "
-                        "devices that were not there at first; Ctrl+C ends")
+                        "On a terminal, start a discovery every SECONDS (at once after one that took longer) and "
+                        "redraw the list in place, marking the devices that were not there at first; Ctrl+C ends")
         ->check(CLI::Range(1, 3600).description(""))
         ->type_name("SECONDS");
     addQuietOption(*command, options.output);

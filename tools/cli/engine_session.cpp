@@ -1,10 +1,12 @@
 #include "tools/cli/engine_session.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "discovery/device_rows.h"
 #include "discovery/device_table.h"
@@ -13,6 +15,8 @@
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
 #include "protocol/channel.h"
+#include "protocol/message.h"
+#include "protocol/timing.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"
@@ -44,13 +48,36 @@ public:
     {
         std::string line = (caption.empty() ? "" : caption + ": ") + text;
         std::replace(line.begin(), line.end(), '\n', ' ');
-        reportError(line);
+        if (holding_)
+            held_.push_back(std::move(line));
+        else
+            reportError(line);
     }
     void exitProcess(int) override {}
 
+    // Boxes are kept back from here until releaseMessages(), so that a
+    // plainer reason can come first.
+    void holdMessages() { holding_ = true; }
+    void releaseMessages()
+    {
+        holding_ = false;
+        for (const std::string& line : held_)
+            reportError(line);
+        held_.clear();
+    }
+
 private:
     std::chrono::steady_clock::time_point lastShown_{};
+    bool holding_ = false;
+    std::vector<std::string> held_;
 };
+
+// Lives as long as the process: the socket set up by discoverOnce serves every later cycle.
+CliHost& cliHost()
+{
+    static CliHost host;
+    return host;
+}
 
 // When the adapter given is none of this host's, says so, with the ones there are.
 void explainAdapter(const NetworkOptions& options)
@@ -81,19 +108,50 @@ void useNetworkOptions(const NetworkOptions& options)
 
 namespace {
 
-// Lives as long as the process: the socket set up by discoverOnce serves every later cycle.
-CliHost& cliHost()
+// Set by discoverOnce for the cycles of the whole command.
+bool describeCycles = false;
+
+std::string secondsText(std::chrono::steady_clock::duration duration)
 {
-    static CliHost host;
-    return host;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + std::to_string(ms % 100 / 10) + " s";
+}
+
+// What --verbose says of a cycle: where the request went, what came back, how long it took.
+std::string cycleText(const CycleResult& cycle, std::chrono::steady_clock::duration took)
+{
+    std::array<std::uint8_t, MessageBufferSize> request{};
+    std::string text = "discovery: a DiscoveryRequest of " + std::to_string(buildDiscoveryRequest(request)) +
+                       " bytes to " + DiscoveryGroup + " port " + std::to_string(DiscoveryPort);
+    std::string failed;
+    for (const DiscoverySend& send : lastDiscoverySends()) {
+        const std::string through = send.adapter != 0 ? adapterText(send.adapter) : "the system's default interface";
+        if (send.error == 0)
+            text += " through " + through + ",";
+        else
+            failed += "; not through " + through + ": " + platform::socketErrorText(send.error);
+    }
+    if (text.back() == ',')
+        text.pop_back();
+    text += failed + "; " + std::to_string(cycle.stored) + (cycle.stored == 1 ? " reply" : " replies") +
+            " stored of " + std::to_string(cycle.received) + (cycle.received == 1 ? " datagram" : " datagrams") +
+            " in " + secondsText(took);
+    if (cycle.ending == CycleResult::Ending::Quiet)
+        text += ", ended after " + std::to_string(timing().quietWait.count()) + " ms without a datagram";
+    else if (cycle.ending == CycleResult::Ending::LimitReached)
+        text += ", ended at the limit of " + std::to_string(timing().cycleLimit.count()) + " ms";
+    return text;
 }
 
 std::optional<std::vector<DeviceRecord>> runCycle()
 {
     CliHost& host = cliHost();
     showProgress("Discovering \u2026");
+    const auto start = std::chrono::steady_clock::now();
     const CycleResult cycle = runDiscoveryCycle(protocolDatagrams(), host);
     clearProgress();
+    if (describeCycles)
+        reportError(cycleText(cycle, std::chrono::steady_clock::now() - start));
     // A request not sent or a wait that failed: the list may lack devices.
     if (cycle.failed())
         return std::nullopt;
@@ -121,10 +179,16 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
     // The adapter is set before the socket, so that the set-up binds to it and
     // picks its multicast interface just as it does after the adapter dialog.
     useNetworkOptions(options);
-    if (setUpProtocolSocket(cliHost()) != SetUpResult::Ready) {
+    describeCycles = options.verbose;
+    CliHost& host = cliHost();
+    host.holdMessages();
+    const SetUpResult setUp = setUpProtocolSocket(host);
+    // The reason a user can act on first, the system's error after it.
+    if (setUp != SetUpResult::Ready)
         explainAdapter(options);
+    host.releaseMessages();
+    if (setUp != SetUpResult::Ready)
         return std::nullopt;
-    }
     if (options.verbose) {
         std::lock_guard lock(tableLock());
         if (const std::string note = receiveBufferNote(protocolSocket()); !note.empty())

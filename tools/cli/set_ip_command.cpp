@@ -35,14 +35,15 @@ std::optional<NetConfigSettings> settingsFrom(const SetIpOptions& options, std::
         }
         gateway = &options.mask;
         mask = *address->mask;
+    } else if (options.mask.empty()) {
+        problem = "MASK is required unless ADDRESS gives it as ADDRESS/BITS";
+        return std::nullopt;
     } else {
         mask = addressFrom(options.mask);
     }
-    if (gateway->empty()) {
-        problem = "GATEWAY is required (0.0.0.0 for none)";
-        return std::nullopt;
-    }
-    return NetConfigSettings{address->address, mask, addressFrom(*gateway), macFrom(options.mac)};
+    // Left out, the gateway is none.
+    const std::uint32_t gatewayAddress = gateway->empty() ? 0 : addressFrom(*gateway);
+    return NetConfigSettings{address->address, mask, gatewayAddress, macFrom(options.mac)};
 }
 
 std::string settingsText(const NetConfigSettings& settings)
@@ -69,15 +70,15 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
                     "4 refused, 5 no such device, 6 network failure, 7 set but the device does not answer on "
                     "port 80.\n"
                     "Examples: quillmere-cli set-ip 00:0A:1B:FF:80:7F 192.168.1.20 255.255.255.0 192.168.1.1\n"
-                    "          quillmere-cli set-ip 000A1BFF807F 192.168.1.20/24 0.0.0.0");
+                    "          quillmere-cli set-ip 000A1BFF807F 192.168.1.20/24");
     addRequiredArgument(*command, "MAC", options.mac,
                         "The device's MAC address: 00:0A:1B:FF:80:7F, 00-0A-..., 000a.1bff.807f or 000A1BFF807F")
         ->check(macValidator());
     addRequiredArgument(*command, "ADDRESS", options.address,
                         "The new IPv4 address, or ADDRESS/BITS, which gives the mask (then MASK is left out)")
         ->check(cidrValidator());
-    command->add_option("MASK", options.mask, "The new subnet mask")->check(addressValidator())->type_name("");
-    command->add_option("GATEWAY", options.gateway, "The new default gateway; 0.0.0.0 for none")
+    command->add_option("MASK", options.mask, "The new subnet mask; left out when ADDRESS/BITS gives it")->check(addressValidator())->type_name("");
+    command->add_option("GATEWAY", options.gateway, "The new default gateway; left out or 0.0.0.0 for none")
         ->check(addressValidator())
         ->type_name("");
     auto* reboot = command->add_flag("--reboot", options.reboot,
