@@ -1,0 +1,456 @@
+// Drives quillmere.exe under Wine as a user would, from another process of
+// the same wineserver: it starts the program, answers its dialogs and reads
+// back what the controls show (a list view's cells through memory of the
+// program's own, as another process must). One scenario, step by step; the
+// first step that does not show what it should ends the run with its reason.
+//
+//   window_driver PROGRAM.exe URL_LOG [SCREENSHOT_DIR]
+//   window_driver --record-url URL_LOG URL   (the browser the shell starts)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "platform/wide_text.h"
+#include "quillmere_version.h"
+#include "ui/app_texts.h"
+#include "win32/resource_ids.h"
+
+using namespace quillmere;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+DWORD programId = 0;
+HANDLE programProcess = nullptr;
+std::string screenshotDir;
+
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "window_driver: %s\n", why.c_str());
+    if (programProcess != nullptr)
+        TerminateProcess(programProcess, 1);
+    std::exit(1);
+}
+
+void step(const std::string& what)
+{
+    std::printf("window_driver: %s\n", what.c_str());
+    std::fflush(stdout);
+}
+
+// Waits for `condition` to hold; the program's own waits are a few seconds each.
+void waitFor(const std::string& what, const std::function<bool()>& condition,
+             std::chrono::milliseconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            fail("timed out waiting for " + what);
+        DWORD code = 0;
+        if (GetExitCodeProcess(programProcess, &code) && code != STILL_ACTIVE)
+            fail("the program ended (" + std::to_string(code) + ") while waiting for " + what);
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string windowText(HWND window)
+{
+    wchar_t text[4096] = L"";
+    SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+    return platform::utf8Text(text);
+}
+
+std::string itemText(HWND dialog, int id)
+{
+    return windowText(GetDlgItem(dialog, id));
+}
+
+void expectEqual(const std::string& what, const std::string& shown, const std::string& expected)
+{
+    if (shown != expected)
+        fail(what + ": shows \"" + shown + "\", expected \"" + expected + "\"");
+}
+
+// The program's visible dialog with this caption other than `other`, or none.
+HWND programDialog(const std::string& caption, HWND other = nullptr)
+{
+    struct Search {
+        std::string caption;
+        HWND other;
+        HWND found = nullptr;
+    } search{caption, other};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[64] = L"";
+            GetClassNameW(window, className, std::size(className));
+            if (owner == programId && window != wanted.other && IsWindowVisible(window) && std::wstring(className) == L"#32770"
+                && windowText(window) == wanted.caption) {
+                wanted.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND waitForDialog(const std::string& caption, HWND other = nullptr)
+{
+    HWND dialog = nullptr;
+    waitFor("the window \"" + caption + "\"", [&] { return (dialog = programDialog(caption, other)) != nullptr; });
+    return dialog;
+}
+
+void waitUntilClosed(HWND dialog, const std::string& what)
+{
+    waitFor(what + " to close", [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+}
+
+void press(HWND dialog, int id)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// The longest text of a message box: its message.
+std::string boxMessage(HWND box)
+{
+    std::string longest;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = L"";
+        GetClassNameW(child, className, std::size(className));
+        const std::string text = windowText(child);
+        if (std::wstring(className) == L"Static" && text.size() > longest.size())
+            longest = text;
+    }
+    return longest;
+}
+
+// Memory in the program's process, for the list view's messages that carry
+// pointers (the system carries only plain texts across processes).
+class RemoteMemory {
+public:
+    RemoteMemory() : at_(VirtualAllocEx(programProcess, nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+    {
+        if (at_ == nullptr)
+            fail("no memory in the program's process");
+    }
+    ~RemoteMemory() { VirtualFreeEx(programProcess, at_, 0, MEM_RELEASE); }
+
+    template <typename T>
+    T* put(const T& value, std::size_t offset = 0)
+    {
+        WriteProcessMemory(programProcess, static_cast<char*>(at_) + offset, &value, sizeof value, nullptr);
+        return reinterpret_cast<T*>(static_cast<char*>(at_) + offset);
+    }
+    template <typename T>
+    T get(std::size_t offset = 0) const
+    {
+        T value{};
+        ReadProcessMemory(programProcess, static_cast<char*>(at_) + offset, &value, sizeof value, nullptr);
+        return value;
+    }
+    wchar_t* text(std::size_t offset) { return reinterpret_cast<wchar_t*>(static_cast<char*>(at_) + offset); }
+
+    static constexpr std::size_t Size = 4096;
+
+private:
+    void* at_;
+};
+
+constexpr std::size_t TextOffset = 1024;
+constexpr int TextChars = 512;
+
+struct ListView {
+    HWND list;
+    RemoteMemory memory;
+
+    int rows() const { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+    int selected() const { return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+
+    std::string cell(int row, int column)
+    {
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = memory.text(TextOffset);
+        item.cchTextMax = TextChars;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.put(item)));
+        const auto text = memory.get<std::array<wchar_t, TextChars>>(TextOffset);
+        return platform::utf8Text(text.data());
+    }
+
+    int image(int row)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.put(item)));
+        return memory.get<LVITEMW>().iImage;
+    }
+
+    void select(int row)
+    {
+        LVITEMW item{};
+        item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.put(item)));
+    }
+
+    std::vector<std::string> row(int index)
+    {
+        std::vector<std::string> cells;
+        for (int column = 0; column < ColumnCount; ++column)
+            cells.push_back(cell(index, column));
+        return cells;
+    }
+
+    int rowWith(int column, const std::string& text)
+    {
+        for (int index = 0; index < rows(); ++index)
+            if (cell(index, column) == text)
+                return index;
+        return -1;
+    }
+};
+
+std::string joined(const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (const std::string& cell : cells)
+        line += (line.empty() ? "" : " | ") + cell;
+    return line;
+}
+
+// The screen around `windows`, as a 24-bit bitmap file, for the documentation.
+void screenshot(const std::string& name, std::initializer_list<HWND> windows)
+{
+    if (screenshotDir.empty())
+        return;
+    std::this_thread::sleep_for(300ms);  // painted
+    RECT area{};
+    for (HWND window : windows) {
+        RECT place;
+        GetWindowRect(window, &place);
+        UnionRect(&area, &area, &place);
+    }
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
+    const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes),
+                            0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    std::ofstream file(screenshotDir + "\\" + name + ".bmp", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    file.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    file.write(static_cast<const char*>(bits), imageBytes);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+// The shell opens web addresses with this program, which writes them down.
+void registerUrlRecorder(const std::wstring& self, const std::wstring& urlLog)
+{
+    const std::wstring command = L"\"" + self + L"\" --record-url \"" + urlLog + L"\" \"%1\"";
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        for (const wchar_t* scheme : {L"Software\\Classes\\http", L"Software\\Classes\\https"}) {
+            const std::wstring open = std::wstring(scheme) + L"\\shell\\open";
+            RegDeleteTreeW(root, (open + L"\\ddeexec").c_str());
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(root, (open + L"\\command").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+                != ERROR_SUCCESS)
+                fail("cannot register the address recorder");
+            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                           static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+    }
+}
+
+// With no window manager on the test's display, Wine draws the frames and
+// captions itself: the screenshots show them.
+void drawOwnFrames()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr)
+        != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+    RegCloseKey(key);
+}
+
+std::string fileText(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path{path});
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+DWORD settingsNumber(const wchar_t* name)
+{
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tarq\\quillmere", name, RRF_RT_REG_DWORD, nullptr, &value, &size)
+        != ERROR_SUCCESS)
+        fail("no setting " + platform::utf8Text(name));
+    return value;
+}
+
+// The devices tests/win32/window_test.sh simulates, as the list shows them
+// sorted by address.
+const std::vector<std::vector<std::string>> SimulatedRows = {
+    {"0.0.0.0", "00:0A:1B:00:10:03", "New camera", "Tarq CAM-1 Network Camera"},
+    {"10.99.0.20", "00:0A:1B:00:10:02", "Lab bridge", "Tarq NB-100 Network Bridge"},
+    {"10.99.0.30", "00:0A:1B:00:10:04", "Rack console", "Tarq SC-8 Serial Console"},
+};
+
+void setAddress(HWND dialog, int id, BYTE a, BYTE b, BYTE c, BYTE d)
+{
+    SendMessageW(GetDlgItem(dialog, id), IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
+}
+
+void scenario(const std::wstring& urlLog)
+{
+    step("the adapter choice, the host having two adapters");
+    HWND adapters = waitForDialog(texts::AdapterCaption);
+    HWND adapterList = GetDlgItem(adapters, IDC_ADAPTERS);
+    const auto adapterCount = SendMessageW(adapterList, LB_GETCOUNT, 0, 0);
+    if (adapterCount != 2)
+        fail("the adapter list has " + std::to_string(adapterCount) + " rows, expected 2");
+    wchar_t first[256] = L"";
+    SendMessageW(adapterList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    if (platform::utf8Text(first).rfind("10.50.0.2", 0) != 0)
+        fail("the first adapter is \"" + platform::utf8Text(first) + "\", expected 10.50.0.2");
+    if (SendMessageW(adapterList, LB_GETCURSEL, 0, 0) != 0)
+        fail("the first adapter is not proposed");
+    screenshot("adapter-dialog", {adapters});
+    press(adapters, IDOK);
+    waitUntilClosed(adapters, "the adapter choice");
+
+    step("the list fills with the simulated devices");
+    HWND main = waitForDialog(texts::MainTitle);
+    ListView list{GetDlgItem(main, IDC_DEVICE_LIST), {}};
+    waitFor("three devices listed", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
+    for (int row = 0; row < 3; ++row)
+        expectEqual("row " + std::to_string(row), joined(list.row(row)), joined(SimulatedRows[static_cast<std::size_t>(row)]));
+    if (list.image(0) != 1 || list.image(1) != 0)
+        fail("the rows' pictures are " + std::to_string(list.image(0)) + ", " + std::to_string(list.image(1)));
+    if (list.selected() != 0)
+        fail("the rebuild did not select the first row");
+    screenshot("main-window", {main});
+
+    step("Configure on the device without an address: Set IP Address first");
+    press(main, IDC_CONFIGURE);
+    HWND setIp = waitForDialog("Set Tarq CAM-1 Network Camera IP Address");
+    expectEqual("product label", itemText(setIp, IDC_PRODUCT), "Tarq CAM-1 Network Camera");
+    expectEqual("MAC label", itemText(setIp, IDC_MAC), "00:0A:1B:00:10:03");
+    setAddress(setIp, IDC_ADDRESS, 10, 99, 0, 10);
+    setAddress(setIp, IDC_SUBNET_MASK, 255, 255, 0, 0);
+    setAddress(setIp, IDC_GATEWAY, 10, 99, 0, 1);
+    screenshot("set-ip-dialog", {main, setIp});
+    press(setIp, IDOK);
+
+    step("the pause, the probe, a new discovery, then the page opened");
+    waitFor("the page request", [&] { return fileText(urlLog).find("http://10.99.0.10") != std::string::npos; });
+    expectEqual("pages requested", fileText(urlLog), "http://10.99.0.10\n");
+    waitFor("the device at its new address", [&] { return list.rowWith(ColumnAddress, "10.99.0.10") >= 0; });
+
+    step("Set IP Address on a device with its own password: a wrong one is refused");
+    waitFor("three devices listed again", [&] { return list.rows() == 3 && list.rowWith(ColumnName, "Rack console") >= 0; });
+    list.select(list.rowWith(ColumnName, "Rack console"));
+    press(main, IDC_SET_IP);
+    setIp = waitForDialog("Set Tarq SC-8 Serial Console IP Address");
+    setAddress(setIp, IDC_ADDRESS, 10, 99, 0, 31);
+    press(setIp, IDOK);
+    HWND password = waitForDialog(texts::PasswordCaption);
+    SendMessageW(GetDlgItem(password, IDC_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"wrong"));
+    screenshot("password-dialog", {main, setIp, password});
+    press(password, IDOK);
+    // The message box has the main window's caption.
+    HWND box = waitForDialog(texts::ProductName, main);
+    expectEqual("the refusal", boxMessage(box),
+                "Failed to set IP address. Error code: 4\nMessage from device: Wrong password for Rack console");
+    screenshot("refusal", {main, box});
+    press(box, IDOK);
+    waitUntilClosed(setIp, "Set IP Address");
+
+    step("the About box");
+    press(main, IDC_HELP_ABOUT);
+    HWND about = waitForDialog("About Quillmere");
+    expectEqual("product", itemText(about, IDC_ABOUT_PRODUCT), "Quillmere");
+    expectEqual("version", itemText(about, IDC_ABOUT_VERSION), std::string("Version ") + ProgramVersion);
+    screenshot("about-box", {main, about});
+    press(about, IDOK);
+    waitUntilClosed(about, "the About box");
+
+    step("F5: searching, then the devices again");
+    PostMessageW(list.list, WM_KEYDOWN, VK_F5, 0);
+    waitFor("\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
+    waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
+
+    step("closing ends the program with 0 and keeps the choices");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(programProcess, 10000) != WAIT_OBJECT_0)
+        fail("the program did not end after its window closed");
+    DWORD code = 1;
+    GetExitCodeProcess(programProcess, &code);
+    if (code != 0)
+        fail("the program ended with " + std::to_string(code));
+    if (settingsNumber(L"LastAdapter") != 0x0A320002)
+        fail("LastAdapter is not 10.50.0.2");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 4 && std::wstring(argv[1]) == L"--record-url") {
+        std::ofstream(std::filesystem::path{argv[2]}, std::ios::app) << platform::utf8Text(argv[3]) << "\n";
+        return 0;
+    }
+    if (argc < 3)
+        fail("usage: window_driver PROGRAM.exe URL_LOG [SCREENSHOT_DIR]");
+    if (argc > 3)
+        screenshotDir = platform::utf8Text(argv[3]);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    registerUrlRecorder(self, argv[2]);
+    drawOwnFrames();
+
+    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        fail("cannot start " + platform::utf8Text(argv[1]));
+    programProcess = started.hProcess;
+    programId = started.dwProcessId;
+    const auto start = std::chrono::steady_clock::now();
+    scenario(argv[2]);
+    step("done in " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()) + " s");
+    return 0;
+}

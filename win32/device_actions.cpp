@@ -1,0 +1,168 @@
+// The main window's device actions: Configure and Set IP Address, the row
+// menu, copying and saving the list. Each action works on its own copy of
+// the current device, which a rebuild behind an open dialog may replace.
+#include "win32/main_window.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "discovery/device_json.h"
+#include "discovery/device_page.h"
+#include "discovery/device_table.h"
+#include "discovery/pinger.h"
+#include "platform/wide_text.h"
+#include "ui/app_texts.h"
+#include "win32/background_wait.h"
+#include "win32/resource_ids.h"
+#include "win32/set_ip_dialog.h"
+#include "win32/table_access.h"
+#include "win32/window_text.h"
+
+namespace quillmere::win32 {
+
+void MainWindow::configureDevice()
+{
+    updateCurrentDevice();
+    if (!currentDevice_)
+        return;
+    DeviceRecord targetDevice = *currentDevice_;
+
+    if (targetDevice.ipAddress == 0) {
+        const SetIpResult result = runSetIpDialog(window_, targetDevice, profile_, listedDevices());
+        if (!result.accepted || !result.applySucceeded)
+            return;
+        targetDevice.ipAddress = result.newAddress;
+    }
+
+    const std::string url = devicePageUrl(targetDevice.ipAddress);
+    WaitCursor wait;
+    const std::uint32_t address = targetDevice.ipAddress;
+    if (waitWhileAnsweringFor([address] { return Pinger::rawPing(address); })) {
+        if (!urlOpener_(url))
+            showProgramMessage(window_, fillIn(texts::NoBrowser, {url}));
+    } else {
+        showProgramMessage(window_, texts::NotResponding);
+    }
+}
+
+void MainWindow::onSetIpAddress()
+{
+    ensureRowSelected();
+    updateCurrentDevice();
+    if (!currentDevice_)
+        return;
+    const DeviceRecord targetDevice = *currentDevice_;
+    runSetIpDialog(window_, targetDevice, profile_, listedDevices());
+}
+
+std::vector<DeviceRecord> MainWindow::listedDevices() const
+{
+    // What the address rules look at: who has which address.
+    std::vector<DeviceRecord> listed;
+    for (const DeviceRow& row : rows_) {
+        if (row.device == nullptr)
+            continue;
+        DeviceRecord& record = listed.emplace_back();
+        record.mac = row.device->mac;
+        record.ipAddress = row.device->ipAddress;
+    }
+    return listed;
+}
+
+void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
+{
+    // The row under the pointer (or, from the keyboard, the selected row)
+    // becomes the selected one, which the device actions act on.
+    int row = selectedRow();
+    if (fromKeyboard) {
+        RECT place{};
+        ListView_GetItemRect(list_, std::max(row, 0), &place, LVIR_LABEL);
+        screen = POINT{place.left, place.bottom};
+        ClientToScreen(list_, &screen);
+    } else {
+        LVHITTESTINFO hit{};
+        hit.pt = screen;
+        ScreenToClient(list_, &hit.pt);
+        row = ListView_HitTest(list_, &hit);
+        if (row >= 0 && row != selectedRow())
+            selectRow(row);
+    }
+    const bool onDevice = row >= 0 && static_cast<std::size_t>(row) < rows_.size()
+                          && rows_[static_cast<std::size_t>(row)].device != nullptr;
+    const auto enabledIf = [](bool enabled) { return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    const auto enabledButton = [this](int id) { return IsWindowEnabled(GetDlgItem(window_, id)) != FALSE; };
+
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, enabledIf(onDevice), IDM_COPY_ADDRESS, platform::wideText(texts::CopyIpAddress).c_str());
+    AppendMenuW(menu, enabledIf(onDevice), IDM_COPY_MAC, platform::wideText(texts::CopyMacAddress).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, enabledIf(onDevice && enabledButton(IDC_CONFIGURE)), IDM_CONFIGURE,
+                platform::wideText(texts::ConfigureMenuItem).c_str());
+    AppendMenuW(menu, enabledIf(onDevice && enabledButton(IDC_SET_IP)), IDM_SET_IP,
+                platform::wideText(texts::SetIpMenuItem).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, enabledIf(status_ == StatusRow::None && !rows_.empty()), IDM_SAVE_LIST,
+                platform::wideText(texts::SaveListAs).c_str());
+    const auto chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, window_, nullptr);
+    DestroyMenu(menu);
+    if (chosen != 0)
+        SendMessageW(window_, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+void MainWindow::copyToClipboard(const std::string& text)
+{
+    if (text.empty() || !OpenClipboard(window_))
+        return;
+    const std::wstring wide = platform::wideText(text);
+    EmptyClipboard();
+    if (HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
+        std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(copy)));
+        GlobalUnlock(copy);
+        if (SetClipboardData(CF_UNICODETEXT, copy) == nullptr)
+            GlobalFree(copy);
+    }
+    CloseClipboard();
+}
+
+void MainWindow::saveListAs()
+{
+    wchar_t path[MAX_PATH] = L"";
+    const std::wstring caption = platform::wideText(texts::SaveListCaption);
+    // The filter list: pairs of a description and a pattern, ending with an empty one.
+    const std::wstring filters = platform::wideText(texts::JsonFilter) + L'\0' + L"*.json" + L'\0' + L'\0';
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = caption.c_str();
+    dialog.lpstrDefExt = L"json";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog))
+        return;
+
+    // The rows' whole records as the table holds them now, in the list's order.
+    std::map<MacAddress, DeviceRecord> stored = underTableLock([] {
+        std::map<MacAddress, DeviceRecord> byMac;
+        deviceTable().forEachRecord([&](const DeviceRecord& record) { byMac.emplace(record.mac, record); });
+        return byMac;
+    });
+    std::vector<DeviceRecord> records;
+    for (const DeviceRow& row : rows_)
+        if (row.device != nullptr)
+            if (const auto found = stored.find(row.device->mac); found != stored.end())
+                records.push_back(found->second);
+    const std::string content = jsonText(deviceListJson(records));
+    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    if (!file)
+        showProgramMessage(window_, fillIn(texts::SaveFailed, {platform::utf8Text(path), "it could not be written"}));
+}
+
+} // namespace quillmere::win32

@@ -1,0 +1,498 @@
+#include "win32/main_window.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "discovery/device_table.h"
+#include "discovery/nothing_found_hint.h"
+#include "discovery/worker.h"
+#include "platform/url_launcher.h"
+#include "platform/wide_text.h"
+#include "protocol/mac_address.h"
+#include "ui/app_texts.h"
+#include "ui/window_timing.h"
+#include "win32/about_dialog.h"
+#include "win32/background_wait.h"
+#include "win32/resource_ids.h"
+#include "win32/table_access.h"
+#include "win32/win32_worker_host.h"
+#include "win32/window_text.h"
+
+namespace quillmere::win32 {
+
+namespace {
+
+// The MAC column is read as a list view's bounded buffer would read it.
+constexpr std::size_t MacColumnBuffer = 100;
+
+// How often owed list updates look again for a free table.
+constexpr UINT OwedRetryMilliseconds = 20;
+constexpr UINT_PTR OwedRetryTimer = 1;
+
+// Indexed by RowPicture.
+constexpr int RowIcons[RowPictureCount] = {IDI_DEVICE, IDI_NO_ADDRESS, IDI_SEARCHING, IDI_NOTHING_FOUND};
+
+RECT childPlace(HWND parent, HWND child)
+{
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+HICON programIcon(int size)
+{
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+} // namespace
+
+bool openInBrowser(const std::string& url)
+{
+    std::string problem;
+    return platform::launchUrl(url, std::chrono::milliseconds(0), problem) == platform::UrlLaunch::Opened;
+}
+
+MainWindow::MainWindow(Profile& profile, UrlOpener opener) : profile_(profile), urlOpener_(std::move(opener)) {}
+
+HWND MainWindow::create()
+{
+    window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, dialogProc,
+                                 reinterpret_cast<LPARAM>(this));
+    if (window_ != nullptr) {
+        restorePlacement();
+        SetFocus(list_);
+    }
+    return window_;
+}
+
+INT_PTR CALLBACK MainWindow::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<MainWindow*>(lParam);
+        self->window_ = window;
+        self->onInit();
+        return FALSE;  // the focus is set once the window shows
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    return self != nullptr ? self->handle(message, wParam, lParam) : FALSE;
+}
+
+void MainWindow::onInit()
+{
+    list_ = GetDlgItem(window_, IDC_DEVICE_LIST);
+    setWindowText(window_, texts::MainTitle);
+    bigIcon_ = programIcon(GetSystemMetrics(SM_CXICON));
+    smallIcon_ = programIcon(GetSystemMetrics(SM_CXSMICON));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+    const int iconSize = GetSystemMetrics(SM_CXSMICON);
+    images_ = ImageList_Create(iconSize, iconSize, ILC_COLOR32 | ILC_MASK, RowPictureCount, RowPictureCount);
+    for (int icon : RowIcons) {
+        HICON loaded = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON,
+                                                     iconSize, iconSize, LR_DEFAULTCOLOR));
+        ImageList_AddIcon(images_, loaded);
+        DestroyIcon(loaded);
+    }
+    ListView_SetImageList(list_, images_, LVSIL_SMALL);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    for (int column = 0; column < ColumnCount; ++column) {
+        const std::wstring heading = platform::wideText(texts::ColumnHeadings[column]);
+        LVCOLUMNW entry{};
+        entry.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        entry.fmt = LVCFMT_LEFT;
+        entry.cx = texts::ColumnWidths[column];
+        entry.pszText = const_cast<wchar_t*>(heading.c_str());
+        entry.iSubItem = column;
+        ListView_InsertColumn(list_, column, &entry);
+    }
+
+    RECT client;
+    GetClientRect(window_, &client);
+    templateClient_ = {client.right, client.bottom};
+    listPlace_ = childPlace(window_, list_);
+    for (int id : {IDC_CONFIGURE, IDC_REFRESH, IDC_HELP_ABOUT, IDC_SET_IP}) {
+        HWND button = GetDlgItem(window_, id);
+        buttonPlaces_.emplace_back(button, childPlace(window_, button));
+    }
+
+    showStatusRow(StatusRow::Searching);
+    // The device buttons stay enabled until the list's first item change.
+    trackItemChanges_ = true;
+}
+
+INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == updateDiscoveryMessage()) {
+        rebuildOwed_ = true;
+        runOwedUpdates();
+        return TRUE;
+    }
+    if (message == finishedDiscoveryMessage()) {
+        finishedOwed_ = true;
+        runOwedUpdates();
+        return TRUE;
+    }
+    switch (message) {
+    case WM_NOTIFY:
+        SetWindowLongPtrW(window_, DWLP_MSGRESULT, onNotify(*reinterpret_cast<const NMHDR*>(lParam)));
+        return TRUE;
+    case WM_COMMAND:
+        onCommand(LOWORD(wParam));
+        return TRUE;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) != list_)
+            return FALSE;
+        showRowMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, lParam == -1);
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == OwedRetryTimer)
+            runOwedUpdates();
+        return TRUE;
+    case WM_SIZE:
+        layOut();
+        return TRUE;
+    case WM_GETMINMAXINFO: {
+        // Never smaller than the template.
+        RECT frame{0, 0, templateClient_.cx, templateClient_.cy};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongW(window_, GWL_EXSTYLE)));
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (templateClient_.cx > 0) {
+            limits->ptMinTrackSize.x = frame.right - frame.left;
+            limits->ptMinTrackSize.y = frame.bottom - frame.top;
+        }
+        return TRUE;
+    }
+    case WM_SETCURSOR:
+        if (setWaitCursorIfWaiting()) {
+            SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        closeWindow();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void MainWindow::onCommand(int id)
+{
+    switch (id) {
+    case IDOK:
+        // Enter: the dialog manager gives the list's Enter as OK (a button
+        // takes its own); the program does not end on Enter.
+        if (GetFocus() == list_)
+            configureDevice();
+        break;
+    case IDCANCEL:  // Escape, the close box
+        closeWindow();
+        break;
+    case IDC_REFRESH:
+        onRefresh();
+        break;
+    case IDC_CONFIGURE:
+    case IDM_CONFIGURE:
+        ensureRowSelected();
+        configureDevice();
+        break;
+    case IDC_SET_IP:
+    case IDM_SET_IP:
+        onSetIpAddress();
+        break;
+    case IDC_HELP_ABOUT:
+        runAboutDialog(window_);
+        break;
+    case IDM_COPY_ADDRESS:
+        copyToClipboard(rowText(selectedRow(), ColumnAddress));
+        break;
+    case IDM_COPY_MAC:
+        copyToClipboard(rowText(selectedRow(), ColumnMac));
+        break;
+    case IDM_COPY_ROW: {
+        const int row = selectedRow();
+        std::string line;
+        const bool onDevice = row >= 0 && rows_[static_cast<std::size_t>(row)].device != nullptr;
+        for (int column = 0; onDevice && column < ColumnCount; ++column) {
+            if (column > 0)
+                line += '\t';
+            line += rowText(row, column);
+        }
+        copyToClipboard(line);
+        break;
+    }
+    case IDM_SAVE_LIST:
+        saveListAs();
+        break;
+    }
+}
+
+LRESULT MainWindow::onNotify(const NMHDR& header)
+{
+    if (header.hwndFrom != list_)
+        return 0;
+    switch (header.code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+        if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size())
+            return 0;
+        const DeviceRow& row = rows_[static_cast<std::size_t>(item.iItem)];
+        if (item.mask & LVIF_TEXT) {
+            const wchar_t* text = cellText(item.iItem, item.iSubItem);
+            lstrcpynW(item.pszText, text, item.cchTextMax);
+        }
+        if (item.mask & LVIF_IMAGE)
+            item.iImage = static_cast<int>(row.picture());
+        return 0;
+    }
+    case LVN_GETINFOTIPW: {
+        // Why nothing answered, over the status row, for a user with no terminal.
+        auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+        if (status_ == StatusRow::NothingFound && tip.cchTextMax > 0)
+            lstrcpynW(tip.pszText, tipBuffer_.c_str(), tip.cchTextMax);
+        return 0;
+    }
+    case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED:
+        onItemChanged();
+        return 0;
+    case NM_DBLCLK:
+        configureDevice();
+        return 0;
+    case NM_RETURN:
+        configureDevice();
+        return 0;
+    case NM_SETFOCUS:
+        ensureRowSelected();
+        return 0;
+    case LVN_COLUMNCLICK:
+        onColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        return 0;
+    case LVN_KEYDOWN: {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        // The whole row, as tab-separated cells.
+        if (key.wVKey == 'C' && (GetKeyState(VK_CONTROL) & 0x8000) != 0)
+            onCommand(IDM_COPY_ROW);
+        return 0;
+    }
+    }
+    return 0;
+}
+
+const wchar_t* MainWindow::cellText(int row, int column)
+{
+    cellBuffer_ = platform::wideText(rowText(row, column));
+    return cellBuffer_.c_str();
+}
+
+std::string MainWindow::rowText(int row, int column) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return {};
+    const DeviceRow& shown = rows_[static_cast<std::size_t>(row)];
+    // The device's own texts as data: escaped as every surface shows them.
+    return column >= ColumnName && shown.device != nullptr ? shownDeviceText(shown.text(column)) : shown.text(column);
+}
+
+void MainWindow::setRows()
+{
+    // The list asks for what it draws: thousands of rows cost one call.
+    ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()), 0);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+void MainWindow::showStatusRow(StatusRow status)
+{
+    status_ = status;
+    devices_.clear();
+    rows_.assign(1, statusRow(status));
+    setRows();
+    if (trackItemChanges_)
+        onItemChanged();
+}
+
+bool MainWindow::rebuildDeviceList()
+{
+    // Held until the selection's lookup is done, so that the rows and the
+    // current device come from the same picture of the table.
+    std::unique_lock lock(tableLock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (host_ != nullptr)
+        host_->updateTaken();
+    const int remembered = selectedRow();
+    status_ = StatusRow::None;
+    devices_ = devicesFromTable();
+    rows_ = rowsFor(devices_);
+    sortRows(rows_, sortColumn_);
+    setRows();
+    // Past the last row, nothing becomes selected.
+    selectRow(remembered >= 0 ? remembered : 0);
+    onItemChanged();
+    return true;
+}
+
+void MainWindow::onFinishedDiscovery()
+{
+    if (deviceTable().count() != 0)
+        return;
+    tipBuffer_ = platform::wideText(nothingFoundHint(texts::OtherAdapterAdvice));
+    showStatusRow(StatusRow::NothingFound);
+}
+
+void MainWindow::runOwedUpdates()
+{
+    // A blocked window would act on them only after its wait: so does this one.
+    if (closed_) {
+        KillTimer(window_, OwedRetryTimer);
+        return;
+    }
+    if (waitActive()) {
+        SetTimer(window_, OwedRetryTimer, OwedRetryMilliseconds, nullptr);
+        return;
+    }
+    if (closeOwed_) {
+        closeWindow();
+        return;
+    }
+    if (rebuildOwed_) {
+        // A running cycle holds the table; its "FinishedDiscovery" follows
+        // when it ends, and the retry covers any other holder.
+        if (!rebuildDeviceList()) {
+            SetTimer(window_, OwedRetryTimer, OwedRetryMilliseconds, nullptr);
+            return;
+        }
+        rebuildOwed_ = false;
+    }
+    if (finishedOwed_) {
+        finishedOwed_ = false;
+        onFinishedDiscovery();
+    }
+    KillTimer(window_, OwedRetryTimer);
+}
+
+void MainWindow::onRefresh()
+{
+    showStatusRow(StatusRow::Searching);
+    // Shown before the pause and the wait for a running cycle.
+    UpdateWindow(list_);
+    waitWhileAnswering([] {
+        std::this_thread::sleep_for(windowTiming().refreshPause);
+        deviceTable().clearAndRediscover();
+    });
+}
+
+void MainWindow::onColumnClick(int column)
+{
+    sortColumn_ = column;
+    if (status_ != StatusRow::None)
+        return;
+    const int selected = selectedRow();
+    const DeviceRow kept = selected >= 0 ? rows_[static_cast<std::size_t>(selected)] : DeviceRow{};
+    sortRows(rows_, column);
+    InvalidateRect(list_, nullptr, TRUE);
+    // The selected device stays selected, wherever the sort put it.
+    if (kept.device != nullptr) {
+        const auto moved = std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& row) { return row.device == kept.device; });
+        selectRow(static_cast<int>(moved - rows_.begin()));
+    }
+}
+
+int MainWindow::selectedRow() const
+{
+    return ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+}
+
+void MainWindow::selectRow(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return;
+    ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, row, FALSE);
+}
+
+void MainWindow::ensureRowSelected()
+{
+    if (selectedRow() < 0)
+        selectRow(0);
+}
+
+void MainWindow::onItemChanged()
+{
+    if (!trackItemChanges_)
+        return;
+    updateCurrentDevice();
+    const BOOL enabled = currentDevice_ != nullptr;
+    EnableWindow(GetDlgItem(window_, IDC_CONFIGURE), enabled);
+    EnableWindow(GetDlgItem(window_, IDC_SET_IP), enabled);
+}
+
+void MainWindow::updateCurrentDevice()
+{
+    const int row = selectedRow();
+    std::string shown = rowText(row, ColumnMac);
+    if (shown.size() >= MacColumnBuffer)
+        shown.resize(MacColumnBuffer - 1);
+    // No row, or a status row's empty MAC column: no need to wait for the table.
+    if (shown.empty()) {
+        currentDevice_.reset();
+        return;
+    }
+    currentDevice_ = underTableLock([&shown] {
+        std::unique_ptr<DeviceRecord> match;
+        deviceTable().forEachRecord([&](const DeviceRecord& record) {
+            if (!match && shown == macText(record.mac))
+                match = std::make_unique<DeviceRecord>(record);
+        });
+        return match;
+    });
+}
+
+void MainWindow::layOut()
+{
+    if (templateClient_.cx == 0)
+        return;
+    RECT client;
+    GetClientRect(window_, &client);
+    const int extraWidth = std::max(0L, client.right - templateClient_.cx);
+    const int extraHeight = std::max(0L, client.bottom - templateClient_.cy);
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(buttonPlaces_.size()) + 1);
+    moves = DeferWindowPos(moves, list_, nullptr, listPlace_.left, listPlace_.top,
+                           listPlace_.right - listPlace_.left + extraWidth,
+                           listPlace_.bottom - listPlace_.top + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& [button, place] : buttonPlaces_)
+        moves = DeferWindowPos(moves, button, nullptr, place.left, place.top + extraHeight, 0, 0,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    EndDeferWindowPos(moves);
+}
+
+void MainWindow::closeWindow()
+{
+    if (closed_)
+        return;
+    // The close box during a wait takes effect once the wait is over, as it
+    // would for a blocked window.
+    if (waitActive()) {
+        closeOwed_ = true;
+        SetTimer(window_, OwedRetryTimer, OwedRetryMilliseconds, nullptr);
+        return;
+    }
+    closed_ = true;
+    storePlacement();
+    stopDiscoveryWorker();
+    if (host_ != nullptr)
+        host_->forgetMainWindow();
+    DestroyWindow(window_);
+    PostQuitMessage(0);
+}
+
+} // namespace quillmere::win32

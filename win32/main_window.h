@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "discovery/device_rows.h"
+#include "protocol/device_record.h"
+
+namespace quillmere {
+class Profile;
+}
+
+namespace quillmere::win32 {
+
+class Win32WorkerHost;
+
+// Opens a device's page; false when no browser took it.
+using UrlOpener = std::function<bool(const std::string& url)>;
+bool openInBrowser(const std::string& url);
+
+// The main window: the device list (an owner-data list view over the rows
+// of the device table), kept in step by the worker's two messages, and the
+// device actions. The object outlives its window: a cycle still running
+// when the program ends may post to it.
+class MainWindow {
+public:
+    explicit MainWindow(Profile& profile, UrlOpener opener = openInBrowser);
+
+    // Creates the window from its template and shows it where the user left it.
+    HWND create();
+    HWND handle() const { return window_; }
+    // Set before the worker starts; the window tells it when it has taken an update.
+    void setWorkerHost(Win32WorkerHost* host) { host_ = host; }
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onNotify(const NMHDR& header);
+    void onCommand(int id);
+    void onInit();
+
+    // The list.
+    void showStatusRow(StatusRow status);
+    void setRows();
+    bool rebuildDeviceList();
+    void onFinishedDiscovery();
+    void runOwedUpdates();
+    void onRefresh();
+    void onColumnClick(int column);
+    void onItemChanged();
+    int selectedRow() const;
+    void selectRow(int row);
+    void ensureRowSelected();
+    void updateCurrentDevice();
+    const wchar_t* cellText(int row, int column);
+
+    // The device actions.
+    void configureDevice();
+    void onSetIpAddress();
+    std::vector<DeviceRecord> listedDevices() const;
+    void showRowMenu(POINT screen, bool fromKeyboard);
+    void copyToClipboard(const std::string& text);
+    std::string rowText(int row, int column) const;
+    void saveListAs();
+
+    // The window.
+    void layOut();
+    void restorePlacement();
+    void storePlacement();
+    void closeWindow();
+
+    Profile& profile_;
+    UrlOpener urlOpener_;
+    Win32WorkerHost* host_ = nullptr;
+    HWND window_ = nullptr;
+    HWND list_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+
+    std::vector<ListedDevice> devices_;
+    std::vector<DeviceRow> rows_;  // refer to devices_
+    StatusRow status_ = StatusRow::Searching;
+    std::wstring cellBuffer_;      // the text last handed to the list view
+    std::wstring tipBuffer_;
+    int sortColumn_ = ColumnAddress;
+    std::unique_ptr<DeviceRecord> currentDevice_;
+
+    // Where the controls sit in the template, in client pixels: the list
+    // takes whatever the window grows by, the buttons keep to the bottom.
+    SIZE templateClient_{};
+    RECT listPlace_{};
+    std::vector<std::pair<HWND, RECT>> buttonPlaces_;
+
+    bool trackItemChanges_ = false;
+    bool closed_ = false;
+    bool rebuildOwed_ = false;
+    bool finishedOwed_ = false;
+    bool closeOwed_ = false;
+};
+
+} // namespace quillmere::win32

@@ -1,0 +1,58 @@
+#include "win32/window_text.h"
+
+#include "discovery/device_text.h"
+#include "platform/wide_text.h"
+#include "ui/app_texts.h"
+
+namespace quillmere::win32 {
+
+void setWindowText(HWND window, const std::string& utf8)
+{
+    SetWindowTextW(window, platform::wideText(utf8).c_str());
+}
+
+void setItemText(HWND dialog, int id, const std::string& utf8)
+{
+    setWindowText(GetDlgItem(dialog, id), utf8);
+}
+
+std::string windowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return platform::utf8Text(text);
+}
+
+std::string fillIn(std::string_view text, std::initializer_list<std::string> values)
+{
+    std::string filled;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t index = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && index < values.size()) {
+            filled += values.begin()[index];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
+}
+
+std::string shownDeviceText(std::string_view bytes)
+{
+    return escapeControls(deviceTextUtf8(bytes));
+}
+
+void showProgramMessage(HWND owner, const std::string& text)
+{
+    MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(texts::ProductName).c_str(), MB_OK);
+}
+
+bool askProgramQuestion(HWND owner, const std::string& text)
+{
+    return MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(texts::ProductName).c_str(),
+                       MB_YESNO | MB_ICONQUESTION)
+           == IDYES;
+}
+
+} // namespace quillmere::win32
