@@ -96,8 +96,12 @@ std::string missedText(const std::vector<DiscoverySend>& sends, const std::vecto
             text += format("\nThe discovery request could not be sent through %s: %s (error %d).",
                            adapterText(send.adapter).c_str(), platform::socketErrorText(send.error).c_str(),
                            send.error);
-    for (const std::uint32_t adapter : gone)
-        text += "\n" + adapterText(adapter) + " lost its link during the search.";
+    // Appended piece by piece: MinGW's GCC warns falsely (-Wrestrict) on "\n" + a string.
+    for (const std::uint32_t adapter : gone) {
+        text += '\n';
+        text += adapterText(adapter);
+        text += " lost its link during the search.";
+    }
     return text + "\nDevices behind it may be missing; those on the other adapters are listed.";
 }
 

@@ -335,12 +335,12 @@ void setAddress(HWND dialog, int id, BYTE a, BYTE b, BYTE c, BYTE d)
 
 void scenario(const std::wstring& urlLog)
 {
-    step("the adapter choice, the host having two adapters");
+    step("the adapter choice, the host having two adapters (and \"All adapters\")");
     HWND adapters = waitForDialog(texts::AdapterCaption);
     HWND adapterList = GetDlgItem(adapters, IDC_ADAPTERS);
     const auto adapterCount = SendMessageW(adapterList, LB_GETCOUNT, 0, 0);
-    if (adapterCount != 2)
-        fail("the adapter list has " + std::to_string(adapterCount) + " rows, expected 2");
+    if (adapterCount != 3)
+        fail("the adapter list has " + std::to_string(adapterCount) + " rows, expected 3");
     wchar_t first[256] = L"";
     SendMessageW(adapterList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
     if (platform::utf8Text(first).rfind("10.50.0.2", 0) != 0)
