@@ -85,11 +85,11 @@ protected:
 
     // Keeps the user's own settings out of every run.
     CliRun cli(const std::vector<std::string>& arguments, const std::string& input = "",
-               std::map<std::string, std::string> environment = {})
+               std::map<std::string, std::string> environment = {}, const std::string& interruptOn = "")
     {
         environment.emplace("XDG_CONFIG_HOME", home_.string());
         environment.emplace("HOME", home_.string());
-        return runCli(arguments, input, environment);
+        return runCli(arguments, input, environment, 60, interruptOn);
     }
 
     std::string writeFile(const std::string& name, const std::string& content)

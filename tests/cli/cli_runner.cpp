@@ -16,7 +16,8 @@
 namespace quillmere::test {
 
 CliRun runCli(const std::vector<std::string>& arguments, const std::string& input,
-              const std::map<std::string, std::string>& environment, int timeoutSeconds)
+              const std::map<std::string, std::string>& environment, int timeoutSeconds,
+              const std::string& interruptOn)
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -60,7 +61,12 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& inpu
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
     bool killed = false;
+    bool interrupted = false;
     while (open > 0) {
+        if (!interruptOn.empty() && !interrupted && run.out.find(interruptOn) != std::string::npos) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {

@@ -16,8 +16,10 @@ struct CliRun {
 
 // Runs the real quillmere-cli, as a user would, with `input` on its standard
 // input and without a controlling terminal; `environment` entries override
-// the inherited ones. Kills it after `timeoutSeconds`.
+// the inherited ones. Kills it after `timeoutSeconds`. With `interruptOn`,
+// sends it SIGINT (as Ctrl+C would) once its standard output has that text.
 CliRun runCli(const std::vector<std::string>& arguments, const std::string& input = "",
-              const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60);
+              const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60,
+              const std::string& interruptOn = "");
 
 } // namespace quillmere::test

@@ -155,5 +155,47 @@ TEST_F(CliCommissioningTest, ASiteOf200DevicesIsCommissionedThenLeftAloneOnTheSe
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 200u);
 }
 
+TEST_F(CliCommissioningTest, WatchAppliesALineWhenItsDeviceAppearsAndNeverTouchesOneOutsideThePlan)
+{
+    SimDevice later = simDevice(2, "0.0.0.0");
+    later.appearsAfterMs = 1500;
+    startDevices({simDevice(1, "0.0.0.0"), later, simDevice(3, "0.0.0.0")});
+    const std::string plan = writeFile("plan.csv", "02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\n"
+                                                   "02:00:00:00:00:02,127.0.5.21,255.0.0.0,0.0.0.0\n"
+                                                   "02:00:00:00:00:09,127.0.5.29,255.0.0.0,0.0.0.0\n");
+    const std::string record = (home_ / "site.jsonl").string();
+
+    // Ctrl+C once the late device is done: the watch ends with its summary.
+    const CliRun run =
+        cli(with({"watch", "--apply", plan, "--every", "1", "--record", record}), "", {}, "applied line 2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "appeared 02:00:00:00:00:03 0.0.0.0 mask 255.0.0.0 gateway 0.0.0.0 (Device 3)\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "applied line 1: 02:00:00:00:00:01 -> 127.0.5.20: ok\n"));
+    EXPECT_TRUE(contains(run.out, "appeared 02:00:00:00:00:02 0.0.0.0"));
+    EXPECT_TRUE(contains(run.out, "applied line 2: 02:00:00:00:00:02 -> 127.0.5.21: ok\n"));
+    EXPECT_TRUE(contains(run.out, "Summary: 3 appeared, 2 applied; 1 plan line still waits for its device.\n"));
+    EXPECT_LT(run.out.find("applied line 1"), run.out.find("appeared 02:00:00:00:00:02"));
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 2u);
+    EXPECT_EQ(current(3).ipAddress, 0u);
+    EXPECT_EQ(recordLines(record).size(), 2u);
+
+    // The events for other programs; the plan's lines are done, so nothing more is sent.
+    const CliRun events = cli(with({"watch", "--apply", plan, "--json"}), "", {}, "\"event\":\"appeared\"");
+    EXPECT_EQ(events.exitCode, 0) << events.err;
+    std::vector<std::string> kinds;
+    std::istringstream lines(events.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto event = nlohmann::ordered_json::parse(line, nullptr, false);
+        ASSERT_FALSE(event.is_discarded()) << line;
+        kinds.push_back(event["event"]);
+        EXPECT_EQ(event.begin().key(), "event");
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), "appeared");
+    EXPECT_EQ(kinds.back(), "summary");
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 2u);
+}
+
 } // namespace
 } // namespace quillmere::test

@@ -23,15 +23,6 @@ namespace quillmere::cli {
 
 namespace {
 
-std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
-{
-    std::vector<const PlanProblem*> found;
-    for (const PlanProblem& problem : problems)
-        if (problem.line == line)
-            found.push_back(&problem);
-    return found;
-}
-
 // The status of the first line that did not succeed; 0 when every line did.
 int runStatus(const std::vector<DeviceOutcome>& outcomes)
 {
@@ -109,17 +100,6 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
     return runStatus(outcomes);
 }
 
-// Clashes between lines are fixed by the plan itself; whether another device
-// still holds an address depends on how the earlier lines really went, so
-// that is checked as the run goes.
-const PlanProblem* staticReasonToSkip(const std::vector<PlanProblem>& problems, int line)
-{
-    for (const PlanProblem* problem : problemsOf(problems, line))
-        if (problem->skipsLine() && problem->kind != PlanProblem::AddressInUse)
-            return problem;
-    return nullptr;
-}
-
 int realRun(const std::string& path, const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
             const std::vector<PlanProblem>& problems, const ApplyOptions& options, PasswordKeeper& passwords,
             RecordFile* record)
@@ -140,7 +120,7 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
                                     platform::dottedQuadFromNetworkOrder(line.ipAddress) + ": ";
         const std::string progress = "line " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) + ": " + mac;
         const LineResult result = carryOutLine(line, findDevice(devices, line.mac),
-                                               staticReasonToSkip(problems, line.line), run, progress);
+                                               reasonToSkip(problems, line.line), run, progress);
         clearProgress();
         DeviceOutcome outcome = outcomeOf(result);
         if (!options.output.json)

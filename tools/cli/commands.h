@@ -52,6 +52,13 @@ struct ApplyOptions {
 CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options);
 int runApply(const ApplyOptions& options);
 
+struct WatchOptions {
+    ApplyOptions apply;  // the plan to apply (none: only watch), and how
+    int everySeconds = 2;
+};
+CLI::App* addWatchCommand(CLI::App& app, WatchOptions& options);
+int runWatch(const WatchOptions& options);
+
 struct ProbeOptions {
     NetworkOptions network;
     OutputOptions output;

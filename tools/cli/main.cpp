@@ -38,16 +38,18 @@ int main(int argc, char** argv)
     SetIpOptions setIp;
     RebootOptions reboot;
     ApplyOptions apply;
+    WatchOptions watch;
     ProbeOptions probe;
     OpenOptions open;
     CLI::App* discoverCommand = addDiscoverCommand(app, discover);
     CLI::App* setIpCommand = addSetIpCommand(app, setIp);
     CLI::App* rebootCommand = addRebootCommand(app, reboot);
     CLI::App* applyCommand = addApplyCommand(app, apply);
+    CLI::App* watchCommand = addWatchCommand(app, watch);
     CLI::App* probeCommand = addProbeCommand(app, probe);
     CLI::App* openCommand = addOpenCommand(app, open);
-    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand, probeCommand,
-                                  openCommand};
+    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand, watchCommand,
+                                  probeCommand,    openCommand};
     for (CLI::App* command : commands)
         command->set_version_flag("--version", version);
     // After the commands, which would otherwise inherit it.
@@ -58,14 +60,14 @@ int main(int argc, char** argv)
                " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
-        reportError("a command is required: discover, set-ip, reboot, apply, probe or open" + helpHint(app));
+        reportError("a command is required: discover, set-ip, reboot, apply, watch, probe or open" + helpHint(app));
         return ExitUsage;
     }
     const std::string first = argv[1];
     const bool known = std::any_of(std::begin(commands), std::end(commands),
                                    [&](const CLI::App* command) { return command->check_name(first); });
     if (!first.starts_with("-") && !known) {
-        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, reboot, apply, probe and open" +
+        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, reboot, apply, watch, probe and open" +
                     helpHint(app));
         return ExitUsage;
     }
@@ -95,6 +97,8 @@ int main(int argc, char** argv)
         return runReboot(reboot);
     if (applyCommand->parsed())
         return runApply(apply);
+    if (watchCommand->parsed())
+        return runWatch(watch);
     if (probeCommand->parsed())
         return runProbe(probe);
     if (openCommand->parsed())

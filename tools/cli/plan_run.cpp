@@ -131,6 +131,23 @@ std::string settingsText(const AddressSettings& settings)
            platform::dottedQuadFromNetworkOrder(settings.gateway);
 }
 
+std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
+{
+    std::vector<const PlanProblem*> found;
+    for (const PlanProblem& problem : problems)
+        if (problem.line == line)
+            found.push_back(&problem);
+    return found;
+}
+
+const PlanProblem* reasonToSkip(const std::vector<PlanProblem>& problems, int line)
+{
+    for (const PlanProblem* problem : problemsOf(problems, line))
+        if (problem->skipsLine() && problem->kind != PlanProblem::AddressInUse)
+            return problem;
+    return nullptr;
+}
+
 LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const PlanProblem* skip, PlanRun& run,
                         const std::string& progress)
 {

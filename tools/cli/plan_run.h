@@ -27,6 +27,15 @@ struct PlanRun {
     AddressBook addresses;
 };
 
+// The problems found on `line`, in the order found.
+std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line);
+
+// The problem that skips `line` whatever happens in the run (a clash within
+// the plan, a soft rule not forced); null when there is none. Whether another
+// device still holds its address depends on how the earlier lines went, and
+// is checked as the run goes.
+const PlanProblem* reasonToSkip(const std::vector<PlanProblem>& problems, int line);
+
 // Carries out `line` on `device` as it answered the discovery (null: it did
 // not); `skip` is the plan's reason to leave the line out, if it has one.
 // A device already at the line's settings is left alone ("unchanged");
