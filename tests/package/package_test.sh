@@ -104,6 +104,18 @@ grep -q 'netsh advfirewall firewall add rule .*remoteport=2362' "$readme" || fai
 grep -q 'New-NetFirewallRule .*-RemotePort 2362' "$readme" || fail "README.txt has no PowerShell firewall rule"
 [ "$(head -c 300 "$readme" | tr -cd '\r' | wc -c)" -gt 0 ] || fail "README.txt does not have Windows line ends"
 
+echo "-- the Ansible collection"
+collection=$out/quillmere-sites-$(echo "$version" | cut -d. -f1-3).tar.gz
+[ -f "$collection" ] || fail "scripts/package made no $(basename "$collection")"
+HOME=$out ansible-galaxy collection install -p "$out/collections" "$collection" >/dev/null \
+    || fail "$(basename "$collection") does not install"
+for module in device_facts device_settings device_reboot; do
+    HOME=$out ANSIBLE_COLLECTIONS_PATH=$out/collections ansible-doc "quillmere.sites.$module" 2>&1 \
+        | grep -q "^> QUILLMERE.SITES.${module^^} " || fail "ansible-doc does not show quillmere.sites.$module"
+done
+[ -f "$out/collections/ansible_collections/quillmere/sites/examples/site.yml" ] \
+    || fail "$(basename "$collection") holds no example playbook"
+
 cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
 [[ $cli_depends != *libqt6gui* && $cli_depends != *libqt6widgets* ]] \
     || fail "quillmere-cli depends on Qt's GUI libraries: $cli_depends"
