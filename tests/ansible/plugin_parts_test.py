@@ -33,8 +33,13 @@ class CsvPlanTest(unittest.TestCase):
                 rows = [(e['line'], e['mac'], e['address'], e['mask'], e['gateway']) for e in csv_plan(text)]
                 self.assertEqual(rows, expected)
 
+    def test_the_page_check_of_a_fifth_field(self):
+        text = 'a,1,2,3,yes\nb,1,2,3,No\nc,1,2,3,\nd,1,2,3\n'
+        self.assertEqual([e.get('probe') for e in csv_plan(text)], [True, False, None, None])
+
     def test_a_line_of_the_wrong_shape_is_named(self):
-        for text, line in (('00:0A:1B:FF:80:7F,10.0.0.5,255.0.0.0\n', 1), ('mac\n\n00:0A:1B:FF:80:7F\n', 3)):
+        for text, line in (('00:0A:1B:FF:80:7F,10.0.0.5,255.0.0.0\n', 1), ('mac\n\n00:0A:1B:FF:80:7F\n', 3),
+                           ('a,1,2,3,4,5\n', 1), ('a,1,2,3\nb,1,2,3,maybe\n', 2)):
             with self.subTest(text):
                 with self.assertRaisesRegex(AnsibleFilterError, 'line %d of the plan' % line):
                     csv_plan(text)

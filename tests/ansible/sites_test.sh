@@ -203,11 +203,20 @@ playbook -e @"$work/right.yml" --vault-password-file "$work/vault-pass"
 check 4 --changed north.example.net= --changed south.example.net= \
     --failed north.example.net= --failed south.example.net=
 
+# A restart by MAC, with the password from Vault, waits until the device answers again.
+restarts=$(grep -c '^RebootRequest' "$work/south/devsim.log" || true)
+ansible south.example.net -m quillmere.sites.device_reboot -e @"$work/right.yml" --vault-password-file "$work/vault-pass" \
+    -a 'mac=00:0A:1B:20:00:02 adapter=eth1 quiet_wait=300 password={{ quillmere_password }}' >"$work/reboot.out" 2>&1 ||
+    fail "device_reboot failed: $(cat "$work/reboot.out")"
+grep -q '^south.example.net | CHANGED' "$work/reboot.out" || fail "device_reboot did not restart: $(cat "$work/reboot.out")"
+[ "$(grep -c '^RebootRequest' "$work/south/devsim.log")" -gt "$restarts" ] ||
+    fail "no RebootRequest reached the gate controller"
+
 for secret in gate-secret not-the-gate-secret; do
-    ! grep -rq -e "$secret" "$work"/run-* "$work/ansible.log" "$work"/*/sshd.log "$work/command-lines" ||
+    ! grep -rq -e "$secret" "$work"/run-* "$work/reboot.out" "$work/ansible.log" "$work"/*/sshd.log "$work/command-lines" ||
         fail "the password $secret shows in the playbook's output, a log or a command line"
 done
-grep -q -- '^set-ip 00:0A:1B:20:00:02 .*--password-stdin' "$work/command-lines" ||
+grep -q -- '^apply .* --password-stdin' "$work/command-lines" ||
     fail "the sites' command lines are not noted: $(cat "$work/command-lines")"
 
 echo "sites test: passed in $((SECONDS - started)) s"

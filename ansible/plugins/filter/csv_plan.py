@@ -11,6 +11,7 @@ import csv
 from ansible.errors import AnsibleFilterError
 
 _FIELDS = ('mac', 'address', 'mask', 'gateway')
+_PROBE = 'probe'  # the optional fifth field, yes or no
 
 
 def _separator(lines):
@@ -30,7 +31,7 @@ def _separator(lines):
 
 
 def csv_plan(text):
-    """One dictionary (line, mac, address, mask, gateway) per device line of a plan."""
+    """One dictionary (line, mac, address, mask, gateway and, when the line says, probe) per device line of a plan."""
     if not isinstance(text, str):
         raise AnsibleFilterError('csv_plan takes the text of a plan, not %s' % type(text).__name__)
     if text.startswith('\ufeff'):
@@ -42,7 +43,8 @@ def csv_plan(text):
         stripped = line.strip()
         if not stripped or stripped.startswith('#'):
             continue
-        fields = [field.strip() for field in next(csv.reader([line], delimiter=_separator(lines), skipinitialspace=True))]
+        reader = csv.reader([line], delimiter=_separator(lines), skipinitialspace=True)
+        fields = [field.strip() for field in next(reader)]
         first = not seen_content
         seen_content = True
         if first and fields[0].lower().startswith('mac'):
@@ -50,11 +52,16 @@ def csv_plan(text):
         # MAC,ADDRESS/BITS,GATEWAY: the mask comes with the address.
         if len(fields) == 3 and '/' in fields[1]:
             fields.insert(2, '')
-        if len(fields) != len(_FIELDS):
-            raise AnsibleFilterError('line %d of the plan: expected 4 fields MAC,ADDRESS,MASK,GATEWAY, found %d'
-                                     % (number, len(fields)))
+        if len(fields) not in (len(_FIELDS), len(_FIELDS) + 1):
+            raise AnsibleFilterError('line %d of the plan: expected 4 fields MAC,ADDRESS,MASK,GATEWAY and perhaps '
+                                     'PROBE, found %d' % (number, len(fields)))
         entry = dict(zip(_FIELDS, fields))
         entry['line'] = number
+        probe = fields[-1].lower() if len(fields) > len(_FIELDS) else ''
+        if probe not in ('yes', 'no', ''):
+            raise AnsibleFilterError('line %d of the plan: PROBE is yes, no or nothing, not %r' % (number, fields[-1]))
+        if probe:
+            entry[_PROBE] = probe == 'yes'
         plan.append(entry)
     return plan
 

@@ -31,9 +31,9 @@ PASSWORD_OPTIONS = dict(
 )
 
 # The command line's exit statuses that the modules tell apart.
-EXIT_USAGE = 2
 EXIT_NOT_FOUND = 5
-EXIT_NOT_ANSWERING = 7
+EXIT_NOT_ANSWERING = 7   # changed, but its page does not answer
+EXIT_NOT_CONFIRMED = 8   # changed, but not found at its new settings afterwards
 
 # The spellings of a MAC the command line takes: 00:0A:1B:FF:80:7F,
 # 00-0A-1B-FF-80-7F, 000a.1bff.807f and 000A1BFF807F.
@@ -105,20 +105,25 @@ class CliResult(object):
         self.value = value
         self.stderr = stderr
 
+    def outcome(self):
+        """The one device's outcome object (a command's, or a one-line plan's); {} when there was none."""
+        value = self.value
+        if isinstance(value, list) and len(value) == 1:
+            value = value[0]
+        return value if isinstance(value, dict) else {}
+
     def message(self):
         """The command line's own words about what happened."""
-        if isinstance(self.value, dict) and self.value.get('message'):
-            return self.value['message']
-        if isinstance(self.value, list) and self.value and isinstance(self.value[0], dict):
-            return '; '.join(item.get('message', '') for item in self.value)
-        return self.stderr.strip() or 'quillmere-cli ended with exit status %d' % self.rc
+        return (self.outcome().get('message') or self.stderr.strip()
+                or 'quillmere-cli ended with exit status %d' % self.rc)
 
     def failure(self):
         """The keys a failed task returns."""
         failed = {'msg': self.message(), 'rc': self.rc, 'stderr': self.stderr}
-        if isinstance(self.value, dict):
-            failed['result'] = self.value.get('result')
-            failed['device_message'] = self.value.get('deviceMessage', '')
+        outcome = self.outcome()
+        if outcome:
+            failed['result'] = outcome.get('result')
+            failed['device_message'] = outcome.get('deviceMessage', '')
         return failed
 
 

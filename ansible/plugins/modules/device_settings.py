@@ -12,10 +12,10 @@ short_description: Give a Tarq device its IPv4 address, subnet mask and gateway,
 description:
   - Makes sure the device with the given MAC address, found by a discovery on the managed host's network segment,
     has the given IPv4 address, subnet mask and gateway.
-  - A device that has them already is left alone (C(ok)). Otherwise C(quillmere-cli set-ip) gives them to it and the
-    change counts (C(changed)) only once a new discovery lists the device with them. A device the command line
-    cannot configure, or that is not listed with the new settings in time, fails the task with the command line's
-    message and exit status.
+  - A device that has them already is left alone (C(ok)). Otherwise C(quillmere-cli apply) gives them to it, as
+    one line of a plan, and the change counts (C(changed)) once the command line has found the device by its MAC
+    at the new settings. A device the command line cannot configure, or that is not found at the new settings in
+    time, fails the task with the command line's message and exit status.
   - The command line checks the settings before it sends anything (a mask with gaps, a gateway outside the subnet,
     an address another device uses and so on), as C(man quillmere-cli) says.
   - The default password (the C(DefaultPassword) setting of the managed host's user) is tried first; a device that
@@ -57,13 +57,14 @@ options:
     default: false
   probe:
     description:
-      - After the change, wait for the device to answer on its web port at its new address; a device that does not
-        fails the task (it has been changed all the same).
+      - After the change, also check that the device's web page answers at its new address; a device whose page
+        does not fails the task (it has been changed all the same).
     type: bool
-    default: true
+    default: false
   wait_timeout:
     description:
-      - How many seconds the discoveries after the change go on looking for the device with its new settings.
+      - How many seconds the command line goes on looking for the device at its new settings after the change,
+        its restart included.
     type: int
     default: 60
   executable:
@@ -85,7 +86,7 @@ options:
     type: int
 notes:
   - Check mode is the command line's dry run, C(quillmere-cli apply --dry-run); it reports whether the device would
-    be changed and what the command line would refuse, and sends nothing but the discovery.
+    be changed and what the command line would refuse, and sends nothing but discoveries.
   - With C(--diff) the task shows the device's settings before and after.
 seealso:
   - module: quillmere.sites.device_facts
@@ -116,8 +117,8 @@ EXAMPLES = r'''
 RETURN = r'''
 device:
   description:
-    - The device as the last discovery listed it (after a change, with its new settings), with every key the
-      command line lists; see M(quillmere.sites.device_facts).
+    - The device as the discovery listed it (after a change, with its new settings), with every key the command
+      line lists; see M(quillmere.sites.device_facts).
   returned: when the device was found
   type: dict
 settings:
@@ -139,23 +140,32 @@ device_message:
   type: str
 '''
 
+import os
+
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.quillmere.sites.plugins.module_utils.quillmere_cli import (
-    EXIT_NOT_ANSWERING, EXIT_NOT_FOUND, PASSWORD_OPTIONS, SHARED_OPTIONS, QuillmereCli, device_settings,
-    normalized_mac, planned_settings)
+    EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED, EXIT_NOT_FOUND, PASSWORD_OPTIONS, SHARED_OPTIONS, QuillmereCli,
+    device_settings, normalized_mac, planned_settings)
+
+# Exit statuses after which the device has the new settings, whatever else went wrong.
+CHANGED_ALL_THE_SAME = (EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED)
 
 
-def plan_line(mac, settings):
-    """The settings as one line of the command line's plan."""
-    return '%s,%s,%s,%s\n' % (mac, settings['address'], settings['mask'], settings['gateway'])
+def write_plan(module, mac, settings):
+    """The settings as a one-line plan for quillmere-cli apply, in the module's own temporary folder."""
+    path = os.path.join(module.tmpdir, 'plan.csv')
+    with open(path, 'w') as plan:
+        plan.write('%s,%s,%s,%s\n' % (mac, settings['address'], settings['mask'], settings['gateway']))
+    return path
 
 
-def set_ip_arguments(mac, settings, params):
-    arguments = ['set-ip', mac, settings['address'], settings['mask'], settings['gateway']]
+def apply_arguments(plan, params, dry_run):
+    arguments = ['apply', plan, '--confirm-limit', str(params['wait_timeout'] * 1000),
+                 '--probe' if params['probe'] else '--no-probe']
     if params['force']:
         arguments.append('--force')
-    if not params['probe']:
-        arguments.append('--no-probe')
+    if dry_run:
+        arguments.append('--dry-run')
     return arguments
 
 
@@ -166,7 +176,7 @@ def main():
         mask=dict(type='str'),
         gateway=dict(type='str', required=True),
         force=dict(type='bool', default=False),
-        probe=dict(type='bool', default=True),
+        probe=dict(type='bool', default=False),
         wait_timeout=dict(type='int', default=60),
     )
     argument_spec.update(SHARED_OPTIONS)
@@ -182,39 +192,26 @@ def main():
         module.fail_json(msg=settings)
 
     cli = QuillmereCli(module)
+    # The device as it is, for the diff; apply itself leaves it alone when it is at the settings already.
     device = cli.find(mac)
     if device is None:
         module.fail_json(msg='no device with the MAC %s answered the discovery on this host' % mac,
                          rc=EXIT_NOT_FOUND, result='not-found', settings=settings)
-    before = device_settings(device)
-    if before == settings:
+    if device_settings(device) == settings:
         module.exit_json(changed=False, device=device, settings=settings)
-    diff = dict(before=before, after=settings, before_header=mac, after_header=mac)
+    diff = dict(before=device_settings(device), after=settings, before_header=mac, after_header=mac)
 
-    if module.check_mode:
-        dry_run = cli.run(['apply', '--dry-run', '-'] + (['--force'] if params['force'] else []),
-                          plan_line(mac, settings).encode('ascii'))
-        if dry_run.rc != 0:
-            module.fail_json(device=device, settings=settings, **dry_run.failure())
-        module.exit_json(changed=True, device=device, settings=settings, diff=diff, msg=dry_run.message())
-
-    outcome = cli.run_with_password(set_ip_arguments(mac, settings, params))
-    if outcome.rc not in (0, EXIT_NOT_ANSWERING):
-        module.fail_json(changed=False, device=device, settings=settings, **outcome.failure())
-    # The device took the settings; only a discovery that lists it with them shows they hold.
-    confirmed = cli.wait_for(mac, params['wait_timeout'], lambda listed: device_settings(listed) == settings)
-    if confirmed is None:
-        module.fail_json(changed=True, settings=settings, diff=diff,
-                         msg='%s took the settings, but no discovery found it again within %d seconds'
-                             % (mac, params['wait_timeout']))
-    if device_settings(confirmed) != settings:
-        module.fail_json(changed=True, device=confirmed, settings=settings, diff=diff,
-                         msg='%s took the settings, but a discovery lists it with address %s, mask %s, gateway %s'
-                             % ((mac,) + tuple(device_settings(confirmed)[key]
-                                               for key in ('address', 'mask', 'gateway'))))
+    arguments = apply_arguments(write_plan(module, mac, settings), params, module.check_mode)
+    outcome = cli.run(arguments) if module.check_mode else cli.run_with_password(arguments)
+    changed = outcome.outcome().get('result') != 'unchanged'
     if outcome.rc != 0:
-        module.fail_json(changed=True, device=confirmed, settings=settings, diff=diff, **outcome.failure())
-    module.exit_json(changed=True, device=confirmed, settings=settings, diff=diff, msg=outcome.message())
+        changed = outcome.rc in CHANGED_ALL_THE_SAME and not module.check_mode
+        module.fail_json(changed=changed, device=device, settings=settings, diff=diff, **outcome.failure())
+    if not module.check_mode and changed:
+        # apply found it at them before it said ok.
+        device = dict(device, ip=settings['address'], subnetMask=settings['mask'], gateway=settings['gateway'])
+    module.exit_json(changed=changed, device=device, settings=settings, diff=diff if changed else {},
+                     msg=outcome.message())
 
 
 if __name__ == '__main__':
