@@ -61,10 +61,26 @@ std::string adapterText(const LocalAdapter& adapter)
 
 std::string adapterText(std::uint32_t address)
 {
-    for (const LocalAdapter& adapter : localAdapters())
+    return adapterText(address, localAdapters());
+}
+
+std::string adapterText(std::uint32_t address, const std::vector<LocalAdapter>& known)
+{
+    for (const LocalAdapter& adapter : known)
         if (adapter.address == address)
             return adapterText(adapter);
     return adapterText(LocalAdapter{address, {}});
+}
+
+std::string answeredOnText(const DeviceRecord& device, const std::vector<LocalAdapter>& adapters)
+{
+    const auto shown = [&](std::uint32_t address) { return adapterText(platform::toHostOrder(address), adapters); };
+    if (device.receivedOn == 0)
+        return {};
+    std::string text = shown(device.receivedOn);
+    if (device.alsoReceivedOn != 0)
+        text += ", " + shown(device.alsoReceivedOn);
+    return text;
 }
 
 std::uint32_t automaticAdapter()

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/device_record.h"
+
 namespace quillmere {
 
 // One IPv4 address of an interface that can carry anything: up and running
@@ -27,8 +29,15 @@ std::string localAdapterNameAt(int index);
 // "10.50.0.2 (enp3s0)", as the adapter dialog and the hints show an adapter.
 std::string adapterText(const LocalAdapter& adapter);
 // The adapter of `address` (host order) as adapterText shows it, or the bare
-// dotted quad when the host no longer has it.
+// dotted quad when the host no longer has it; with `known`, the name from that
+// listing (one taken earlier, or one for a whole list of devices).
 std::string adapterText(std::uint32_t address);
+std::string adapterText(std::uint32_t address, const std::vector<LocalAdapter>& known);
+
+// The adapters a device answered on as adapterText shows them, with names
+// from `adapters` (one listing for a whole list of devices): "10.50.0.2
+// (c0)", or two joined by ", "; "" when the system did not say.
+std::string answeredOnText(const DeviceRecord& device, const std::vector<LocalAdapter>& adapters);
 
 // Where a discovery request goes when no adapter has been chosen (host
 // order, 0: nowhere in particular). With one adapter, that one; with several,

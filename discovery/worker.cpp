@@ -88,18 +88,20 @@ std::vector<std::uint32_t> adaptersGone(const std::vector<DiscoverySend>& sends)
     return gone;
 }
 
-std::string missedText(const std::vector<DiscoverySend>& sends, const std::vector<std::uint32_t>& gone)
+// `named`: the adapters as they were listed when the requests went out, so
+// that one gone since keeps its name.
+std::string missedText(const std::vector<DiscoverySend>& sends, const std::vector<std::uint32_t>& gone,
+                       const std::vector<LocalAdapter>& named)
 {
     std::string text = "Network Problem \n";
     for (const DiscoverySend& send : sends)
         if (send.error != 0)
-            text += format("\nThe discovery request could not be sent through %s: %s (error %d).",
-                           adapterText(send.adapter).c_str(), platform::socketErrorText(send.error).c_str(),
-                           send.error);
+            text += "\nThe discovery request could not be sent through " + adapterText(send.adapter, named) + ": " +
+                    format("%s (error %d).", platform::socketErrorText(send.error).c_str(), send.error);
     // Appended piece by piece: MinGW's GCC warns falsely (-Wrestrict) on "\n" + a string.
     for (const std::uint32_t adapter : gone) {
         text += '\n';
-        text += adapterText(adapter);
+        text += adapterText(adapter, named);
         text += " lost its link during the search.";
     }
     return text + "\nDevices behind it may be missing; those on the other adapters are listed.";
@@ -238,6 +240,7 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
 
     const std::size_t requestSize = buildDiscoveryRequest(buffer);
     const auto deadline = Clock::now() + timing().cycleLimit;
+    const std::vector<LocalAdapter> adaptersAtStart = localAdapters();
     const std::vector<DiscoverySend> sends = sendDiscoveryRequests(socket, std::span(buffer).first(requestSize));
     rememberSends(sends);
     if (std::all_of(sends.begin(), sends.end(), [](const DiscoverySend& send) { return send.error != 0; })) {
@@ -288,7 +291,7 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     result.adaptersMissed.insert(result.adaptersMissed.end(), gone.begin(), gone.end());
     if (!result.adaptersMissed.empty()) {
         lock.unlock();
-        host.showMessageBox("", missedText(sends, gone));
+        host.showMessageBox("", missedText(sends, gone, adaptersAtStart));
     }
     return result;
 }

@@ -44,13 +44,29 @@ TEST(MakeDeviceView, ShowsWhatTheDesktopListShows)
 
 TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
 {
-    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1"};
-    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X"};
+    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1", "10.50.0.2 (c0)"};
+    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X", "10.60.0.2 (w0)"};
     EXPECT_EQ(formatDeviceTable({first, second}),
               "IP Address   MAC Address        Name       Product\n"
               "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
               "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X\n");
+    EXPECT_EQ(formatDeviceTable({first, second}, true),
+              "IP Address   MAC Address        Name       Product    Adapter\n"
+              "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1  10.50.0.2 (c0)\n"
+              "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X          10.60.0.2 (w0)\n");
     EXPECT_EQ(formatDeviceTable({}), "No devices found.\n");
+}
+
+// The column appears where it tells something: devices heard on more than one adapter.
+TEST(FormatDeviceTable, TheAdapterColumnOnlyWhereDevicesAnsweredOnSeveralAdapters)
+{
+    const DeviceView a{"10.50.0.11", "02:00:00:00:00:01", "a", "X", "10.50.0.2 (c0)"};
+    const DeviceView b{"10.60.0.11", "02:00:00:00:00:02", "b", "X", "10.60.0.2 (w0)"};
+    const DeviceView unknown{"127.0.5.10", "02:00:00:00:00:03", "c", "X", ""};
+    EXPECT_FALSE(showsAdapterColumn({}));
+    EXPECT_FALSE(showsAdapterColumn({a, a}));
+    EXPECT_FALSE(showsAdapterColumn({unknown, unknown}));
+    EXPECT_TRUE(showsAdapterColumn({a, b}));
 }
 
 TEST(FormatDeviceJson, OneObjectPerDeviceInTheOrderGiven)

@@ -7,7 +7,7 @@
 
 namespace quillmere::cli {
 
-DeviceView makeDeviceView(const DeviceRecord& record)
+DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAdapter>& adapters)
 {
     DeviceView view;
     view.ip = platform::dottedQuadFromNetworkOrder(record.ipAddress);
@@ -15,6 +15,7 @@ DeviceView makeDeviceView(const DeviceRecord& record)
     view.name = decodeDeviceField(record.name, TextFieldSize);
     const char* product = productName(record);
     view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();
+    view.adapter = answeredOnText(record, adapters);
     return view;
 }
 

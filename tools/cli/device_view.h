@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/local_adapters.h"
 #include "protocol/device_record.h"
 
 namespace quillmere::cli {
@@ -15,9 +16,10 @@ struct DeviceView {
     std::string mac;
     std::string name;
     std::string product;
+    std::string adapter;  // answeredOnText: the adapters it answered on, "" when unknown
 };
 
-DeviceView makeDeviceView(const DeviceRecord& record);
+DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAdapter>& adapters = {});
 
 // The device with that MAC, or null.
 const DeviceRecord* findDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac);

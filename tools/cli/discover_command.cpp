@@ -19,10 +19,17 @@ namespace {
 
 std::vector<DeviceView> viewsOf(const std::vector<DeviceRecord>& devices)
 {
+    const std::vector<LocalAdapter> adapters = localAdapters();
     std::vector<DeviceView> views;
     for (const DeviceRecord& record : devices)
-        views.push_back(makeDeviceView(record));
+        views.push_back(makeDeviceView(record, adapters));
     return views;
+}
+
+std::string tableOf(const std::vector<DeviceRecord>& devices)
+{
+    const std::vector<DeviceView> views = viewsOf(devices);
+    return formatDeviceTable(views, showsAdapterColumn(views));
 }
 
 // Cursor home, then erase the screen: the table is redrawn in place.
@@ -40,7 +47,7 @@ std::string clockText()
 // not in the first listing, for the installer who plugs devices in one after another.
 std::string markedTable(const std::vector<DeviceRecord>& devices, const std::set<MacAddress>& first)
 {
-    const std::string table = formatDeviceTable(viewsOf(devices));
+    const std::string table = tableOf(devices);
     if (devices.empty())
         return table;
     std::string out;
@@ -128,7 +135,7 @@ int runDiscover(const DiscoverOptions& options)
     if (options.output.json)
         std::cout << formatDeviceJson(*devices) << std::flush;
     else
-        std::cout << formatDeviceTable(viewsOf(*devices)) << std::flush;
+        std::cout << tableOf(*devices) << std::flush;
     // Scripts that read standard error get the hint only when they ask for it.
     if (devices->empty() && (options.network.verbose || isTerminal(Stream::Error)))
         reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE."));

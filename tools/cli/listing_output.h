@@ -8,8 +8,13 @@
 namespace quillmere::cli {
 
 // The columns "IP Address", "MAC Address", "Name", "Product", aligned, with
-// device texts escaped for a terminal; "No devices found." for none.
-std::string formatDeviceTable(const std::vector<DeviceView>& devices);
+// device texts escaped for a terminal; "No devices found." for none. With
+// `withAdapter`, a last column "Adapter" says which adapter each answered on.
+std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withAdapter = false);
+
+// Whether a listing needs the "Adapter" column: every adapter was searched,
+// or the devices answered on more than one.
+bool showsAdapterColumn(const std::vector<DeviceView>& devices);
 
 // One JSON array of deviceJson objects, in the order given.
 std::string formatDeviceJson(const std::vector<DeviceRecord>& devices);
