@@ -26,12 +26,6 @@ int compareTexts(const std::string& first, const std::string& second)
     return sign(first.compare(second));
 }
 
-// Record texts are fixed arrays; never read past one that lacks its NUL.
-std::string boundedText(const char (&field)[TextFieldSize])
-{
-    return std::string(field, strnlen(field, TextFieldSize));
-}
-
 // A network-order address as a number, so that 10.0.0.2 sorts before 10.0.0.10.
 std::uint32_t numeric(std::uint32_t networkOrder)
 {
@@ -86,10 +80,9 @@ const Column* column(int index)
 
 } // namespace
 
-ListedDevice ListedDevice::fromRecord(const DeviceRecord& record)
+ListedDevice ListedDevice::fromDevice(const DeviceView& device)
 {
-    const char* product = productName(record);
-    return ListedDevice{record.mac, record.ipAddress, boundedText(record.name), product != nullptr ? product : ""};
+    return ListedDevice{device.mac, device.ipAddress, std::string(device.name), std::string(productName(device))};
 }
 
 std::string DeviceRow::text(int columnIndex) const
@@ -152,7 +145,7 @@ std::vector<ListedDevice> devicesFromTable()
 {
     std::vector<ListedDevice> devices;
     devices.reserve(deviceTable().count());
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(ListedDevice::fromRecord(record)); });
+    deviceTable().forEachDevice([&](const DeviceView& device) { devices.push_back(ListedDevice::fromDevice(device)); });
     return devices;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "protocol/device_record.h"
+#include "protocol/device_view.h"
 
 namespace quillmere {
 
@@ -28,7 +29,7 @@ struct ListedDevice {
     std::string name;             // as the device sent it, cut at its field
     std::string product;          // productName() of the record
 
-    static ListedDevice fromRecord(const DeviceRecord& record);
+    static ListedDevice fromDevice(const DeviceView& device);
 };
 
 // Small enough that a sort of thousands of rows moves only pointers.

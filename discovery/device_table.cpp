@@ -1,5 +1,6 @@
 #include "discovery/device_table.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "discovery/wake_event.h"
@@ -7,68 +8,116 @@
 
 namespace quillmere {
 
-namespace {
-
-std::uint64_t macKey(const MacAddress& mac)
-{
-    std::uint64_t key = 0;
-    for (const std::uint8_t byte : mac)
-        key = key << 8 | byte;
-    return key;
-}
+static_assert(3 * (TextFieldSize - 1) <= TextStore::LargestBlock, "a device's texts fit in one block");
 
 // The same MAC answering on two adapters is one device reachable through
 // both: it stays with the first, and the other is remembered beside it.
-void keepFirstAdapter(const DeviceRecord& stored, DeviceRecord& replacement)
+void DeviceTable::keepFirstAdapter(StoredDevice& stored, const DeviceView& replacement)
 {
-    if (stored.receivedOn == 0)
-        return;
-    const std::uint32_t heard = replacement.receivedOn;
-    replacement.receivedOn = stored.receivedOn;
-    replacement.alsoReceivedOn = heard != 0 && heard != stored.receivedOn ? heard : stored.alsoReceivedOn;
-}
-
-} // namespace
-
-std::size_t DeviceTable::MacHash::operator()(std::uint64_t mac) const
-{
-    // The finaliser of MurmurHash3: every input bit moves every output bit.
-    mac ^= mac >> 33;
-    mac *= 0xFF51AFD7ED558CCDull;
-    mac ^= mac >> 33;
-    mac *= 0xC4CEB9FE1A85EC53ull;
-    mac ^= mac >> 33;
-    return static_cast<std::size_t>(mac);
-}
-
-void DeviceTable::addOrReplace(const DeviceRecord& record)
-{
-    // Copied before the lock so the lookup is all that runs under it.
-    auto copy = std::make_unique<DeviceRecord>(record);
-
-    std::lock_guard lock(tableLock());
-    const auto [found, added] = positionByMac_.try_emplace(macKey(copy->mac), records_.size());
-    if (!added) {
-        keepFirstAdapter(*records_[found->second], *copy);
-        records_[found->second] = std::move(copy);
+    if (stored.receivedOn == 0) {
+        stored.receivedOn = replacement.receivedOn;
+        stored.alsoReceivedOn = replacement.alsoReceivedOn;
         return;
     }
-    records_.push_back(std::move(copy));
-    count_.store(records_.size());
+    const std::uint32_t heard = replacement.receivedOn;
+    if (heard != 0 && heard != stored.receivedOn)
+        stored.alsoReceivedOn = heard;
+}
+
+void DeviceTable::storeTexts(StoredDevice& stored, const DeviceView& device)
+{
+    // A view's texts are at most TextFieldSize - 1 bytes; one sent longer
+    // through a hand-made view is cut as the decoder cuts it.
+    const auto cut = [](std::string_view text) { return text.substr(0, TextFieldSize - 1); };
+    const std::string_view name = cut(device.name);
+    const std::string_view auxText = cut(device.auxText);
+    const std::string_view productText = cut(device.productText);
+    const std::size_t size = name.size() + auxText.size() + productText.size();
+    // A device that answers again with the same texts, or shorter ones, keeps its block.
+    if (size > TextStore::capacity(stored.textsClass)) {
+        texts_.release({stored.texts, stored.textsClass});
+        const TextStore::Block block = texts_.allocate(size);
+        stored.texts = block.handle;
+        stored.textsClass = block.sizeClass;
+    }
+    char* out = texts_.data(stored.texts);
+    out = std::copy(name.begin(), name.end(), out);
+    out = std::copy(auxText.begin(), auxText.end(), out);
+    std::copy(productText.begin(), productText.end(), out);
+    stored.nameLength = static_cast<std::uint8_t>(name.size());
+    stored.auxTextLength = static_cast<std::uint8_t>(auxText.size());
+    stored.productTextLength = static_cast<std::uint8_t>(productText.size());
+}
+
+std::optional<std::uint32_t> DeviceTable::positionOf(const MacAddress& mac) const
+{
+    return positionByMac_.find(mac, [this](std::uint32_t position) -> const MacAddress& {
+        return devices_[position].mac;
+    });
+}
+
+DeviceView DeviceTable::view(const StoredDevice& stored) const
+{
+    const char* texts = texts_.data(stored.texts);
+    const char* auxText = texts + stored.nameLength;
+    const char* productText = auxText + stored.auxTextLength;
+    return DeviceView{stored.mac,
+                      stored.productCode,
+                      stored.auxCode,
+                      stored.ipAddress,
+                      stored.subnetMask,
+                      stored.gateway,
+                      {texts, stored.nameLength},
+                      {auxText, stored.auxTextLength},
+                      {productText, stored.productTextLength},
+                      stored.receivedOn,
+                      stored.alsoReceivedOn};
+}
+
+void DeviceTable::addOrReplace(const DeviceView& device)
+{
+    std::lock_guard lock(tableLock());
+    StoredDevice* stored = nullptr;
+    if (const auto position = positionOf(device.mac)) {
+        stored = &devices_[*position];
+        keepFirstAdapter(*stored, device);
+    } else {
+        const TextStore::Block block = texts_.allocate(0);
+        stored = &devices_.emplace_back(StoredDevice{device.mac, 0, 0, 0, 0, 0, device.receivedOn, device.alsoReceivedOn,
+                                                     block.handle, 0, 0, 0, block.sizeClass});
+        positionByMac_.insert(device.mac, static_cast<std::uint32_t>(devices_.size() - 1));
+        count_.store(devices_.size());
+    }
+    stored->productCode = device.productCode;
+    stored->auxCode = device.auxCode;
+    stored->ipAddress = device.ipAddress;
+    stored->subnetMask = device.subnetMask;
+    stored->gateway = device.gateway;
+    storeTexts(*stored, device);
+}
+
+std::optional<DeviceRecord> DeviceTable::recordFor(const MacAddress& mac) const
+{
+    std::lock_guard lock(tableLock());
+    const auto position = positionOf(mac);
+    if (!position)
+        return std::nullopt;
+    return recordOf(view(devices_[*position]));
 }
 
 std::uint32_t DeviceTable::adapterOf(const MacAddress& mac) const
 {
     std::lock_guard lock(tableLock());
-    const auto found = positionByMac_.find(macKey(mac));
-    return found == positionByMac_.end() ? 0 : records_[found->second]->receivedOn;
+    const auto position = positionOf(mac);
+    return position ? devices_[*position].receivedOn : 0;
 }
 
 void DeviceTable::clearAndRediscover()
 {
     {
         std::lock_guard lock(tableLock());
-        records_.clear();
+        devices_.clear();
+        texts_.clear();
         positionByMac_.clear();
         count_.store(0);
     }

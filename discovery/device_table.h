@@ -3,53 +3,79 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
-#include <vector>
+#include <deque>
+#include <optional>
 
+#include "discovery/mac_index.h"
+#include "discovery/text_store.h"
 #include "protocol/device_record.h"
+#include "protocol/device_view.h"
 
 namespace quillmere {
 
-// The devices found so far: at most one record per MAC, in the order each MAC
-// was first stored. The table owns its records and deletes a replaced one at
-// once, so nobody keeps a pointer to a record past a release of tableLock().
+// The devices found so far: at most one per MAC, in the order each MAC was
+// first stored. Each is kept compact, its texts with their lengths in the
+// table's own text store; a replaced device's old content is gone at once,
+// so nobody keeps a view of the table past a release of tableLock().
 class DeviceTable {
 public:
-    // Stores a copy of `record`, replacing the record with the same MAC in its
-    // place. The copy is made before the table lock is taken. O(1) on
-    // average: a burst of thousands of replies is stored as fast as it comes.
+    // Stores the device, replacing the one with the same MAC in its place.
+    // Takes the table lock. The same short work at every table size: a burst
+    // of thousands of replies is stored as fast as it comes, with no pause.
     // A replacement keeps the adapter the MAC was first heard on; one heard
     // on another adapter too is noted as alsoReceivedOn.
-    void addOrReplace(const DeviceRecord& record);
+    void addOrReplace(const DeviceView& device);
+    void addOrReplace(const DeviceRecord& record) { addOrReplace(viewOf(record)); }
 
     // The adapter (network order) the device with `mac` answered on, 0 when
     // it is not in the table or the system did not say.
     std::uint32_t adapterOf(const MacAddress& mac) const;
 
-    // Deletes every record, then (after releasing the lock) signals the wake
+    // Deletes every device, then (after releasing the lock) signals the wake
     // event so that the worker runs a new discovery cycle.
     void clearAndRediscover();
 
     // Readable without the table lock.
     std::size_t count() const { return count_.load(); }
 
-    // Visits the records first to last under the table lock (taken here; the
-    // lock is recursive, so a caller may already hold it).
+    // Visits the devices first to last under the table lock (taken here; the
+    // lock is recursive, so a caller may already hold it). The views are
+    // valid during the visit only.
     template <typename Visit>
-    void forEachRecord(Visit&& visit) const;
+    void forEachDevice(Visit&& visit) const;
+
+    // A copy of the device with this MAC; none when the table has none.
+    std::optional<DeviceRecord> recordFor(const MacAddress& mac) const;
 
 private:
-    // The six MAC bytes as one number, mixed so that MACs that differ only in
-    // their low bytes spread over the buckets.
-    struct MacHash {
-        std::size_t operator()(std::uint64_t mac) const;
+    // 40 bytes a device: the fields, and where its texts lie.
+    struct StoredDevice {
+        MacAddress mac;
+        std::int8_t productCode;
+        std::uint8_t auxCode;
+        std::uint32_t ipAddress;
+        std::uint32_t subnetMask;
+        std::uint32_t gateway;
+        std::uint32_t receivedOn;
+        std::uint32_t alsoReceivedOn;
+        TextStore::Handle texts;  // name, then auxText, then productText
+        std::uint8_t nameLength;
+        std::uint8_t auxTextLength;
+        std::uint8_t productTextLength;
+        std::uint8_t textsClass;
     };
 
-    // Records are only ever appended or replaced in place, never removed one
-    // by one, so a position in records_ stays valid until the table is cleared.
-    std::vector<std::unique_ptr<DeviceRecord>> records_;
-    std::unordered_map<std::uint64_t, std::size_t, MacHash> positionByMac_;
+    static void keepFirstAdapter(StoredDevice& stored, const DeviceView& replacement);
+    void storeTexts(StoredDevice& stored, const DeviceView& device);
+    DeviceView view(const StoredDevice& stored) const;
+    std::optional<std::uint32_t> positionOf(const MacAddress& mac) const;
+
+    // Devices are only ever appended or replaced in place, never removed one
+    // by one, so a position stays valid until the table is cleared; a deque
+    // grows without moving what it holds.
+    std::deque<StoredDevice> devices_;
+    TextStore texts_;
+    MacIndex positionByMac_;
     std::atomic<std::size_t> count_{0};
 };
 
@@ -61,9 +87,11 @@ DeviceTable& deviceTable();
 #include "protocol/channel.h"
 
 template <typename Visit>
-void quillmere::DeviceTable::forEachRecord(Visit&& visit) const
+void quillmere::DeviceTable::forEachDevice(Visit&& visit) const
 {
     std::lock_guard lock(tableLock());
-    for (const auto& record : records_)
-        visit(static_cast<const DeviceRecord&>(*record));
+    for (const StoredDevice& stored : devices_) {
+        const DeviceView device = view(stored);
+        visit(device);
+    }
 }

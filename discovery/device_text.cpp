@@ -33,6 +33,13 @@ constexpr std::array<const char*, 17> ProductNames = {
     "Tarq EN-1 Environment Monitor",
 };
 
+const char* productNameOfCode(std::int8_t code)
+{
+    if (code >= 0 && code < static_cast<int>(ProductNames.size()))
+        return ProductNames[static_cast<std::size_t>(code)];
+    return ProductNames[0];
+}
+
 // The length of the valid UTF-8 sequence at `position`, or 0 when there is none
 // (overlong forms, surrogates and values above U+10FFFF are not valid).
 std::size_t utf8SequenceLength(std::string_view text, std::size_t position)
@@ -107,9 +114,12 @@ const char* productName(const DeviceRecord& record)
         return nullptr;
     if (record.productText[0] != '\0')
         return record.productText;
-    if (record.productCode >= 0 && record.productCode < static_cast<int>(ProductNames.size()))
-        return ProductNames[static_cast<std::size_t>(record.productCode)];
-    return ProductNames[0];
+    return productNameOfCode(record.productCode);
+}
+
+std::string_view productName(const DeviceView& device)
+{
+    return device.productText.empty() ? std::string_view(productNameOfCode(device.productCode)) : device.productText;
 }
 
 std::string deviceTextUtf8(std::string_view bytes)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "protocol/device_record.h"
+#include "protocol/device_view.h"
 
 namespace quillmere {
 
@@ -12,6 +13,7 @@ namespace quillmere {
 // product-name row of its code ("Unknown" for codes outside 0..16); null for
 // a record that was not filled from a DiscoveryReply.
 const char* productName(const DeviceRecord& record);
+std::string_view productName(const DeviceView& device);
 
 // A device text as UTF-8: kept as it is when it is valid UTF-8, otherwise read
 // as Latin-1, byte for byte, so no device text is ever lost or rejected.

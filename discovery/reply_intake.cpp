@@ -26,13 +26,11 @@ long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::ste
         if (received < 0)
             return taken > 0 ? taken : -1;
         for (std::size_t i = 0; i < batch_.size(); ++i) {
-            // A fresh record for every datagram, so that nothing of an earlier
-            // reply can stick to a later one.
-            DeviceRecord record{};
-            decodeMessage(batch_[i], record, nullptr);
-            if (record.messageType == DiscoveryReply) {
-                record.receivedOn = batch_.arrivedAt(i);
-                deviceTable().addOrReplace(record);
+            // Decoded into a view of the datagram: nothing of an earlier
+            // reply can stick to a later one, and no record is filled.
+            if (auto device = decodeDiscoveryReply(batch_[i])) {
+                device->receivedOn = batch_.arrivedAt(i);
+                deviceTable().addOrReplace(*device);
                 ++stored_;
                 host_.postUpdateDiscovery();
             }

@@ -29,6 +29,12 @@ void checkFilledRecord(const DeviceRecord& record, std::span<const std::uint8_t>
     require(record.productCode <= 16);
     // replyMac reads by the same rules, so the two must agree.
     require(record.mac == replyMac(message).value_or(MacAddress{}));
+    // So does the receive path's view, texts and all.
+    const auto device = decodeDiscoveryReply(message);
+    require(device.has_value());
+    DeviceRecord fromView{};  // as the record above starts
+    fillRecord(fromView, *device);
+    require(std::memcmp(&fromView, &record, sizeof record) == 0);
 }
 
 } // namespace
@@ -59,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case NetConfigReply:
     case RebootReply:
-        require(type == record.messageType);
+        require(type == record.messageType && !decodeDiscoveryReply(message));
         break;
     default:
         require(false);

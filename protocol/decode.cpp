@@ -171,32 +171,25 @@ std::optional<Reply> readReply(std::span<const std::uint8_t> message)
     return Reply{header->type, readReplyFields(payload, header->length)};
 }
 
-// Copies a text into a record's field: at most TextFieldSize - 1 characters,
-// the rest of the field NUL.
-void storeText(char (&field)[TextFieldSize], std::span<const std::uint8_t> text)
+std::string_view textOf(std::span<const std::uint8_t> text)
 {
-    std::fill(std::begin(field), std::end(field), '\0');
-    std::copy_n(text.begin(), std::min(text.size(), TextFieldSize - 1), field);
+    return {reinterpret_cast<const char*>(text.data()), std::min(text.size(), TextFieldSize - 1)};
 }
 
-void fillRecord(DeviceRecord& record, const ReplyFields& fields)
+DeviceView deviceOf(const ReplyFields& fields)
 {
-    std::copy(Magic.begin(), Magic.end(), record.marker.begin());
-    record.messageType = DiscoveryReply;
-    record.mac = fields.mac.value_or(MacAddress{});
-
+    DeviceView device;
+    device.mac = fields.mac.value_or(MacAddress{});
     auto productCode = static_cast<std::int8_t>(fields.productCode);
-    record.productCode = productCode > HighestProductCode ? std::int8_t{0} : productCode;
-    record.auxCode = fields.auxCode <= HighestAuxCode ? fields.auxCode : std::uint8_t{0};
-
-    record.ipAddress = fields.ipAddress;
-    record.subnetMask = fields.subnetMask;
-    record.gateway = fields.gateway;
-
-    const std::span noName(reinterpret_cast<const std::uint8_t*>(NoName.data()), NoName.size());
-    storeText(record.name, fields.name.value_or(noName));
-    storeText(record.auxText, fields.auxText.value_or(std::span<const std::uint8_t>{}));
-    storeText(record.productText, fields.productText.value_or(std::span<const std::uint8_t>{}));
+    device.productCode = productCode > HighestProductCode ? std::int8_t{0} : productCode;
+    device.auxCode = fields.auxCode <= HighestAuxCode ? fields.auxCode : std::uint8_t{0};
+    device.ipAddress = fields.ipAddress;
+    device.subnetMask = fields.subnetMask;
+    device.gateway = fields.gateway;
+    device.name = fields.name ? textOf(*fields.name) : NoName;
+    device.auxText = fields.auxText ? textOf(*fields.auxText) : std::string_view{};
+    device.productText = fields.productText ? textOf(*fields.productText) : std::string_view{};
+    return device;
 }
 
 ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* deviceMessage)
@@ -226,12 +219,20 @@ ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord
         return ResultBadReply;
 
     if (reply->type == DiscoveryReply) {
-        fillRecord(record, reply->fields);
+        fillRecord(record, deviceOf(reply->fields));
         return reply->fields.complete ? ResultOk : ResultBadReply;
     }
     // The result flag read before any stop decides a configuration reply.
     record.messageType = static_cast<std::uint8_t>(reply->type);
     return resultOfConfigReply(reply->fields, deviceMessage);
+}
+
+std::optional<DeviceView> decodeDiscoveryReply(std::span<const std::uint8_t> message)
+{
+    auto reply = readReply(message);
+    if (!reply || reply->type != DiscoveryReply)
+        return std::nullopt;
+    return deviceOf(reply->fields);
 }
 
 std::optional<std::uint16_t> messageType(std::span<const std::uint8_t> message)

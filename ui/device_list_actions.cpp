@@ -76,7 +76,7 @@ std::vector<DeviceRecord> DiscoveryDialog::listedRecords() const
 {
     std::vector<DeviceRecord> stored = underTableLock([] {
         std::vector<DeviceRecord> records;
-        deviceTable().forEachRecord([&](const DeviceRecord& record) { records.push_back(record); });
+        deviceTable().forEachDevice([&](const DeviceView& device) { records.push_back(recordOf(device)); });
         return records;
     });
     std::map<MacAddress, const DeviceRecord*> byMac;

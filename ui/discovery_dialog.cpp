@@ -42,9 +42,6 @@ constexpr int ListLeft = 7, ListTop = 75, ListWidth = 423, ListHeight = 159;
 constexpr int ButtonTop = 242, ButtonHeight = 14;
 constexpr int HintGap = 4;
 
-// The MAC column is read as a list view's bounded buffer would read it.
-constexpr std::size_t MacColumnBuffer = 100;
-
 // How often owed list updates look again for a free table.
 constexpr std::chrono::milliseconds OwedRetryInterval{20};
 
@@ -366,22 +363,15 @@ void DiscoveryDialog::updateCurrentDevice()
         currentDevice_.reset();
         return;
     }
-    std::string shown = model_->rows()[static_cast<std::size_t>(row)].text(ColumnMac);
-    if (shown.size() >= MacColumnBuffer)
-        shown.resize(MacColumnBuffer - 1);
-    // A status row's empty MAC column matches no record; no need to wait for the table.
-    if (shown.empty()) {
+    // A status row carries no device; no need to wait for the table.
+    const ListedDevice* shown = model_->rows()[static_cast<std::size_t>(row)].device;
+    if (shown == nullptr) {
         currentDevice_.reset();
         return;
     }
-
-    currentDevice_ = underTableLock([&shown] {
-        std::unique_ptr<DeviceRecord> match;
-        deviceTable().forEachRecord([&](const DeviceRecord& record) {
-            if (!match && shown == macText(record.mac))
-                match = std::make_unique<DeviceRecord>(record);
-        });
-        return match;
+    currentDevice_ = underTableLock([mac = shown->mac] {
+        const auto record = deviceTable().recordFor(mac);
+        return record ? std::make_unique<DeviceRecord>(*record) : nullptr;
     });
 }
 

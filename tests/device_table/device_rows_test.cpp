@@ -15,7 +15,7 @@ using test::deviceRecord;
 
 ListedDevice listed(const DeviceRecord& record)
 {
-    return ListedDevice::fromRecord(record);
+    return ListedDevice::fromDevice(viewOf(record));
 }
 
 // Six devices whose orders differ in every column; the expected orders are

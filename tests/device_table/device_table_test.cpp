@@ -53,7 +53,7 @@ TEST_F(DeviceTableTest, AMacHeardOnTwoAdaptersIsOneRecordThatKeepsTheFirstAndNot
         record.receivedOn = heard.on;
         deviceTable().addOrReplace(record);
         std::vector<DeviceRecord> stored;
-        deviceTable().forEachRecord([&](const DeviceRecord& r) { stored.push_back(r); });
+        deviceTable().forEachDevice([&](const DeviceView& device) { stored.push_back(recordOf(device)); });
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored[0].receivedOn, heard.receivedOn) << "heard on " << heard.on;
         EXPECT_EQ(stored[0].alsoReceivedOn, heard.alsoReceivedOn) << "heard on " << heard.on;
@@ -121,13 +121,82 @@ TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewCon
 
     ASSERT_EQ(deviceTable().count(), records.size());
     std::size_t position = 0;
-    deviceTable().forEachRecord([&](const DeviceRecord& stored) {
+    deviceTable().forEachDevice([&](const DeviceView& stored) {
         ASSERT_LT(position, records.size());
         EXPECT_EQ(stored.mac, records[position].mac) << "position " << position;
-        EXPECT_STREQ(stored.name, records[position].name);
+        EXPECT_EQ(stored.name, records[position].name);
         ++position;
     });
     EXPECT_EQ(position, records.size());
+}
+
+bool sameRecord(const DeviceRecord& a, const DeviceRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The texts a device may send, in an order that makes a stored block grow,
+// shrink and be reused by another device.
+struct Texts {
+    std::string name, auxText, productText;
+};
+const std::vector<Texts> TextsInTurn = {
+    {"", "", ""},
+    {"short", "", ""},
+    {std::string(TextFieldSize - 1, 'n'), std::string(TextFieldSize - 1, 'a'), std::string(TextFieldSize - 1, 'p')},
+    {"\xFF\x80 as sent", "aux", "\x1B[31m"},
+    {"medium length name of twenty-odd", "", "a product text"},
+    {"", "", ""},
+};
+
+TEST_F(DeviceTableTest, EveryDeviceKeepsItsOwnTextsWhileOthersChangeTheirs)
+{
+    constexpr int Devices = 4;
+    std::vector<DeviceRecord> expected(Devices);
+    for (std::size_t step = 0; step < TextsInTurn.size() * 2; ++step) {
+        for (int device = 0; device < Devices; ++device) {
+            const Texts& texts = TextsInTurn[(step + static_cast<std::size_t>(device)) % TextsInTurn.size()];
+            expected[device] = test::deviceRecord(static_cast<std::uint8_t>(device + 1))
+                                   .ip("10.0.0.1")
+                                   .name(texts.name)
+                                   .auxText(texts.auxText)
+                                   .productText(texts.productText)
+                                   .productCode(device - 1)
+                                   .auxCode(static_cast<std::uint8_t>(step));
+            deviceTable().addOrReplace(expected[device]);
+            const int storedSoFar = step == 0 ? device + 1 : Devices;
+            for (int other = 0; other < storedSoFar; ++other) {
+                const auto stored = deviceTable().recordFor(expected[other].mac);
+                ASSERT_TRUE(stored.has_value());
+                EXPECT_TRUE(sameRecord(*stored, expected[other])) << "step " << step << ", device " << other;
+            }
+        }
+    }
+    EXPECT_EQ(deviceTable().count(), static_cast<std::size_t>(Devices));
+    EXPECT_FALSE(deviceTable().recordFor(test::deviceRecord(99).build().mac).has_value());
+}
+
+TEST_F(DeviceTableTest, TensOfThousandsAreFoundAgainWhileTheIndexGrows)
+{
+    constexpr std::uint32_t Devices = 70'000;  // past several growths of the index
+    const auto macOf = [](std::uint32_t i) {
+        return MacAddress{0x02, 0, 0, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                          static_cast<std::uint8_t>(i)};
+    };
+    for (std::uint32_t i = 0; i < Devices; ++i)
+        deviceTable().addOrReplace(test::deviceRecord(macOf(i)).name("Device " + std::to_string(i)));
+    // Every one answers again, last first, with a longer name.
+    for (std::uint32_t i = Devices; i-- > 0;)
+        deviceTable().addOrReplace(test::deviceRecord(macOf(i)).name("Device " + std::to_string(i) + " again"));
+
+    ASSERT_EQ(deviceTable().count(), static_cast<std::size_t>(Devices));
+    std::uint32_t position = 0;
+    deviceTable().forEachDevice([&](const DeviceView& device) {
+        if (device.mac != macOf(position) || device.name != "Device " + std::to_string(position) + " again")
+            ADD_FAILURE() << "position " << position << ": " << device.name;
+        ++position;
+    });
+    EXPECT_EQ(position, Devices);
 }
 
 TEST_F(DeviceTableTest, WalkingMayNestUnderTheTableLock)

@@ -242,7 +242,7 @@ TEST_F(AdapterDiscovery, AllAdaptersSendOutOfEachAndEveryDeviceKnowsItsAdapter)
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 3s));
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     std::vector<std::pair<std::string, std::uint32_t>> heard;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { heard.emplace_back(record.name, record.receivedOn); });
+    deviceTable().forEachDevice([&](const DeviceView& device) { heard.emplace_back(device.name, device.receivedOn); });
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::uint32_t>>{{"qa1", address("10.50.0.2")},
                                                                         {"qb1", address("10.60.0.2")}}));

@@ -54,7 +54,7 @@ SimulatorOptions quietSimulator()
 std::vector<DeviceRecord> tableRecords()
 {
     std::vector<DeviceRecord> records;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { records.push_back(record); });
+    deviceTable().forEachDevice([&](const DeviceView& device) { records.push_back(recordOf(device)); });
     return records;
 }
 

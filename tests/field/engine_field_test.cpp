@@ -31,9 +31,9 @@ TEST_F(EngineOnFieldHost, DiscoversThroughTheRealAdapterOrSaysWhyNot)
 
     EXPECT_EQ(host.count(HostCall::AdapterChoice), field.adapterChoice ? 1u : 0u);
     bool found = false;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) {
+    deviceTable().forEachDevice([&](const DeviceView& device) {
         char text[INET_ADDRSTRLEN];
-        found = found || fieldDevice() == inet_ntop(AF_INET, &record.ipAddress, text, sizeof text);
+        found = found || fieldDevice() == inet_ntop(AF_INET, &device.ipAddress, text, sizeof text);
     });
     EXPECT_EQ(found, field.deviceFound);
 

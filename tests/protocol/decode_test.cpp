@@ -240,6 +240,13 @@ TEST(DecodeTest, DiscoveryReplies)
         EXPECT_EQ(decodeExactCopy(c.message, c.message.size(), record, &text), c.result);
         expectRecord(record, c.record);
         EXPECT_EQ(text, untouchedDeviceMessage()) << "a DiscoveryReply hands out no device message";
+
+        // The receive path's view of the reply holds the same device.
+        const auto device = decodeDiscoveryReply(c.message);
+        ASSERT_TRUE(device.has_value());
+        DeviceRecord fromView = untouchedRecord();
+        fillRecord(fromView, *device);
+        EXPECT_TRUE(sameBytes(fromView, record));
     }
 }
 
@@ -342,6 +349,7 @@ TEST(DecodeTest, OtherMessages)
             expected.messageType = *c.messageType;
         EXPECT_TRUE(sameBytes(record, expected)) << "messageType " << int(record.messageType);
         expectDeviceMessage(text, c.deviceMessage);
+        EXPECT_FALSE(decodeDiscoveryReply(c.message).has_value()) << "only a DiscoveryReply is a device";
     }
 }
 

@@ -27,7 +27,7 @@ void resetEngineState(const Timing& limits)
 std::vector<std::string> tableNames()
 {
     std::vector<std::string> names;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { names.emplace_back(record.name); });
+    deviceTable().forEachDevice([&](const DeviceView& device) { names.emplace_back(device.name); });
     return names;
 }
 

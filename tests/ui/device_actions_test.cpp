@@ -261,9 +261,9 @@ TEST_F(DeviceActionsTest, SetIpActsOnItsOwnDeviceWhenTheListChangesBehindIt)
     test::ModalScript script;
     script.then([&](QWidget* dialog) {
         DeviceRecord moved{};
-        deviceTable().forEachRecord([&](const DeviceRecord& record) {
-            if (record.mac[5] == 2)
-                moved = record;
+        deviceTable().forEachDevice([&](const DeviceView& device) {
+            if (device.mac[5] == 2)
+                moved = recordOf(device);
         });
         moved.ipAddress = address("127.0.5.1");  // now sorts first
         deviceTable().addOrReplace(moved);

@@ -156,7 +156,8 @@ std::optional<std::vector<DeviceRecord>> runCycle()
     if (cycle.failed())
         return std::nullopt;
     std::vector<DeviceRecord> devices;
-    deviceTable().forEachRecord([&](const DeviceRecord& record) { devices.push_back(record); });
+    devices.reserve(deviceTable().count());
+    deviceTable().forEachDevice([&](const quillmere::DeviceView& device) { devices.push_back(recordOf(device)); });
     return sortedByAddress(std::move(devices));
 }
 
