@@ -104,6 +104,11 @@ grep -q 'netsh advfirewall firewall add rule .*remoteport=2362' "$readme" || fai
 grep -q 'New-NetFirewallRule .*-RemotePort 2362' "$readme" || fail "README.txt has no PowerShell firewall rule"
 [ "$(head -c 300 "$readme" | tr -cd '\r' | wc -c)" -gt 0 ] || fail "README.txt does not have Windows line ends"
 
+echo "-- the Windows installer"
+msi=$out/quillmere-$version-windows-x86_64.msi
+[ -f "$msi" ] || fail "scripts/package made no $(basename "$msi")"
+file "$msi" | grep -q 'MSI Installer' || fail "$(basename "$msi") is no Windows installer: $(file -b "$msi")"
+
 echo "-- the Ansible collection"
 collection=$out/quillmere-sites-$(echo "$version" | cut -d. -f1-3).tar.gz
 [ -f "$collection" ] || fail "scripts/package made no $(basename "$collection")"

@@ -1,10 +1,12 @@
-// Drives quillmere.exe under Wine as a user would, from another process of
-// the same wineserver: it starts the program, answers its dialogs and reads
-// back what the controls show (a list view's cells through memory of the
-// program's own, as another process must). One scenario, step by step; the
-// first step that does not show what it should ends the run with its reason.
+// Installs Quillmere under Wine and drives it as a user would, from another
+// process of the same wineserver: an older version installed, then this one
+// over it; the program started from Program Files, its dialogs answered and
+// what the controls show read back (a list view's cells through memory of
+// the program's own, as another process must); then uninstalled. One
+// scenario, step by step; the first step that does not show what it should
+// ends the run with its reason.
 //
-//   window_driver PROGRAM.exe URL_LOG [SCREENSHOT_DIR]
+//   window_driver PREVIOUS.msi CURRENT.msi URL_LOG [SCREENSHOT_DIR]
 //   window_driver --record-url URL_LOG URL   (the browser the shell starts)
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "platform/wide_text.h"
 #include "quillmere_version.h"
@@ -328,6 +331,127 @@ const std::vector<std::vector<std::string>> SimulatedRows = {
     {"10.99.0.30", "00:0A:1B:00:10:04", "Rack console", "Tarq SC-8 Serial Console"},
 };
 
+// Runs msiexec with these arguments and waits for it.
+void runInstaller(const std::wstring& arguments, const std::string& what)
+{
+    std::wstring commandLine = L"msiexec " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        fail("cannot start msiexec to " + what);
+    WaitForSingleObject(started.hProcess, 120000);
+    DWORD code = 1;
+    GetExitCodeProcess(started.hProcess, &code);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    if (code != 0)
+        fail("msiexec could not " + what + " (" + std::to_string(code) + ")");
+}
+
+struct UninstallEntry {
+    std::string version;
+    std::string publisher;
+};
+
+std::string registryText(HKEY key, const wchar_t* name)
+{
+    wchar_t text[512] = L"";
+    DWORD size = sizeof text;
+    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return {};
+    return platform::utf8Text(text);
+}
+
+// The entries "Installed apps" lists for Quillmere.
+std::vector<UninstallEntry> uninstallEntries()
+{
+    std::vector<UninstallEntry> entries;
+    HKEY all = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                      KEY_READ | KEY_WOW64_64KEY, &all)
+        != ERROR_SUCCESS)
+        return entries;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = std::size(name);
+        if (RegEnumKeyExW(all, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY entry = nullptr;
+        if (RegOpenKeyExW(all, name, 0, KEY_READ | KEY_WOW64_64KEY, &entry) != ERROR_SUCCESS)
+            continue;
+        if (registryText(entry, L"DisplayName") == "Quillmere")
+            entries.push_back({registryText(entry, L"DisplayVersion"), registryText(entry, L"Publisher")});
+        RegCloseKey(entry);
+    }
+    RegCloseKey(all);
+    return entries;
+}
+
+std::wstring knownFolder(REFKNOWNFOLDERID folder)
+{
+    PWSTR path = nullptr;
+    if (SHGetKnownFolderPath(folder, 0, nullptr, &path) != S_OK)
+        fail("no known folder");
+    std::wstring copy = path;
+    CoTaskMemFree(path);
+    return copy;
+}
+
+bool exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+const std::wstring& installFolder()
+{
+    static const std::wstring folder = knownFolder(FOLDERID_ProgramFiles) + L"\\Quillmere";
+    return folder;
+}
+
+// The Start-menu shortcut: in the common Start menu as Windows puts it for
+// a per-machine install, or in the user's, where Wine's installer puts it.
+bool startMenuShortcutExists()
+{
+    for (REFKNOWNFOLDERID folder : {FOLDERID_CommonPrograms, FOLDERID_Programs})
+        if (exists(knownFolder(folder) + L"\\Quillmere.lnk"))
+            return true;
+    return false;
+}
+
+void install(const std::wstring& previousMsi, const std::wstring& currentMsi)
+{
+    step("an older version installed, then this one over it");
+    runInstaller(L"/i \"" + previousMsi + L"\" /qn", "install the older version");
+    if (uninstallEntries().size() != 1 || uninstallEntries().front().version.rfind("1.0.0", 0) != 0)
+        fail("the older version has no uninstall entry of its own");
+    runInstaller(L"/i \"" + currentMsi + L"\" /qn", "install this version over the older one");
+    const std::vector<UninstallEntry> entries = uninstallEntries();
+    if (entries.size() != 1)
+        fail(std::to_string(entries.size()) + " uninstall entries after the upgrade, expected 1");
+    const std::string version = ProgramVersion;
+    if (version.rfind(entries.front().version, 0) != 0 || entries.front().version.size() < 5)
+        fail("the uninstall entry shows version \"" + entries.front().version + "\"");
+    expectEqual("publisher", entries.front().publisher, "Tarq");
+    for (const wchar_t* file : {L"quillmere.exe", L"quillmere-cli.exe", L"README.txt", L"LICENSE.txt"})
+        if (!exists(installFolder() + L"\\" + file))
+            fail("not installed: " + platform::utf8Text(file));
+    if (!startMenuShortcutExists())
+        fail("no Start-menu shortcut");
+}
+
+void uninstall(const std::wstring& currentMsi)
+{
+    step("uninstalled, nothing of it is left");
+    runInstaller(L"/x \"" + currentMsi + L"\" /qn", "uninstall");
+    if (!uninstallEntries().empty())
+        fail("the uninstall entry is still there");
+    if (exists(installFolder()))
+        fail("Program Files\\Quillmere is still there");
+    if (startMenuShortcutExists())
+        fail("the Start-menu shortcut is still there");
+}
+
 void setAddress(HWND dialog, int id, BYTE a, BYTE b, BYTE c, BYTE d)
 {
     SendMessageW(GetDlgItem(dialog, id), IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
@@ -432,25 +556,33 @@ int wmain(int argc, wchar_t** argv)
         std::ofstream(std::filesystem::path{argv[2]}, std::ios::app) << platform::utf8Text(argv[3]) << "\n";
         return 0;
     }
-    if (argc < 3)
-        fail("usage: window_driver PROGRAM.exe URL_LOG [SCREENSHOT_DIR]");
-    if (argc > 3)
-        screenshotDir = platform::utf8Text(argv[3]);
+    if (argc < 4)
+        fail("usage: window_driver PREVIOUS.msi CURRENT.msi URL_LOG [SCREENSHOT_DIR]");
+    if (argc > 4)
+        screenshotDir = platform::utf8Text(argv[4]);
+    const auto start = std::chrono::steady_clock::now();
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    registerUrlRecorder(self, argv[2]);
+    registerUrlRecorder(self, argv[3]);
     drawOwnFrames();
+    install(argv[1], argv[2]);
 
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
+    step("started from Program Files");
+    const std::wstring program = installFolder() + L"\\quillmere.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-        fail("cannot start " + platform::utf8Text(argv[1]));
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        fail("cannot start " + platform::utf8Text(program));
     programProcess = started.hProcess;
     programId = started.dwProcessId;
-    const auto start = std::chrono::steady_clock::now();
-    scenario(argv[2]);
+    scenario(argv[3]);
+    CloseHandle(started.hThread);
+    CloseHandle(programProcess);
+    programProcess = nullptr;
+    uninstall(argv[2]);
     step("done in " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()) + " s");
     return 0;
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The Windows window under Wine on the test's own display, against the Linux
-# simulator behind the first of two adapters: tests/win32/window_driver.cpp
-# drives it through one scenario, from the adapter choice to the close.
-# Runs inside tests/netns/run-isolated --adapters, under xvfb-run.
+# The Windows installer and window under Wine on the test's own display,
+# against the Linux simulator behind the first of two adapters:
+# tests/win32/window_driver.cpp installs an older version and this one over
+# it, drives the installed window through one scenario from the adapter
+# choice to the close, and uninstalls it. Runs inside
+# tests/netns/run-isolated --adapters, under xvfb-run.
 #
-#   window_test.sh WINDOW_DRIVER.exe QUILLMERE.exe RUN_WINE LINUX_DEVSIM [SCREENSHOT_DIR]
+#   window_test.sh WINDOW_DRIVER.exe PREVIOUS.msi CURRENT.msi RUN_WINE LINUX_DEVSIM [SCREENSHOT_DIR]
 set -euo pipefail
-driver=$1 program=$2 run_wine=$3 devsim=$4 screenshots=${5:-}
+driver=$1 previous=$2 current=$3 run_wine=$4 devsim=$5 screenshots=${6:-}
 
 fail() { echo "window test: $*" >&2; exit 1; }
 [ -x "$devsim" ] || fail "no $devsim: build the Linux tree first (scripts/test does)"
@@ -41,16 +43,20 @@ for _ in $(seq 100); do
 done
 grep -q '^ready' "$work/wire" || fail "the simulator did not start: $(cat "$work/wire")"
 
-# Both programs in one Wine prefix and server: the driver starts the window.
-cp "$driver" "$program" "$work/"
-shots=
+# Everything in one Wine prefix and server: the driver runs the installer
+# and starts the window.
+cp "$driver" "$work/"
+cp "$previous" "$work/previous.msi"
+cp "$current" "$work/current.msi"
+windows_work='Z:'${work//\//\\}
+shots=()
 if [ -n "$screenshots" ]; then
     mkdir -p "$work/shots"
-    shots='Z:'${work//\//\\}'\shots'
+    shots=("$windows_work\shots")
 fi
 status=0
-"$run_wine" "$work/${driver##*/}" 'Z:'"${work//\//\\}"'\'"${program##*/}" 'Z:'"${work//\//\\}"'\pages.log' $shots \
-    || status=$?
+"$run_wine" "$work/${driver##*/}" "$windows_work\previous.msi" "$windows_work\current.msi" "$windows_work\pages.log" \
+    "${shots[@]}" || status=$?
 [ "$status" = 0 ] || { sed 's/^/simulator: /' "$work/wire" >&2; fail "the driver failed ($status)"; }
 
 if [ -n "$screenshots" ]; then
@@ -61,7 +67,25 @@ if [ -n "$screenshots" ]; then
     done
 fi
 
-# The requests on the wire: every discovery, the change with the default
-# password, the refusal's two attempts.
-grep -E '^[A-Za-z]+Request' "$work/wire" | sed 's/ from .*//' >"$work/requests"
-cat "$work/requests"
+# The requests on the wire, byte for byte: the discovery, the change of the
+# device without an address with the default password (no reboot asked:
+# it had none), the next discovery, the change refused with the default
+# password and with the one typed, and the discovery of F5: the requests
+# as the engine both windows share lays them out.
+sed -n 's/ from [0-9.:]*$//; /^[A-Za-z]*Request/{p;n;p}' "$work/wire" >"$work/requests"
+cat >"$work/expected" <<'WIRE'
+DiscoveryRequest
+  5441525100010006ffffffffffff
+NetConfigRequest for 00:0A:1B:00:10:03 ip=10.99.0.10 mask=255.255.0.0 gateway=10.99.0.1 password=accepted
+  54415251000300170a63000affff00000a630001000a1b0010030471687a74
+DiscoveryRequest
+  5441525100010006ffffffffffff
+NetConfigRequest for 00:0A:1B:00:10:04 ip=10.99.0.31 mask=255.255.0.0 gateway=10.99.0.1 password=refused
+  54415251000300170a63001fffff00000a630001000a1b0010040471687a74
+NetConfigRequest for 00:0A:1B:00:10:04 ip=10.99.0.31 mask=255.255.0.0 gateway=10.99.0.1 password=refused
+  54415251000300180a63001fffff00000a630001000a1b0010040577726f6e67
+DiscoveryRequest
+  5441525100010006ffffffffffff
+WIRE
+diff -u "$work/expected" "$work/requests" || fail "the requests on the wire differ from those expected"
+echo "window test: passed"
