@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "quillmere_version.h"
+#include "ui/exit_codes.h"
 
 namespace quillmere {
 
@@ -25,7 +26,7 @@ void describe(QCommandLineParser& parser)
 [[noreturn]] void refuse(const QString& message)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
-    std::exit(EXIT_FAILURE);
+    std::exit(ExitBadArgument);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include <QApplication>
 
 #include "discovery/worker.h"
+#include "platform/out_of_memory.h"
+#include "platform/output_check.h"
 #include "platform/socket.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/command_line.h"
 #include "ui/discovery_dialog.h"
+#include "ui/exit_codes.h"
 #include "ui/pictures.h"
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/process_end.h"
@@ -15,6 +18,9 @@ using namespace quillmere;
 
 int main(int argc, char* argv[])
 {
+    // Before anything is written: --help and --version print on standard output.
+    platform::checkOutputAtExit("quillmere", ExitOutputLost);
+    platform::endOnOutOfMemory("quillmere", ExitOutOfMemory);
     answerTextOptions(argc, argv);
     QApplication app(argc, argv);
     refuseOtherArguments(app);

@@ -14,7 +14,8 @@ inline constexpr int ExitNotFound = 5;       // no device with that MAC answered
 inline constexpr int ExitNetwork = 6;        // the network failed: set-up, send or receive
 inline constexpr int ExitNotAnswering = 7;   // done, but the device does not answer on port 80 afterwards
 inline constexpr int ExitNotConfirmed = 8;   // the device took the settings, but does not answer the discovery at them
-inline constexpr int ExitOutputFailed = 9;   // what the command writes (its record) could not be written
+inline constexpr int ExitOutputFailed = 9;   // what the command wrote (standard output, its record) could not all be written
+inline constexpr int ExitOutOfMemory = 10;   // the system had no more memory to give
 
 // The exit status for an exchange's result.
 int exitStatusFor(ExchangeResult result);

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/out_of_memory.h"
+#include "platform/output_check.h"
 #include "quillmere_version.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/exit_codes.h"
@@ -25,6 +27,8 @@ std::string helpHint(const CLI::App& app)
 
 int main(int argc, char** argv)
 {
+    quillmere::platform::checkOutputAtExit(ProgramName, ExitOutputFailed);
+    quillmere::platform::endOnOutOfMemory(ProgramName, ExitOutOfMemory);
     prepareTerminal();
     CLI::App app("Finds Tarq network devices on the local network, gives them their first IPv4 address, subnet "
                  "mask and gateway, and opens their web page. Devices are looked up with the same discovery as "
@@ -56,7 +60,7 @@ int main(int argc, char** argv)
     app.footer("Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
                "sent), 3 bad reply, 4 refused, 5 no such device, 6 network failure, 7 done but the device does "
                "not answer on port 80 afterwards, 8 set but the device does not answer the discovery at its new settings, "
-               "9 the record could not be written. Run '" + std::string(ProgramName) +
+               "9 the output or the record could not be written, 10 out of memory. Run '" + std::string(ProgramName) +
                " COMMAND --help' for a command's options.");
 
     if (argc < 2) {

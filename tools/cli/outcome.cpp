@@ -13,9 +13,9 @@ namespace quillmere::cli {
 
 namespace {
 
-constexpr std::array<const char*, 9> ResultNames = {"ok",        "no-reply",        "not-sent",
-                                                    "bad-reply", "refused",         "not-found",
-                                                    "network-failure", "not-answering", "not-confirmed"};
+constexpr std::array<const char*, 11> ResultNames = {
+    "ok",        "no-reply",        "not-sent",      "bad-reply",     "refused",      "not-found",
+    "network-failure", "not-answering", "not-confirmed", "output-failed", "out-of-memory"};
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/ipv4.h"
+#include "platform/out_of_memory.h"
+#include "platform/output_check.h"
 #include "quillmere_version.h"
 #include "tools/devsim/device_config.h"
 #include "tools/devsim/simulator.h"
@@ -20,13 +22,17 @@ namespace {
 using namespace quillmere;
 
 // Exit statuses: bad arguments or a bad device file, before anything listens;
-// and a simulator that cannot listen.
+// a simulator that cannot listen; its lines that could not be written; no
+// more memory.
 constexpr int ExitBadInput = 2;
 constexpr int ExitCannotListen = 1;
+constexpr int ExitOutputLost = 3;
+constexpr int ExitOutOfMemory = 4;
+constexpr char ProgramName[] = "quillmere-devsim";
 
 int fail(const std::string& message, int status = ExitBadInput)
 {
-    std::cerr << "quillmere-devsim: " << message << '\n';
+    std::cerr << ProgramName << ": " << message << '\n';
     return status;
 }
 
@@ -45,8 +51,10 @@ bool readFile(const std::string& path, std::string& contents)
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Simulates network devices that answer discovery and configuration requests.", "quillmere-devsim"};
-    app.set_version_flag("--version", std::string("quillmere-devsim ") + ProgramVersion);
+    platform::checkOutputAtExit(ProgramName, ExitOutputLost);
+    platform::endOnOutOfMemory(ProgramName, ExitOutOfMemory);
+    CLI::App app{"Simulates network devices that answer discovery and configuration requests.", ProgramName};
+    app.set_version_flag("--version", std::string(ProgramName) + " " + ProgramVersion);
     std::string configPath;
     int deviceCount = 0;
     std::string firstAddress = "127.0.5.10";
