@@ -23,6 +23,8 @@ expected=(
     /usr/share/man/man1/quillmere.1.gz                             quillmere        manual
     /usr/share/man/man1/quillmere-cli.1.gz                         quillmere-cli    manual
     /usr/share/man/man1/quillmere-devsim.1.gz                      quillmere-devsim manual
+    /usr/bin/quillmere-demo                                        quillmere-devsim demo
+    /usr/share/man/man1/quillmere-demo.1.gz                        quillmere-devsim manual
     /usr/share/applications/quillmere.desktop                      quillmere        desktop
     /usr/share/metainfo/org.quillmere.Quillmere.metainfo.xml       quillmere        metainfo
     /usr/share/bash-completion/completions/quillmere-cli           quillmere-cli    bash
@@ -70,8 +72,18 @@ for package in "${packages[@]}"; do
     debs+=("$(ls "$out/${package}"_*.deb)")
 done
 
+# Kept beside the packages: what they are built from and how, for an upload or an audit.
+for kind in changes buildinfo; do
+    described=$(ls "$out"/quillmere_*_"$(dpkg --print-architecture)".$kind 2>/dev/null) \
+        || fail "scripts/package kept no .$kind file"
+    for deb in "${debs[@]}"; do
+        grep -q " $(basename "$deb")$" "$described" || fail "$(basename "$described") does not list $(basename "$deb")"
+    done
+done
+
 echo "-- lintian"
-lintian --fail-on error --info "${debs[@]}" || fail "lintian reports errors"
+lintian --fail-on error --info "${debs[@]}" >"$out/lintian.log" 2>&1 || { cat "$out/lintian.log" >&2; fail "lintian reports errors"; }
+! grep -E 'unused-license-paragraph|dep5-copyright' "$out/lintian.log" || fail "debian/copyright has a fault lintian names"
 
 version=$(sed -n 's/^project(Quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 for deb in "${debs[@]}"; do
@@ -124,6 +136,11 @@ done
 cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
 [[ $cli_depends != *libqt6gui* && $cli_depends != *libqt6widgets* ]] \
     || fail "quillmere-cli depends on Qt's GUI libraries: $cli_depends"
+# On a server xdg-utils would pull in X11 and Mesa; only "open" uses it.
+[ -z "$(dpkg-deb -f "$out"/quillmere-cli_*.deb Recommends)" ] || fail "quillmere-cli recommends packages"
+[[ $(dpkg-deb -f "$out"/quillmere-cli_*.deb Suggests) == *xdg-utils* ]] || fail "quillmere-cli does not suggest xdg-utils"
+# Without Qt's Wayland plugin a Wayland session falls back to XWayland.
+[[ $(dpkg-deb -f "$out"/quillmere_*.deb Recommends) == *qt6-wayland* ]] || fail "quillmere does not recommend qt6-wayland"
 
 echo "-- installing"
 # Minimal images tell dpkg to drop manual pages and documentation; ours are under test.
@@ -148,11 +165,21 @@ for ((i = 0; i < ${#expected[@]}; i += 3)); do
             warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$path" 2>&1 >/dev/null)
             [ -z "$warnings" ] || fail "$path: $warnings"
             [ "$(man -l "$path" 2>/dev/null | wc -l)" -gt 20 ] || fail "$path renders almost nothing" ;;
+        demo)
+            # The installed programs only, in a namespace of the demo's own.
+            listed=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH=/usr/bin:/bin quillmere-demo --cli 2>"$out/demo.log") \
+                || { cat "$out/demo.log" >&2; fail "quillmere-demo failed"; }
+            [ "$(grep -c '00:0A:1B:00:10:0' <<<"$listed")" -eq 6 ] || fail "quillmere-demo listed: $listed"
+            grep -q '^devsim: ready$' "$out/demo.log" || fail "quillmere-demo kept no simulator log apart" ;;
         desktop)
             desktop-file-validate "$path" || fail "$path does not validate" ;;
         metainfo)
             appstreamcli validate --no-net "$path" >"$out/appstream.log" 2>&1 \
-                || { cat "$out/appstream.log" >&2; fail "$path does not validate"; } ;;
+                || { cat "$out/appstream.log" >&2; fail "$path does not validate"; }
+            # The developer as this system's AppStream reads it (0.16 knows no <developer>).
+            appstreamcli convert --format=yaml "$path" "$out/metainfo.yml" >/dev/null 2>&1 \
+                || fail "$path cannot be read as AppStream data"
+            grep -q '^DeveloperName:' "$out/metainfo.yml" || fail "$path names no developer AppStream $(appstreamcli --version | sed 's/.*: //') reads" ;;
         bash)
             # Loaded the way bash-completion loads it, and reading the installed program's options.
             completed=$(bash -c 'source /usr/share/bash-completion/bash_completion
