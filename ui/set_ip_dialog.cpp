@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <mutex>
+
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +13,7 @@
 #include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/set_address_flow.h"
+#include "protocol/channel.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
@@ -21,6 +25,7 @@
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
+#include "ui/platform_qt/window_messages.h"
 
 namespace quillmere {
 
@@ -62,6 +67,16 @@ private:
     QString name_;
     QString mac_;
 };
+
+// After a change the device confirmed at its new address: a fresh discovery,
+// with the device kept at its new settings, since it answered there. A device
+// still restarting may not yet answer the discovery's request.
+void rediscoverKeeping(const DeviceRecord& changed)
+{
+    std::lock_guard lock(tableLock());
+    deviceTable().clearAndRediscover();  // the worker's cycle waits for the lock
+    deviceTable().addOrReplace(changed);
+}
 
 } // namespace
 
@@ -183,8 +198,12 @@ void SetIpDialog::accept()
     {
         WaitCursor wait;
         const std::optional<bool> answers = applySettings();
-        if (answers == true)
-            waitResponsively([] { deviceTable().clearAndRediscover(); });
+        if (answers == true) {
+            waitResponsively([this] { rediscoverKeeping(targetDevice_); });
+            // The list shows the kept device even if no reply follows.
+            if (parentWidget() != nullptr && !updateDiscoveryPending().exchange(true))
+                QCoreApplication::postEvent(parentWidget(), new QEvent(updateDiscoveryMessage()));
+        }
         else if (answers == false)
             showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
     }

@@ -173,8 +173,11 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
     EXPECT_TRUE(logHas("ip=127.0.5.20 mask=255.0.0.0 gateway=0.0.0.0 password=accepted"));
     EXPECT_EQ(simulator->requestCount(RebootRequest), 1u) << "it had an address, so it reboots";
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.20"));
-    EXPECT_EQ(deviceTable().count(), 0u) << "the device answered at its new address: a new discovery";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // It answered at its new address: a new discovery, which keeps it there
+    // while it restarts, so the list does not lose it.
+    EXPECT_EQ(deviceTable().count(), 1u);
+    QTRY_VERIFY(window->model().rows().size() == 1 && window->model().rows()[0].text(0) == "127.0.5.20");
 }
 
 TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
