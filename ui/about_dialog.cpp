@@ -26,6 +26,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     auto* icon = new QLabel(this);
     const QSize iconSize = units.size(20, 20);
     icon->setPixmap(picture(Picture::Program).pixmap(std::min(iconSize.width(), iconSize.height())));
+    icon->setAccessibleName(QString::fromLatin1(texts::ProgramIconName));
     units.place(*icon, 11, 8, 20, 20);
 
     units.place(*staticText(this, product, QStringLiteral("product"), Wrap::Yes), 40, 10, 233, 8);

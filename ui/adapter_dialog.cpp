@@ -26,6 +26,7 @@ AdapterDialog::AdapterDialog(Profile& profile, QWidget* owner)
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("adapters"));
+    list_->setAccessibleName(QString::fromLatin1(texts::AdapterListName));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     units.place(*list_, 7, 56, 159, 53);
     for (const AdapterRow& row : choice_.rows)

@@ -94,6 +94,18 @@ inline constexpr char AdapterIntroduction[] =
     "Multiple network adapters have been found on your system. Choose the IP address of the adapter you would "
     "like to use for discovering Tarq devices. If you don't select an address one will be chosen automatically.";
 
+// Names screen readers say for controls that show no text of their own.
+inline constexpr char DeviceListName[] = "Devices found";
+inline constexpr char DeviceListDescription[] =
+    "One row per device: IP address, MAC address, name and product. Enter or a double-click configures the "
+    "device; the menu key offers more.";
+inline constexpr char BannerName[] = "Quillmere";
+inline constexpr char ProgramIconName[] = "Quillmere icon";
+inline constexpr char AdapterListName[] = "Adapters";
+// %1: the address control's label, %2: which of its four numbers
+inline constexpr char AddressFieldName[] = "%1, %2 number";
+inline constexpr const char* AddressFieldOrdinals[4] = {"first", "second", "third", "fourth"};
+
 inline constexpr char Ok[] = "OK";
 inline constexpr char Cancel[] = "Cancel";
 

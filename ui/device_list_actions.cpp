@@ -34,6 +34,13 @@ void DiscoveryDialog::setUpListActions()
     connect(refresh, &QShortcut::activated, refreshButton_, &QPushButton::click);
     deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(deviceList_, &QWidget::customContextMenuRequested, this, &DiscoveryDialog::showRowMenu);
+    // The menu from the keyboard too, at the selected row: Save List As is only there.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), deviceList_, nullptr, nullptr,
+                                  Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QModelIndex current = model_->index(std::max(selectedRow(), 0), 0);
+        showRowMenu(deviceList_->visualRect(current).center());
+    });
 }
 
 void DiscoveryDialog::copyToClipboard(const QString& text)

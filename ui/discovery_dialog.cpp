@@ -66,12 +66,15 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     // Controls in template order, which is also the tab order.
     picture_ = new QLabel(this);
     picture_->setPixmap(bannerPicture());
+    picture_->setAccessibleName(QString::fromLatin1(texts::BannerName));
     introduction_ =
         staticText(this, QString::fromLatin1(texts::Introduction), QStringLiteral("introduction"), Wrap::Yes);
 
     model_ = new DeviceListModel(this);
     deviceList_ = new QTreeView(this);
     deviceList_->setObjectName(QStringLiteral("deviceList"));
+    deviceList_->setAccessibleName(QString::fromLatin1(texts::DeviceListName));
+    deviceList_->setAccessibleDescription(QString::fromLatin1(texts::DeviceListDescription));
     deviceList_->setModel(model_);
     deviceList_->setRootIsDecorated(false);
     deviceList_->setItemsExpandable(false);

@@ -99,6 +99,14 @@ public:
 
 } // namespace
 
+void IpAddressEdit::setControlName(const QString& name)
+{
+    setAccessibleName(name);
+    for (int i = 0; i < 4; ++i)
+        field(i)->setAccessibleName(
+            QString::fromLatin1(texts::AddressFieldName).arg(name, QString::fromLatin1(texts::AddressFieldOrdinals[i])));
+}
+
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

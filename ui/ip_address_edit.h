@@ -27,6 +27,10 @@ public:
 
     QLineEdit* field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
 
+    // What a screen reader says for the control ("IP Address") and for each
+    // of its fields ("IP Address, first number").
+    void setControlName(const QString& name);
+
 signals:
     // An address in CIDR form ("10.0.0.5/24") was pasted; the address is in
     // the fields already, this is its mask (host byte order).

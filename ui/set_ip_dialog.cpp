@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -87,20 +88,23 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     setWindowModality(Qt::WindowModal);  // blocks its owner only
     const DialogUnits units(*this);
 
-    units.place(*staticText(this, QString::fromLatin1(texts::MacLabel)), 7, 49, 46, 8);
+    QLabel* macCaption = staticText(this, QString::fromLatin1(texts::MacLabel));
+    units.place(*macCaption, 7, 49, 46, 8);
     units.place(*new QGroupBox(QString::fromLatin1(texts::NetworkSettings), this), 7, 65, 224, 79);
-    units.place(*staticText(this, QString::fromLatin1(texts::IpLabel)), 22, 83, 83, 8);
-    address_ = new IpAddressEdit(this);
-    address_->setObjectName(QStringLiteral("address"));
-    units.place(*address_, 118, 80, 100, 13);
-    units.place(*staticText(this, QString::fromLatin1(texts::MaskLabel)), 22, 104, 83, 8);
-    subnetMask_ = new IpAddressEdit(this);
-    subnetMask_->setObjectName(QStringLiteral("subnetMask"));
-    units.place(*subnetMask_, 118, 101, 100, 13);
-    units.place(*staticText(this, QString::fromLatin1(texts::GatewayLabel)), 22, 125, 83, 8);
-    gateway_ = new IpAddressEdit(this);
-    gateway_->setObjectName(QStringLiteral("gateway"));
-    units.place(*gateway_, 118, 123, 100, 12);
+    // Each control named after its label, which points at its first field.
+    const auto addressControl = [&](const char* label, const char* name, int labelTop, int top, int height) {
+        QLabel* caption = staticText(this, QString::fromLatin1(label));
+        units.place(*caption, 22, labelTop, 83, 8);
+        auto* control = new IpAddressEdit(this);
+        control->setObjectName(QString::fromLatin1(name));
+        control->setControlName(QString::fromLatin1(label).remove(QLatin1Char(':')));
+        caption->setBuddy(control->field(0));
+        units.place(*control, 118, top, 100, height);
+        return control;
+    };
+    address_ = addressControl(texts::IpLabel, "address", 83, 80, 13);
+    subnetMask_ = addressControl(texts::MaskLabel, "subnetMask", 104, 101, 13);
+    gateway_ = addressControl(texts::GatewayLabel, "gateway", 125, 123, 12);
 
     QPushButton* ok = pushButton(this, texts::Ok, "ok");
     ok->setDefault(true);
@@ -112,16 +116,19 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     hadNoAddress_ = targetDevice_.ipAddress == 0;
     const QString product = deviceText(productName(targetDevice_));
     setWindowTitle(literalWindowTitle(QString::fromLatin1(texts::SetIpCaption).arg(product)));
-    units.place(*staticText(this, QString::fromLatin1(texts::ProductLabel)), 7, 39, 34, 8);
+    QLabel* productCaption = staticText(this, QString::fromLatin1(texts::ProductLabel));
+    units.place(*productCaption, 7, 39, 34, 8);
     // The device's own texts keep to the template's width, with an ellipsis
     // where they do not fit.
-    const auto deviceLabel = [&](const QString& text, const char* name, int top) {
+    const auto deviceLabel = [&](const QString& text, const char* name, int top, QLabel* caption) {
         auto* label = new ElidedLabel(text, this);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(units.rect(118, top, 112, 8));
+        label->setAccessibleName(caption->text().remove(QLatin1Char(':')).trimmed());
+        label->setAccessibleDescription(text);
     };
-    deviceLabel(product, "product", 39);
-    deviceLabel(QString::fromLatin1(macText(targetDevice_.mac).c_str()), "mac", 49);
+    deviceLabel(product, "product", 39, productCaption);
+    deviceLabel(QString::fromLatin1(macText(targetDevice_.mac).c_str()), "mac", 49, macCaption);
     units.place(*staticText(this, QString::fromLatin1(texts::SetIpIntroduction), {}, Wrap::Yes), 7, 7, 224, 24);
 
     address_->setAddress(ntohl(targetDevice_.ipAddress));
