@@ -67,7 +67,7 @@ TEST(RealTime, RefreshPausesAndAChangedAddressSettlesBeforeItsProbe)
     // The probe found the device at its new address: a new discovery, which
     // keeps it there.
     EXPECT_EQ(deviceTable().count(), 1u);
-    deviceTable().forEachRecord([](const DeviceRecord& record) { EXPECT_EQ(record.ipAddress, htonl(0x7F000514u)); });
+    deviceTable().forEachDevice([](const DeviceView& stored) { EXPECT_EQ(stored.ipAddress, htonl(0x7F000514u)); });
     EXPECT_GE(Clock::now() - changeStart, std::chrono::milliseconds(2000));
 
     const auto refreshStart = Clock::now();
