@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -147,16 +146,14 @@ void MainWindow::saveListAs()
         return;
 
     // The rows' whole records as the table holds them now, in the list's order.
-    std::map<MacAddress, DeviceRecord> stored = underTableLock([] {
-        std::map<MacAddress, DeviceRecord> byMac;
-        deviceTable().forEachRecord([&](const DeviceRecord& record) { byMac.emplace(record.mac, record); });
-        return byMac;
-    });
     std::vector<DeviceRecord> records;
-    for (const DeviceRow& row : rows_)
-        if (row.device != nullptr)
-            if (const auto found = stored.find(row.device->mac); found != stored.end())
-                records.push_back(found->second);
+    underTableLock([&] {
+        for (const DeviceRow& row : rows_)
+            if (row.device != nullptr)
+                if (const auto record = deviceTable().recordFor(row.device->mac))
+                    records.push_back(*record);
+        return true;
+    });
     const std::string content = jsonText(deviceListJson(records));
     std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     file.write(content.data(), static_cast<std::streamsize>(content.size()));

@@ -12,7 +12,6 @@
 #include "discovery/worker.h"
 #include "platform/url_launcher.h"
 #include "platform/wide_text.h"
-#include "protocol/mac_address.h"
 #include "ui/app_texts.h"
 #include "ui/window_timing.h"
 #include "win32/about_dialog.h"
@@ -25,9 +24,6 @@
 namespace quillmere::win32 {
 
 namespace {
-
-// The MAC column is read as a list view's bounded buffer would read it.
-constexpr std::size_t MacColumnBuffer = 100;
 
 // How often owed list updates look again for a free table.
 constexpr UINT OwedRetryMilliseconds = 20;
@@ -439,21 +435,16 @@ void MainWindow::onItemChanged()
 void MainWindow::updateCurrentDevice()
 {
     const int row = selectedRow();
-    std::string shown = rowText(row, ColumnMac);
-    if (shown.size() >= MacColumnBuffer)
-        shown.resize(MacColumnBuffer - 1);
-    // No row, or a status row's empty MAC column: no need to wait for the table.
-    if (shown.empty()) {
+    // No row, or a status row, which carries no device: no need to wait for the table.
+    const ListedDevice* shown =
+        row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)].device : nullptr;
+    if (shown == nullptr) {
         currentDevice_.reset();
         return;
     }
-    currentDevice_ = underTableLock([&shown] {
-        std::unique_ptr<DeviceRecord> match;
-        deviceTable().forEachRecord([&](const DeviceRecord& record) {
-            if (!match && shown == macText(record.mac))
-                match = std::make_unique<DeviceRecord>(record);
-        });
-        return match;
+    currentDevice_ = underTableLock([mac = shown->mac] {
+        const auto record = deviceTable().recordFor(mac);
+        return record ? std::make_unique<DeviceRecord>(*record) : nullptr;
     });
 }
 
