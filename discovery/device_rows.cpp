@@ -82,7 +82,8 @@ const Column* column(int index)
 
 ListedDevice ListedDevice::fromDevice(const DeviceView& device)
 {
-    return ListedDevice{device.mac, device.ipAddress, std::string(device.name), std::string(productName(device))};
+    return ListedDevice{device.mac,         device.ipAddress,  std::string(device.name), std::string(productName(device)),
+                        device.receivedOn, device.alsoReceivedOn};
 }
 
 std::string DeviceRow::text(int columnIndex) const

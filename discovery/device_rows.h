@@ -28,6 +28,8 @@ struct ListedDevice {
     std::uint32_t ipAddress = 0;  // network byte order
     std::string name;             // as the device sent it, cut at its field
     std::string product;          // productName() of the record
+    std::uint32_t receivedOn = 0;      // the record's adapters, network byte order
+    std::uint32_t alsoReceivedOn = 0;
 
     static ListedDevice fromDevice(const DeviceView& device);
 };

@@ -72,14 +72,15 @@ std::string adapterText(std::uint32_t address, const std::vector<LocalAdapter>& 
     return adapterText(LocalAdapter{address, {}});
 }
 
-std::string answeredOnText(const DeviceRecord& device, const std::vector<LocalAdapter>& adapters)
+std::string answeredOnText(std::uint32_t receivedOn, std::uint32_t alsoReceivedOn,
+                           const std::vector<LocalAdapter>& adapters)
 {
     const auto shown = [&](std::uint32_t address) { return adapterText(platform::toHostOrder(address), adapters); };
-    if (device.receivedOn == 0)
+    if (receivedOn == 0)
         return {};
-    std::string text = shown(device.receivedOn);
-    if (device.alsoReceivedOn != 0)
-        text += ", " + shown(device.alsoReceivedOn);
+    std::string text = shown(receivedOn);
+    if (alsoReceivedOn != 0)
+        text += ", " + shown(alsoReceivedOn);
     return text;
 }
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "protocol/device_record.h"
-
 namespace quillmere {
 
 // One IPv4 address of an interface that can carry anything: up and running
@@ -34,10 +32,12 @@ std::string adapterText(const LocalAdapter& adapter);
 std::string adapterText(std::uint32_t address);
 std::string adapterText(std::uint32_t address, const std::vector<LocalAdapter>& known);
 
-// The adapters a device answered on as adapterText shows them, with names
-// from `adapters` (one listing for a whole list of devices): "10.50.0.2
-// (c0)", or two joined by ", "; "" when the system did not say.
-std::string answeredOnText(const DeviceRecord& device, const std::vector<LocalAdapter>& adapters);
+// The adapters a device answered on (its record's receivedOn and
+// alsoReceivedOn, network order) as adapterText shows them, with names from
+// `adapters` (one listing for a whole list of devices): "10.50.0.2 (c0)", or
+// two joined by ", "; "" when the system did not say.
+std::string answeredOnText(std::uint32_t receivedOn, std::uint32_t alsoReceivedOn,
+                           const std::vector<LocalAdapter>& adapters);
 
 // Where a discovery request goes when no adapter has been chosen (host
 // order, 0: nowhere in particular). With one adapter, that one; with several,

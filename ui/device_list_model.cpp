@@ -5,6 +5,8 @@
 
 #include <QTextDocument>
 
+#include "discovery/local_adapters.h"
+#include "discovery/program_texts.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/pictures.h"
@@ -16,6 +18,13 @@ namespace {
 // The window's picture for each RowPicture.
 constexpr std::array<Picture, RowPictureCount> RowPictures = {Picture::Device, Picture::Exclamation,
                                                               Picture::Binoculars, Picture::Exclamation};
+
+// Which adapter a device row's device answered on, asked when the tooltip shows.
+QString answeredOnTip(const ListedDevice& device)
+{
+    const std::string adapters = answeredOnText(device.receivedOn, device.alsoReceivedOn, localAdapters());
+    return adapters.empty() ? QString() : QString::fromStdString(texts::AnsweredOn + adapters);
+}
 
 } // namespace
 
@@ -47,10 +56,11 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? QVariant(images_[static_cast<std::size_t>(row.picture())]) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
         // Spelled out as markup, so that nothing in an adapter's name can act as markup.
-        return row.device || statusToolTip_.isEmpty() ? QVariant()
-                                                     : QVariant(Qt::convertFromPlainText(statusToolTip_, Qt::WhiteSpacePre));
+        const QString tip = row.device ? answeredOnTip(*row.device) : statusToolTip_;
+        return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
+    }
     default:
         return {};
     }

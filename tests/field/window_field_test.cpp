@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
@@ -63,7 +64,10 @@ TEST(WindowOnFieldHost, FindsTheDeviceOrSaysWhyNot)
     if (field.deviceFound) {
         ASSERT_EQ(list.state(), DeviceListModel::State::Devices);
         EXPECT_EQ(list.rows()[0].text(0), fieldDevice());
-        EXPECT_FALSE(list.data(list.index(0, 0), Qt::ToolTipRole).isValid());
+        // The row says which adapter the device answered on.
+        const QString tip = list.data(list.index(0, 0), Qt::ToolTipRole).toString();
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText().toStdString(),
+                  "Answered on " + fieldAddress() + " (c0)");
     } else {
         ASSERT_EQ(list.state(), DeviceListModel::State::NothingFound);
         const std::string hint = list.statusToolTip().toStdString();

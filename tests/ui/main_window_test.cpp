@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTreeView>
 
 #include "discovery/device_table.h"
+#include "platform/ipv4.h"
 #include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
@@ -209,6 +211,24 @@ TEST_F(MainWindowTest, DeviceTextsArePlainText)
     update();
     EXPECT_EQ(cell(0, 2), "<b>x</b>");
     EXPECT_EQ(cell(0, 3), QStringLiteral("B\u00FCro &amp; Lab"));
+}
+
+// A device row's tooltip says which adapter the device answered on (both,
+// when it answered on two); a device whose adapter is unknown has none.
+TEST_F(MainWindowTest, ADeviceRowsTooltipNamesTheAdaptersItAnsweredOn)
+{
+    DeviceRecord both = deviceRecord(1).ip("10.0.0.1");
+    both.receivedOn = *platform::networkOrderFromDottedQuad("127.0.0.1");
+    both.alsoReceivedOn = *platform::networkOrderFromDottedQuad("127.0.0.2");
+    deviceTable().addOrReplace(both);
+    deviceTable().addOrReplace(deviceRecord(2).ip("10.0.0.2"));
+    update();
+    const auto tip = [&](int row) {
+        const QVariant shown = window->model().data(window->model().index(row, 2), Qt::ToolTipRole);
+        return shown.isValid() ? QTextDocumentFragment::fromHtml(shown.toString()).toPlainText() : QString();
+    };
+    EXPECT_EQ(tip(0), "Answered on 127.0.0.1, 127.0.0.2");
+    EXPECT_EQ(tip(1), "");
 }
 
 // The template's order: the list first, then the buttons as they were laid

@@ -15,7 +15,7 @@ DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAda
     view.name = decodeDeviceField(record.name, TextFieldSize);
     const char* product = productName(record);
     view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();
-    view.adapter = answeredOnText(record, adapters);
+    view.adapter = answeredOnText(record.receivedOn, record.alsoReceivedOn, adapters);
     return view;
 }
 
