@@ -39,12 +39,14 @@ cable() {
 cable c0 50 a
 cable e0 70 b
 
-# Two devices behind each cable, with MACs of their own.
+# Two devices behind each cable, with MACs of their own, and behind e0 also
+# one that answers with the MAC of c0's first device: one device heard on both.
 config=$(mktemp)
 trap 'cleanup; rm -f "$config"' EXIT
 cat >"$config" <<'EOF'
 [{"mac": "02:00:00:00:70:01", "ip": "10.70.0.11", "mask": "255.255.255.0", "name": "Behind e0 one"},
- {"mac": "02:00:00:00:70:02", "ip": "10.70.0.12", "mask": "255.255.255.0", "name": "Behind e0 two"}]
+ {"mac": "02:00:00:00:70:02", "ip": "10.70.0.12", "mask": "255.255.255.0", "name": "Behind e0 two"},
+ {"mac": "02:00:00:00:00:01", "ip": "10.50.0.11", "mask": "255.255.255.0", "name": "Device 1"}]
 EOF
 ip netns exec "$tag-a" "$sim" --devices 2 --first-address 10.50.0.11 --interface c0p --no-http >/dev/null 2>&1 &
 simulators+=($!)
@@ -57,10 +59,11 @@ for ns in a b; do
     done
 done
 
-# One search, both groups, each device with the adapter it answered on.
+# One search, both groups, each device with the adapter it answered on; the
+# one heard on both is one row with both adapters.
 listing=$("$cli" discover --adapter all --json --quiet-wait 300)
-seen=$(jq -r '.[] | "\(.ip) \(.adapter)"' <<<"$listing" | sort)
-expected=$'10.50.0.11 10.50.0.2\n10.50.0.12 10.50.0.2\n10.70.0.11 10.70.0.2\n10.70.0.12 10.70.0.2'
+seen=$(jq -r '.[] | "\(.ip) \([.adapter, .otherAdapter] | map(select(. != "")) | sort | join(","))"' <<<"$listing")
+expected=$'10.50.0.11 10.50.0.2,10.70.0.2\n10.50.0.12 10.50.0.2\n10.70.0.11 10.70.0.2\n10.70.0.12 10.70.0.2'
 [[ $seen == "$expected" ]] || fail "discover --adapter all listed:"$'\n'"$seen"
 table=$("$cli" discover --adapter all --quiet-wait 300)
 grep -q '^10\.70\.0\.11 .*10\.70\.0\.2 (e0)$' <<<"$table" || fail "the table shows no adapter column:"$'\n'"$table"
