@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "discovery/device_table.h"
 #include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
 #include "protocol/channel.h"
@@ -52,6 +53,13 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
     host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(address, route); });
     outcome.answers = answers;
     return outcome;
+}
+
+void rediscoverKeeping(const DeviceRecord& changed)
+{
+    std::lock_guard lock(tableLock());
+    deviceTable().clearAndRediscover();  // the worker's cycle waits for the lock
+    deviceTable().addOrReplace(changed);
 }
 
 } // namespace quillmere

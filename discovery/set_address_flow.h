@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/device_record.h"
 #include "protocol/exchange_result.h"
 #include "protocol/message.h"
 
@@ -77,5 +78,11 @@ struct SetAddressOutcome {
 // pause and, when wanted, the probe of the new address. Requests and probe go
 // through the adapter the device answered on (routeToDevice).
 SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& host);
+
+// After a change the device confirmed at its new address: a fresh discovery,
+// with the device kept at its new settings, since it answered there (a
+// device still restarting may not yet answer the discovery's request). Both
+// windows then rebuild their lists. Waits for a running cycle to end.
+void rediscoverKeeping(const DeviceRecord& changed);
 
 } // namespace quillmere

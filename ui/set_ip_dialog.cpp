@@ -2,8 +2,6 @@
 
 #include <arpa/inet.h>
 
-#include <mutex>
-
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,10 +9,8 @@
 #include <QPushButton>
 
 #include "discovery/address_rules.h"
-#include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/set_address_flow.h"
-#include "protocol/channel.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
@@ -68,16 +64,6 @@ private:
     QString name_;
     QString mac_;
 };
-
-// After a change the device confirmed at its new address: a fresh discovery,
-// with the device kept at its new settings, since it answered there. A device
-// still restarting may not yet answer the discovery's request.
-void rediscoverKeeping(const DeviceRecord& changed)
-{
-    std::lock_guard lock(tableLock());
-    deviceTable().clearAndRediscover();  // the worker's cycle waits for the lock
-    deviceTable().addOrReplace(changed);
-}
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "discovery/address_rules.h"
-#include "discovery/device_table.h"
 #include "discovery/device_text.h"
 #include "discovery/set_address_flow.h"
 #include "protocol/mac_address.h"
@@ -14,6 +13,7 @@
 #include "win32/password_dialog.h"
 #include "win32/dialog_placement.h"
 #include "win32/resource_ids.h"
+#include "win32/win32_worker_host.h"
 #include "win32/window_text.h"
 
 namespace quillmere::win32 {
@@ -127,8 +127,11 @@ void onOk(HWND dialog, SetIpState& state)
     {
         WaitCursor wait;
         const std::optional<bool> answers = applySettings(dialog, state);
-        if (answers == true)
-            waitWhileAnswering([] { deviceTable().clearAndRediscover(); });
+        if (answers == true) {
+            waitWhileAnswering([&state] { rediscoverKeeping(state.targetDevice); });
+            // The list shows the kept device even if no reply follows.
+            PostMessageW(GetWindow(dialog, GW_OWNER), updateDiscoveryMessage(), 0, 0);
+        }
         else if (answers == false)
             showProgramMessage(dialog, texts::NotResponding);
     }
