@@ -8,6 +8,8 @@
 //
 //   window_driver PREVIOUS.msi CURRENT.msi URL_LOG [SCREENSHOT_DIR]
 //   window_driver --record-url URL_LOG URL   (the browser the shell starts)
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -457,6 +459,88 @@ void setAddress(HWND dialog, int id, BYTE a, BYTE b, BYTE c, BYTE d)
     SendMessageW(GetDlgItem(dialog, id), IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
 }
 
+// Starts the installed window; the one started before has ended.
+void startProgram()
+{
+    if (programProcess != nullptr)
+        CloseHandle(programProcess);
+    const std::wstring program = installFolder() + L"\\quillmere.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        fail("cannot start " + platform::utf8Text(program));
+    CloseHandle(started.hThread);
+    programProcess = started.hProcess;
+    programId = started.dwProcessId;
+}
+
+void closeProgram(HWND main)
+{
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(programProcess, 10000) != WAIT_OBJECT_0)
+        fail("the program did not end after its window closed");
+    DWORD code = 1;
+    GetExitCodeProcess(programProcess, &code);
+    if (code != 0)
+        fail("the program ended with " + std::to_string(code));
+}
+
+// The second adapter has the 5,000 devices of the script's second
+// simulator: listed, and the window answering, soon after the launch.
+void manyDevices()
+{
+    step("5,000 devices behind the second adapter");
+    using Clock = std::chrono::steady_clock;
+    const auto launched = Clock::now();
+    startProgram();
+    HWND adapters = waitForDialog(texts::AdapterCaption);
+    const auto asked = Clock::now();
+    SendDlgItemMessageW(adapters, IDC_ADAPTERS, LB_SETCURSEL, 1, 0);
+    press(adapters, IDOK);
+    const auto chosen = Clock::now();
+    HWND main = waitForDialog(texts::MainTitle);
+    ListView list{GetDlgItem(main, IDC_DEVICE_LIST), {}};
+    waitFor("5,000 devices listed", [&] { return list.rows() == 5000; });
+    // Answering: its queue is read, and the list gives its cells.
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
+        fail("the window does not answer with 5,000 devices listed");
+    const auto listed = Clock::now();
+    expectEqual("the first of 5,000", list.cell(0, ColumnAddress), "10.99.1.1");
+    expectEqual("the last of 5,000", list.cell(4999, ColumnAddress), "10.99.20.136");
+    const auto ms = [](auto from, auto to) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+    };
+    step("launch to the adapter choice " + ms(launched, asked) + " ms, choice to 5,000 listed and answering "
+         + ms(chosen, listed) + " ms");
+    closeProgram(main);
+}
+
+void putOnClipboard(const std::wstring& text)
+{
+    if (!OpenClipboard(nullptr))
+        fail("no clipboard");
+    EmptyClipboard();
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(copy)));
+    GlobalUnlock(copy);
+    SetClipboardData(CF_UNICODETEXT, copy);
+    CloseClipboard();
+}
+
+// What an IP address control holds, as a dotted quad.
+std::string controlAddress(HWND control, RemoteMemory& memory)
+{
+    DWORD* address = memory.put(DWORD{0});
+    SendMessageW(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(address));
+    const auto value = memory.get<DWORD>();
+    return std::to_string(FIRST_IPADDRESS(value)) + "." + std::to_string(SECOND_IPADDRESS(value)) + "."
+           + std::to_string(THIRD_IPADDRESS(value)) + "." + std::to_string(FOURTH_IPADDRESS(value));
+}
+
 void scenario(const std::wstring& urlLog)
 {
     step("the adapter choice, the host having two adapters (and \"All adapters\")");
@@ -492,8 +576,12 @@ void scenario(const std::wstring& urlLog)
     HWND setIp = waitForDialog("Set Tarq CAM-1 Network Camera IP Address");
     expectEqual("product label", itemText(setIp, IDC_PRODUCT), "Tarq CAM-1 Network Camera");
     expectEqual("MAC label", itemText(setIp, IDC_MAC), "00:0A:1B:00:10:03");
-    setAddress(setIp, IDC_ADDRESS, 10, 99, 0, 10);
-    setAddress(setIp, IDC_SUBNET_MASK, 255, 255, 0, 0);
+    // ADDRESS/BITS pasted into a field of the address fills the mask too.
+    putOnClipboard(L"10.99.0.10/16");
+    PostMessageW(GetWindow(GetDlgItem(setIp, IDC_ADDRESS), GW_CHILD), WM_PASTE, 0, 0);
+    RemoteMemory memory;
+    waitFor("the pasted address", [&] { return controlAddress(GetDlgItem(setIp, IDC_ADDRESS), memory) == "10.99.0.10"; }, 5s);
+    expectEqual("the mask pasted with it", controlAddress(GetDlgItem(setIp, IDC_SUBNET_MASK), memory), "255.255.0.0");
     setAddress(setIp, IDC_GATEWAY, 10, 99, 0, 1);
     screenshot("set-ip-dialog", {main, setIp});
     press(setIp, IDOK);
@@ -537,13 +625,7 @@ void scenario(const std::wstring& urlLog)
     waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
 
     step("closing ends the program with 0 and keeps the choices");
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(programProcess, 10000) != WAIT_OBJECT_0)
-        fail("the program did not end after its window closed");
-    DWORD code = 1;
-    GetExitCodeProcess(programProcess, &code);
-    if (code != 0)
-        fail("the program ended with " + std::to_string(code));
+    closeProgram(main);
     if (settingsNumber(L"LastAdapter") != 0x0A320002)
         fail("LastAdapter is not 10.50.0.2");
 }
@@ -568,20 +650,9 @@ int wmain(int argc, wchar_t** argv)
     install(argv[1], argv[2]);
 
     step("started from Program Files");
-    const std::wstring program = installFolder() + L"\\quillmere.exe";
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started))
-        fail("cannot start " + platform::utf8Text(program));
-    programProcess = started.hProcess;
-    programId = started.dwProcessId;
+    startProgram();
     scenario(argv[3]);
-    CloseHandle(started.hThread);
-    CloseHandle(programProcess);
-    programProcess = nullptr;
+    manyDevices();
     uninstall(argv[2]);
     step("done in " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()) + " s");
     return 0;

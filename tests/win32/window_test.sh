@@ -3,7 +3,8 @@
 # against the Linux simulator behind the first of two adapters:
 # tests/win32/window_driver.cpp installs an older version and this one over
 # it, drives the installed window through one scenario from the adapter
-# choice to the close, and uninstalls it. Runs inside
+# choice to the close, starts it again on the second adapter, behind which
+# 5,000 devices answer, and uninstalls it. Runs inside
 # tests/netns/run-isolated --adapters, under xvfb-run.
 #
 #   window_test.sh WINDOW_DRIVER.exe PREVIOUS.msi CURRENT.msi RUN_WINE LINUX_DEVSIM [SCREENSHOT_DIR]
@@ -15,9 +16,9 @@ fail() { echo "window test: $*" >&2; exit 1; }
 [ "${QUILLMERE_NETNS:-}" = adapters ] || fail "run me inside tests/netns/run-isolated --adapters"
 
 work=$(mktemp -d)
-simulator=
+simulators=()
 cleanup() {
-    [ -z "$simulator" ] || kill "$simulator" 2>/dev/null || true
+    for simulator in "${simulators[@]}"; do kill "$simulator" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,12 +37,17 @@ cat >"$work/devices.json" <<'DEVICES'
 ]
 DEVICES
 "$devsim" --config "$work/devices.json" --interface qa1 --hex >"$work/wire" 2>&1 &
-simulator=$!
-for _ in $(seq 100); do
-    grep -q '^ready' "$work/wire" && break
-    sleep 0.05
+simulators+=($!)
+# Behind adapter B (10.60.0.2): 5,000 devices from 10.99.1.1 on.
+"$devsim" --devices 5000 --first-address 10.99.1.1 --interface qb1 --no-http >"$work/many" 2>&1 &
+simulators+=($!)
+for log in wire many; do
+    for _ in $(seq 100); do
+        grep -q '^ready' "$work/$log" && break
+        sleep 0.05
+    done
+    grep -q '^ready' "$work/$log" || fail "a simulator did not start: $(cat "$work/$log")"
 done
-grep -q '^ready' "$work/wire" || fail "the simulator did not start: $(cat "$work/wire")"
 
 # Everything in one Wine prefix and server: the driver runs the installer
 # and starts the window.
