@@ -100,6 +100,7 @@ inline constexpr char DeviceListDescription[] =
     "One row per device: IP address, MAC address, name and product. Enter or a double-click configures the "
     "device; the menu key offers more.";
 inline constexpr char BannerName[] = "Quillmere";
+inline constexpr char NothingFoundHintName[] = "Why no device was found";
 inline constexpr char ProgramIconName[] = "Quillmere icon";
 inline constexpr char AdapterListName[] = "Adapters";
 // %1: the address control's label, %2: which of its four numbers

@@ -97,6 +97,7 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     nothingFoundHint_ = staticText(this, {}, QStringLiteral("nothingFoundHint"), Wrap::Yes);
     nothingFoundHint_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     nothingFoundHint_->setFocusPolicy(Qt::ClickFocus);
+    nothingFoundHint_->setAccessibleName(QString::fromLatin1(texts::NothingFoundHintName));
     nothingFoundHint_->hide();
 
     configureButton_ = windowButton(this, texts::ConfigureButton, "configure");

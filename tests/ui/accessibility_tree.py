@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""Reads the desktop program's accessibility tree through AT-SPI, as a
+screen reader does, in the main window and in every dialog, and fails on a
+control a user can reach that has no name (nor a label that names it).
+
+Usage: accessibility_tree.py main|adapters
+  main      the main window, then About, Set IP Address and, for a device
+            that refuses the default password, Enter Password
+  adapters  the adapter choice that opens first on a host with two adapters
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+TIMEOUT = 20
+problems = []
+
+# Containers of text fields (an address control's four numbers): without a
+# name, a screen reader says "text" for each and nothing of what they are
+# together.
+GROUPS = {"panel", "filler", "frame", "grouping"}
+FIELDS = {"text", "password text", "entry", "spin button"}
+
+
+def wait_for(find, what):
+    end = time.monotonic() + TIMEOUT
+    while time.monotonic() < end:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.1)
+    sys.exit(f"accessibility: {what} did not appear")
+
+
+def program():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name() == "quillmere":
+            return app
+    return None
+
+
+def window(title):
+    app = program()
+    if app is None:
+        return None
+    for i in range(app.get_child_count()):
+        child = app.get_child_at_index(i)
+        if child is not None and child.get_name() == title and showing(child):
+            return child
+    return None
+
+
+def window_starting(prefix):
+    app = program()
+    for i in range(app.get_child_count() if app else 0):
+        child = app.get_child_at_index(i)
+        if child is not None and child.get_name().startswith(prefix) and showing(child):
+            return child
+    return None
+
+
+def showing(node):
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def labelled(node):
+    for relation in node.get_relation_set() or []:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY and relation.get_n_targets() > 0:
+            return True
+    return False
+
+
+def descendants(node):
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def check(title, top):
+    """Every shown control a user can reach, every picture, and every group
+    of reachable controls has a name or a label that names it."""
+    checked = 0
+    for node in descendants(top):
+        if not showing(node):
+            continue
+        role = node.get_role_name()
+        states = node.get_state_set()
+        reachable = states.contains(Atspi.StateType.FOCUSABLE)
+        group = role in GROUPS and any(d.get_role_name() in FIELDS for d in descendants(node))
+        if not (reachable or role in {"image", "icon"} or group):
+            continue
+        checked += 1
+        if not node.get_name().strip() and not labelled(node):
+            problems.append(f"{title}: an unnamed {role}")
+    if checked == 0:
+        problems.append(f"{title}: no control found to check")
+
+
+def press(top, name):
+    for node in descendants(top):
+        if node.get_role_name() == "push button" and node.get_name() == name:
+            Atspi.Action.do_action(node, 0)
+            return
+    sys.exit(f"accessibility: no button {name!r} in {top.get_name()!r}")
+
+
+def gone(title):
+    wait_for(lambda: None if window(title) else True, f"the closing of {title!r}")
+
+
+def main_window_and_dialogs():
+    main = wait_for(lambda: window("Quillmere"), "the main window")
+    # The list is filled by the simulated device's reply.
+    wait_for(lambda: next((n for n in descendants(main) if n.get_role_name() == "table cell"
+                           and n.get_name() == "127.0.5.10"), None), "the device's row")
+    check("main window", main)
+
+    press(main, "Help...")
+    about = wait_for(lambda: window("About Quillmere"), "About Quillmere")
+    check("About Quillmere", about)
+    press(about, "OK")
+    gone("About Quillmere")
+
+    press(main, "Set IP Address...")
+    set_ip = wait_for(lambda: window_starting("Set "), "Set IP Address")
+    check("Set IP Address", set_ip)
+    press(set_ip, "OK")
+    password = wait_for(lambda: window("Enter Password"), "Enter Password")
+    check("Enter Password", password)
+    press(password, "Cancel")
+    gone("Enter Password")
+
+
+def adapter_choice():
+    dialog = wait_for(lambda: window("Choose Adapter for Discovery"), "Choose Adapter for Discovery")
+    check("Choose Adapter for Discovery", dialog)
+    press(dialog, "Cancel")
+
+
+{"main": main_window_and_dialogs, "adapters": adapter_choice}[sys.argv[1]]()
+if problems:
+    sys.exit("accessibility:\n  " + "\n  ".join(problems))
+print("accessibility: every control has a name")
