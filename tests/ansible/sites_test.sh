@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Two sites from one control node: the collection's example playbook and
-# inventory, and quillmere-cli discover --via, over real SSH.
+# Two sites from one control node over real SSH: the collection's example
+# playbook and inventory, then quillmere-cli discover --via.
 #
 # This namespace (run-isolated's) is the control node. Each site is a
 # namespace of its own with an SSH server on a throwaway key and, behind its
@@ -218,5 +218,37 @@ for secret in gate-secret not-the-gate-secret; do
 done
 grep -q -- '^apply .* --password-stdin' "$work/command-lines" ||
     fail "the sites' command lines are not noted: $(cat "$work/command-lines")"
+
+# The same sites without Ansible, merged, with a host that cannot be reached.
+# What reaches the remote shell is checked first, and nothing runs when it is refused.
+refused() {  # WHAT-IT-SAYS ARGUMENTS...
+    local status=0 says=$1
+    shift
+    "$cli" discover "$@" >/dev/null 2>"$work/refused.err" || status=$?
+    [ "$status" -eq 2 ] && [ ! -e "$work/ran" ] && grep -q -e "$says" "$work/refused.err" ||
+        fail "discover $* was not refused (status $status): $(cat "$work/refused.err")"
+}
+refused 'is no host' --via "-oProxyCommand=touch $work/ran"
+refused 'nor an interface name' --via north.example.net --adapter "eth1;touch $work/ran"
+# Every site's host is told its adapter.
+status=0
+"$cli" discover --via north.example.net --via down.example.net --via south.example.net --adapter eth1 \
+    --quiet-wait 300 >"$work/via.out" 2>"$work/via.err" || status=$?
+[ "$status" -eq 1 ] || fail "discover --via with a host down exited with $status, not 1: $(cat "$work/via.err")"
+grep -q '^quillmere-cli: down.example.net: cannot reach it: .*refused' "$work/via.err" ||
+    fail "discover --via did not name the host it could not reach: $(cat "$work/via.err")"
+for row in "north.example.net +10.20.1.21 +00:0A:1B:10:00:01" "south.example.net +10.20.1.22 +00:0A:1B:20:00:02"; do
+    grep -Eq "^$row " "$work/via.out" || fail "discover --via does not list \"$row\": $(cat "$work/via.out")"
+done
+[ "$(grep -c '^Site  *IP Address' "$work/via.out")" -eq 1 ] && [ "$(grep -c example.net "$work/via.out")" -eq 6 ] || fail "discover --via lists other rows: $(cat "$work/via.out")"
+"$cli" discover --via south.example.net --json --adapter eth1 --quiet-wait 300 >"$work/via.json" ||
+    fail "discover --via --json failed: $(cat "$work/via.json")"
+python3 -c '
+import json, sys
+devices = json.load(open(sys.argv[1]))
+assert [d["site"] for d in devices] == ["south.example.net"] * 2, devices
+assert {d["mac"] for d in devices} == {"00:0A:1B:20:00:01", "00:0A:1B:20:00:02"}, devices
+' "$work/via.json" || fail "discover --via --json lists: $(cat "$work/via.json")"
+
 
 echo "sites test: passed in $((SECONDS - started)) s"

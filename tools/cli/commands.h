@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,7 @@ struct DiscoverOptions {
     NetworkOptions network;
     OutputOptions output;
     int watchSeconds = 0;  // 0: one discovery, then the list
+    std::vector<std::string> via;  // hosts that run the discovery instead, over ssh
 };
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options);
 int runDiscover(const DiscoverOptions& options);

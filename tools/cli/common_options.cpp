@@ -81,13 +81,26 @@ CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std
     return command.add_option(name, value, description)->required()->type_name("");
 }
 
-CLI::Validator adapterValidator()
+// An adapter another host is told of: an address, "all", or a name of
+// letters, digits and . _ : - (its shell reads it).
+std::string notARemoteAdapter(const std::string& text)
+{
+    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789._:-") == std::string::npos;
+    return plain && text.front() != '-' ? std::string()
+                                        : "\"" + escapeControls(text) + "\" is neither an IPv4 address nor an "
+                                          "interface name (letters, digits and . _ : - only)";
+}
+
+CLI::Validator adapterValidator(const CLI::App& command, const char* remoteOption)
 {
     return CLI::Validator(
-        [](std::string& text) {
+        [&command, remoteOption](std::string& text) {
             InputError error;
             if (text == AllAdapters || platform::networkOrderFromDottedQuad(text, &error))
                 return std::string();
+            if (remoteOption && command.count(remoteOption) > 0)
+                return notARemoteAdapter(text);
             // Digits and dots only: an address with a typing mistake, not a name.
             if (text.find_first_not_of("0123456789.") == std::string::npos)
                 return describeInputError("", text, error);
@@ -106,13 +119,13 @@ CLI::Validator adapterValidator()
         "", "ADDRESS or INTERFACE");
 }
 
-void addAdapterOption(CLI::App& command, NetworkOptions& options)
+void addAdapterOption(CLI::App& command, NetworkOptions& options, const char* remoteOption)
 {
     command.add_option("--adapter", options.adapter,
                        "The adapter that faces the devices: its local IPv4 address, or its interface name (its "
                        "first IPv4 address is used), or \"all\" to search every adapter at once, each device then "
                        "reached through the adapter it answered on; without it the system chooses")
-        ->transform(adapterValidator())
+        ->transform(adapterValidator(command, remoteOption))
         ->type_name("ADAPTER");
 }
 

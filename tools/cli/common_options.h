@@ -48,7 +48,9 @@ std::string notADeviceAddress(const std::string& text);
 CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std::string& value,
                                  const std::string& description);
 
-void addAdapterOption(CLI::App& command, NetworkOptions& options);
+// With `remoteOption` given on the command line, the adapter is other hosts'
+// (discover --via): it is checked for its form only and passed on as typed.
+void addAdapterOption(CLI::App& command, NetworkOptions& options, const char* remoteOption = nullptr);
 void addVerboseOption(CLI::App& command, NetworkOptions& options);
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options);
 void addMaxWaitOption(CLI::App& command, NetworkOptions& options);

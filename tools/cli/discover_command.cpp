@@ -11,6 +11,7 @@
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/listing_output.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/remote_discovery.h"
 #include "tools/cli/terminal.h"
 
 namespace quillmere::cli {
@@ -100,7 +101,8 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
                     "second. No device answering is not an error: the list is empty and the exit status 0, "
                     "with a hint on standard error why (on a terminal, or with --verbose). A request that "
                     "cannot be sent exits with status 6.\n"
-                    "Example: quillmere-cli discover --json");
+                    "Examples: quillmere-cli discover --json\n"
+                    "          quillmere-cli discover --via north.example.net --via south.example.net");
     addJsonOption(*command, options.output,
                   "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
                   "auxText, productText, subnetMask, gateway, adapter (the local address the reply came in on) and "
@@ -110,8 +112,18 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
                         "redraw the list in place, marking the devices that were not there at first; Ctrl+C ends")
         ->check(CLI::Range(1, 3600).description(""))
         ->type_name("SECONDS");
+    command->add_option("--via", options.via,
+                        "Run the discovery on HOST instead, over ssh (with the user's ssh configuration, asking "
+                        "nothing), where quillmere-cli is installed; repeated, on every HOST at once, merged into "
+                        "one list with a Site column first (a site key in JSON). A host that cannot be listed is "
+                        "named on standard error and the others are listed all the same; the exit status is then 1. "
+                        "--adapter and the waits are the hosts'")
+        ->check(CLI::Validator([](std::string& host) { return notAHost(host); }, "", "HOST"))
+        ->type_name("HOST")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     addQuietOption(*command, options.output);
-    addAdapterOption(*command, options.network);
+    addAdapterOption(*command, options.network, "--via");
     addQuietWaitOption(*command, options.network);
     addMaxWaitOption(*command, options.network);
     addVerboseOption(*command, options.network);
@@ -122,6 +134,10 @@ int runDiscover(const DiscoverOptions& options)
 {
     startOutput(options.output);
     if (options.watchSeconds > 0) {
+        if (!options.via.empty()) {
+            reportError("--watch redraws this host's list; with --via, run discover --via repeatedly instead");
+            return ExitUsage;
+        }
         if (options.output.json || !isTerminal(Stream::Output)) {
             reportError("--watch redraws the list on a terminal; in a script or with --json, run discover "
                         "repeatedly instead");
@@ -129,6 +145,8 @@ int runDiscover(const DiscoverOptions& options)
         }
         return watch(options);
     }
+    if (!options.via.empty())
+        return runDiscoverVia(options);
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;

@@ -1,7 +1,6 @@
 #include "tools/cli/listing_output.h"
 
 #include <algorithm>
-#include <array>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +14,6 @@ namespace quillmere::cli {
 
 namespace {
 
-constexpr std::size_t Columns = ColumnCount + 1;  // as an index type, with the adapter's
 constexpr const char* ColumnGap = "  ";
 constexpr const char* AdapterHeading = "Adapter";
 
@@ -30,30 +28,52 @@ bool showsAdapterColumn(const std::vector<DeviceView>& devices)
     });
 }
 
-std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withAdapter)
+std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
 {
-    if (devices.empty())
-        return std::string(texts::NothingFound) + "\n";
-    const std::size_t columns = withAdapter ? Columns : Columns - 1;
-    std::vector<std::array<std::string, Columns>> rows;
-    rows.push_back({texts::ColumnHeadings[ColumnAddress], texts::ColumnHeadings[ColumnMac],
-                    texts::ColumnHeadings[ColumnName], texts::ColumnHeadings[ColumnProduct], AdapterHeading});
-    for (const DeviceView& d : devices)
-        rows.push_back({d.ip, d.mac, escapeControls(d.name), escapeControls(d.product), d.adapter});
-    std::array<std::size_t, Columns> widths{};
-    for (const auto& row : rows)
-        for (std::size_t c = 0; c < columns; ++c)
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], displayLength(row[c]));
+    }
     std::string out;
     for (const auto& row : rows) {
-        for (std::size_t c = 0; c < columns; ++c) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
             out += row[c];
-            if (c + 1 < columns)
+            if (c + 1 < row.size())
                 out += std::string(widths[c] - displayLength(row[c]), ' ') + ColumnGap;
         }
         out += '\n';
     }
     return out;
+}
+
+std::vector<std::string> deviceColumnHeadings(bool withAdapter)
+{
+    std::vector<std::string> headings{texts::ColumnHeadings[ColumnAddress], texts::ColumnHeadings[ColumnMac],
+                                      texts::ColumnHeadings[ColumnName], texts::ColumnHeadings[ColumnProduct]};
+    if (withAdapter)
+        headings.emplace_back(AdapterHeading);
+    return headings;
+}
+
+std::vector<std::string> deviceColumns(const DeviceView& device, bool withAdapter)
+{
+    std::vector<std::string> columns{device.ip, device.mac, escapeControls(device.name),
+                                     escapeControls(device.product)};
+    if (withAdapter)
+        columns.push_back(escapeControls(device.adapter));
+    return columns;
+}
+
+std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withAdapter)
+{
+    if (devices.empty())
+        return std::string(texts::NothingFound) + "\n";
+    std::vector<std::vector<std::string>> rows{deviceColumnHeadings(withAdapter)};
+    for (const DeviceView& device : devices)
+        rows.push_back(deviceColumns(device, withAdapter));
+    return alignedTable(rows);
 }
 
 std::string formatDeviceJson(const std::vector<DeviceRecord>& devices)

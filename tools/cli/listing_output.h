@@ -16,6 +16,14 @@ std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withA
 // or the devices answered on more than one.
 bool showsAdapterColumn(const std::vector<DeviceView>& devices);
 
+// The headings of that table, and one device's row of it.
+std::vector<std::string> deviceColumnHeadings(bool withAdapter = false);
+std::vector<std::string> deviceColumns(const DeviceView& device, bool withAdapter = false);
+
+// Rows of texts (already escaped for a terminal) in columns as wide as their
+// widest text, two spaces apart.
+std::string alignedTable(const std::vector<std::vector<std::string>>& rows);
+
 // One JSON array of deviceJson objects, in the order given.
 std::string formatDeviceJson(const std::vector<DeviceRecord>& devices);
 

@@ -36,6 +36,7 @@ _quillmere_cli()
                 # The host's own IPv4 addresses and the names of their interfaces.
                 COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4, $2 }')" -- "$cur"))
                 return ;;
+            HOST) _known_hosts_real -- "$cur"; return ;;   # as ssh knows them
             ?*) return ;;
         esac
     fi
