@@ -33,6 +33,8 @@ inline constexpr char NotSent[] = "not-sent";           // skipped by a rule, a 
 inline constexpr char NotFound[] = "not-found";         // did not answer the discovery
 inline constexpr char NotConfirmed[] = "not-confirmed"; // took the change, but is not seen at its new settings
 inline constexpr char NotAnswering[] = "not-answering"; // its page does not answer afterwards
+inline constexpr char RestartUnconfirmed[] = "restart-unconfirmed"; // has the settings; its restart not confirmed
+inline constexpr char Unconfirmed[] = "unconfirmed";    // neither a reply nor a search says whether it took them
 } // namespace words
 
 // "ok", "no-reply", "network-failure", "bad-reply", "refused".

@@ -12,7 +12,7 @@
 namespace quillmere {
 
 // The steps of a flow that wait on the network or the clock.
-enum class FlowStep { Exchange, Settle, Probe };
+enum class FlowStep { Exchange, Search, Settle, Probe };
 
 // What a flow asks of the program that runs it: the window, the command line
 // or a test. Every call comes on the thread that started the flow.
@@ -68,15 +68,27 @@ struct SetAddressRequest {
     bool probe = true;  // afterwards, wait for the device to answer at its new address
 };
 
+// What a change came to, also when a reply to it was lost on the way.
+enum class ChangeOutcome {
+    Set,                    // the device confirmed the settings, and its restart when one was asked for
+    SetRestartUnconfirmed,  // the device has the settings; no reply confirmed its restart
+    NotSet,                 // it refused them, or it answers the search with its old settings
+    Unknown,                // no reply confirmed them and it did not answer the search afterwards
+};
+
 struct SetAddressOutcome {
     PasswordedOutcome exchanges;
+    ChangeOutcome change = ChangeOutcome::NotSet;
     std::optional<bool> answers;  // whether the device answers on the web port; none when not probed
 };
 
 // Gives a device its address: the settings with the passwords as
-// exchangeWithPasswords tries them; once the device took them, the settle
-// pause and, when wanted, the probe of the new address. Requests and probe go
-// through the adapter the device answered on (routeToDevice).
+// exchangeWithPasswords tries them. When no reply confirmed the settings, the
+// device is looked for by its MAC (a Search step): one that answers with the
+// new settings took them, and is then asked to restart when that was wanted.
+// Once the device has the settings, the settle pause and, when wanted, the
+// probe of the new address. Requests and probe go through the adapter the
+// device answered on (routeToDevice).
 SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& host);
 
 // After a change the device confirmed at its new address: a fresh discovery,

@@ -67,6 +67,15 @@ inline constexpr char SetIpFailed[] =
 // %1: the error code, %2: the device's message
 inline constexpr char SetIpRefused[] = "Failed to set IP address. Error code: %1\nMessage from device: %2";
 
+// The device's reply to the change or to its restart was lost on the way.
+inline constexpr char RestartUnconfirmed[] =
+    "The device took its new IP address, but did not confirm that it restarted.\n\nIf it does not answer at its new "
+    "address, restart it by hand: switch it off and on again.";
+inline constexpr char ChangeUnconfirmed[] =
+    "The device did not confirm its new IP address, and it did not answer when it was looked for afterwards, so it "
+    "is not known whether it took the address.\n\nPress Refresh to look for it again: if it is listed with its "
+    "old address, set the address again.";
+
 // %1: the soft address rules the settings break, one per line
 inline constexpr char SendAnyway[] = "%1\n\nSend these settings anyway?";
 

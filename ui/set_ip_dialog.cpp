@@ -170,15 +170,24 @@ std::optional<bool> SetIpDialog::applySettings()
     WindowFlowHost host(this, targetDevice_);
     const SetAddressOutcome outcome = setDeviceAddress(request, host);
     const ExchangeResult result = outcome.exchanges.result();
-    applySucceeded_ = result == ResultOk;
-    if (result == ResultRefused) {
-        // Refused twice; once only means the user cancelled the password.
-        if (outcome.exchanges.retried())
+    applySucceeded_ = outcome.change == ChangeOutcome::Set || outcome.change == ChangeOutcome::SetRestartUnconfirmed;
+    switch (outcome.change) {
+    case ChangeOutcome::Set:
+        break;
+    case ChangeOutcome::SetRestartUnconfirmed:
+        showProgramMessage(this, QString::fromLatin1(texts::RestartUnconfirmed));
+        break;
+    case ChangeOutcome::Unknown:
+        showProgramMessage(this, QString::fromLatin1(texts::ChangeUnconfirmed));
+        break;
+    case ChangeOutcome::NotSet:
+        if (result != ResultRefused)
+            showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
+        else if (outcome.exchanges.retried())  // refused once only: the user cancelled the password
             showProgramMessage(this, QString::fromLatin1(texts::SetIpRefused)
                                          .arg(QString::number(static_cast<int>(result)),
                                               deviceText(outcome.exchanges.last().deviceMessage.data())));
-    } else if (result != ResultOk) {
-        showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
+        break;
     }
     return outcome.answers;
 }

@@ -89,15 +89,25 @@ std::optional<bool> applySettings(HWND dialog, SetIpState& state)
     WindowFlowHost host(dialog);
     const SetAddressOutcome outcome = setDeviceAddress(request, host);
     const ExchangeResult result = outcome.exchanges.result();
-    state.result.applySucceeded = result == ResultOk;
-    if (result == ResultRefused) {
-        // Refused twice; once only means the user cancelled the password.
-        if (outcome.exchanges.retried())
+    state.result.applySucceeded =
+        outcome.change == ChangeOutcome::Set || outcome.change == ChangeOutcome::SetRestartUnconfirmed;
+    switch (outcome.change) {
+    case ChangeOutcome::Set:
+        break;
+    case ChangeOutcome::SetRestartUnconfirmed:
+        showProgramMessage(dialog, texts::RestartUnconfirmed);
+        break;
+    case ChangeOutcome::Unknown:
+        showProgramMessage(dialog, texts::ChangeUnconfirmed);
+        break;
+    case ChangeOutcome::NotSet:
+        if (result != ResultRefused)
+            showProgramMessage(dialog, fillIn(texts::SetIpFailed, {std::to_string(static_cast<int>(result))}));
+        else if (outcome.exchanges.retried())  // refused once only: the user cancelled the password
             showProgramMessage(dialog, fillIn(texts::SetIpRefused,
                                               {std::to_string(static_cast<int>(result)),
                                                shownDeviceText(outcome.exchanges.last().deviceMessage.data())}));
-    } else if (result != ResultOk) {
-        showProgramMessage(dialog, fillIn(texts::SetIpFailed, {std::to_string(static_cast<int>(result))}));
+        break;
     }
     return outcome.answers;
 }

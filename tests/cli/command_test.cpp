@@ -203,17 +203,19 @@ TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), sent + 1);
 }
 
-TEST_F(CliCommandTest, SetIpReportsNoReplyAndAnUnknownDevice)
+TEST_F(CliCommandTest, SetIpReportsALateDeviceAsItIsAndAnUnknownDevice)
 {
     SimDevice slow = simDevice(1, "127.0.5.10");
     slow.replyDelayMs = 700;  // seen by a 1-second discovery, too late for a 200 ms reply wait
     startDevices({slow});
 
+    // It took the settings: the search finds it with them, and its restart is asked for.
     const CliRun late = cli({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--reply-wait",
-                             "200"});
-    EXPECT_EQ(late.exitCode, 1) << late.err;
-    EXPECT_TRUE(contains(late.err, "no reply (error code 1)")) << late.err;
-    EXPECT_EQ(simulator_->requestCount(RebootRequest), 0u);
+                             "200", "--no-probe"});
+    EXPECT_EQ(late.exitCode, 11) << late.err;
+    EXPECT_TRUE(contains(late.err, "took the settings but did not confirm its restart")) << late.err;
+    EXPECT_FALSE(contains(late.err, "firmware")) << late.err;
+    EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);
 
     const CliRun unknown = cli(with({"set-ip", "02:00:00:00:00:09", "127.0.5.20", "255.0.0.0", "0.0.0.0"}));
     EXPECT_EQ(unknown.exitCode, 5);

@@ -190,7 +190,6 @@ TEST_F(SetDeviceAddress, NothingFollowsAChangeNotTakenOrNotToBeProbed)
         ExchangeResult result;
     } cases[] = {
         {"taken, no probe wanted", {ResultFlagAccepted}, false, ResultOk},
-        {"no reply", {}, true, ResultNoReply},
         {"refused, no password to be had", {ResultFlagRefused}, true, ResultRefused},
     };
     for (const auto& c : cases) {
@@ -201,6 +200,89 @@ TEST_F(SetDeviceAddress, NothingFollowsAChangeNotTakenOrNotToBeProbed)
         EXPECT_FALSE(outcome.answers) << c.what;
         EXPECT_EQ(host.steps, std::vector<FlowStep>{FlowStep::Exchange}) << c.what;
         EXPECT_FALSE(host.takenAfter) << c.what;
+    }
+}
+
+// A device behind the recording fake that acts on every request it gets,
+// whose replies may be lost on the way back.
+class LostReplies : public SetDeviceAddress {
+protected:
+    struct Device {
+        bool takesSettings = true;
+        bool changeReplyLost = false;
+        bool restartReplyLost = false;
+        bool answersSearch = true;
+    };
+
+    void behaveAs(Device device)
+    {
+        state = devsim::SimDevice{};
+        state.mac = SetDeviceAddress::Device;
+        state.ipAddress = 0x0500000Au;
+        restarts = 0;
+        network.answer = [this, device](std::span<const std::uint8_t> sent) {
+            const auto parsed = devsim::parseRequest(sent);
+            const auto* request = std::get_if<devsim::ParsedRequest>(&parsed);
+            std::vector<test::Datagram> replies;
+            if (!request)
+                return replies;
+            if (request->type == DiscoveryRequest && device.answersSearch)
+                replies.push_back(devsim::encodeDiscoveryReply(state));
+            if (request->type == NetConfigRequest) {
+                if (device.takesSettings) {
+                    state.ipAddress = request->ipAddress;
+                    state.subnetMask = request->subnetMask;
+                    state.gateway = request->gateway;
+                }
+                if (!device.changeReplyLost)
+                    replies.push_back(devsim::encodeResultReply(NetConfigReply, state.mac, ResultFlagAccepted, ""));
+            }
+            if (request->type == RebootRequest) {
+                ++restarts;
+                if (!device.restartReplyLost)
+                    replies.push_back(devsim::encodeResultReply(RebootReply, state.mac, ResultFlagAccepted, ""));
+            }
+            return replies;
+        };
+    }
+
+    devsim::SimDevice state;
+    int restarts = 0;
+};
+
+TEST_F(LostReplies, AChangeWithoutAConfirmedEndIsLookedForByMacAndReportedAsItIs)
+{
+    using S = FlowStep;
+    const struct {
+        const char* what;
+        Device device;
+        bool restart;
+        ChangeOutcome change;
+        int restarts;
+        std::vector<FlowStep> steps;
+    } cases[] = {
+        {"all confirmed", {}, true, ChangeOutcome::Set, 1, {S::Exchange, S::Settle, S::Probe}},
+        {"the restart's reply lost", {.restartReplyLost = true}, true, ChangeOutcome::SetRestartUnconfirmed, 1,
+         {S::Exchange, S::Settle, S::Probe}},
+        {"the change's reply lost, found set, then restarted", {.changeReplyLost = true}, true, ChangeOutcome::Set, 1,
+         {S::Exchange, S::Search, S::Exchange, S::Settle, S::Probe}},
+        {"the change's reply lost, found set, no restart asked", {.changeReplyLost = true}, false,
+         ChangeOutcome::Set, 0, {S::Exchange, S::Search, S::Settle, S::Probe}},
+        {"both replies lost", {.changeReplyLost = true, .restartReplyLost = true}, true,
+         ChangeOutcome::SetRestartUnconfirmed, 1, {S::Exchange, S::Search, S::Exchange, S::Settle, S::Probe}},
+        {"no reply, found with its old settings", {.takesSettings = false, .changeReplyLost = true}, true,
+         ChangeOutcome::NotSet, 0, {S::Exchange, S::Search}},
+        {"no reply, and not found", {.changeReplyLost = true, .answersSearch = false}, true, ChangeOutcome::Unknown,
+         0, {S::Exchange, S::Search}},
+    };
+    for (const auto& c : cases) {
+        behaveAs(c.device);
+        FlowRecorder host(std::nullopt);
+        const SetAddressOutcome outcome = setDeviceAddress({Settings, "site", c.restart, true}, host);
+        EXPECT_EQ(outcome.change, c.change) << c.what;
+        EXPECT_EQ(restarts, c.restarts) << c.what;
+        EXPECT_EQ(host.steps, c.steps) << c.what;
+        EXPECT_EQ(host.takenAfter.has_value(), c.steps.back() == S::Probe) << c.what;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
+#include "ui/app_texts.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
@@ -346,7 +347,8 @@ TEST_F(DeviceActionsTest, AddressRulesAreCheckedBeforeAnythingIsSent)
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.21"));
 }
 
-TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)
+// No reply, and the search for the device afterwards finds none either.
+TEST_F(DeviceActionsTest, NoReplyAndNoDeviceFoundSaysItIsNotKnownWithoutAskingForAPassword)
 {
     start({simDevice(1, "127.0.5.10")});
     // A device the simulator does not know never answers.
@@ -362,8 +364,7 @@ TEST_F(DeviceActionsTest, NoReplyShowsTheErrorCodeWithoutAskingForAPassword)
     QTest::mouseClick(button("setIp"), Qt::LeftButton);
     EXPECT_TRUE(script.done());
     ASSERT_EQ(script.texts().size(), 1u);
-    EXPECT_EQ(script.texts()[0], "Failed to set IP address.\n\nThe device may not support remote ip setting.  "
-                                 "Upgrade firmware and try again.\n\nError code: 1");
+    EXPECT_EQ(script.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
 }
 
 TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)

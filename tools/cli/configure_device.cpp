@@ -61,6 +61,10 @@ public:
         if (step == FlowStep::Probe && probe_) {
             const Countdown countdown(probe_->progressPrefix, address_, timing().probeLimit);
             work();
+        } else if (step == FlowStep::Search) {
+            showProgress("No reply confirmed the change: looking for " + macText(mac_) + " \u2026");
+            work();
+            clearProgress();
         } else {
             work();
         }
@@ -105,6 +109,7 @@ ConfigureOutcome configureDevice(const NetConfigSettings& settings, bool rebootA
     const SetAddressRequest request{settings, passwords.defaultPassword(), rebootAfterwards, probe != nullptr};
     const SetAddressOutcome flowed = setDeviceAddress(request, host);
     ConfigureOutcome outcome = outcomeOf(flowed.exchanges, host);
+    outcome.change = flowed.change;
     outcome.answers = flowed.answers;
     return outcome;
 }
@@ -141,6 +146,21 @@ FailureReport failureReport(const ConfigureOutcome& outcome)
             report.exitStatus = ExitUsage;
     }
     return report;
+}
+
+std::optional<FailureReport> unconfirmedReport(ChangeOutcome change)
+{
+    if (change == ChangeOutcome::SetRestartUnconfirmed)
+        return FailureReport{"the device took the settings but did not confirm its restart; if it does not answer "
+                             "at its new address, restart it by hand (switch it off and on again)",
+                             ExitRestartUnconfirmed};
+    if (change == ChangeOutcome::Unknown)
+        return FailureReport{"no reply confirmed the change, and the device did not answer when it was looked for "
+                             "afterwards: whether it took the settings is not known; run '" +
+                                 std::string(ProgramName) +
+                                 " discover' to look for it, and set it again if it still has its old address",
+                             ExitUnconfirmed};
+    return std::nullopt;
 }
 
 std::string resultText(ExchangeResult result)

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "discovery/set_address_flow.h"
 #include "protocol/exchange_result.h"
 #include "protocol/message.h"
 #include "tools/cli/common_options.h"
@@ -36,7 +37,8 @@ private:
 };
 
 struct ConfigureOutcome {
-    ExchangeResult result = ResultOk;
+    ExchangeResult result = ResultOk;          // the last exchange's
+    ChangeOutcome change = ChangeOutcome::Set;  // what the settings came to (configureDevice only)
     std::string deviceMessage;                 // the refusing device's own words, decoded; may be empty
     const PasswordEntry* password = nullptr;   // set when a password was needed but none could be had
     std::optional<bool> answers;               // the probe afterwards; none when not probed
@@ -69,6 +71,11 @@ struct FailureReport {
     int exitStatus;
 };
 FailureReport failureReport(const ConfigureOutcome& outcome);
+
+// For a change whose end no reply confirmed (the device has the settings but
+// did not confirm its restart; or it is not known whether it took them): its
+// exit status and what the user can do; none for any other change.
+std::optional<FailureReport> unconfirmedReport(ChangeOutcome change);
 
 // "no reply", "refused" ... for outcome lines.
 std::string resultText(ExchangeResult result);

@@ -16,6 +16,8 @@ inline constexpr int ExitNotAnswering = 7;   // done, but the device does not an
 inline constexpr int ExitNotConfirmed = 8;   // the device took the settings, but does not answer the discovery at them
 inline constexpr int ExitOutputFailed = 9;   // what the command wrote (standard output, its record) could not all be written
 inline constexpr int ExitOutOfMemory = 10;   // the system had no more memory to give
+inline constexpr int ExitRestartUnconfirmed = 11;  // set, but no reply confirmed the device's restart
+inline constexpr int ExitUnconfirmed = 12;   // no reply confirmed the change, nor did a search: not known whether set
 
 // The exit status for an exchange's result.
 int exitStatusFor(ExchangeResult result);

@@ -60,7 +60,9 @@ int main(int argc, char** argv)
     app.footer("Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
                "sent), 3 bad reply, 4 refused, 5 no such device, 6 network failure, 7 done but the device does "
                "not answer on port 80 afterwards, 8 set but the device does not answer the discovery at its new settings, "
-               "9 the output or the record could not be written, 10 out of memory. Run '" + std::string(ProgramName) +
+               "9 the output or the record could not be written, 10 out of memory, 11 set but the device did not "
+               "confirm its restart, 12 not known whether the device took the settings. Run '" +
+               std::string(ProgramName) +
                " COMMAND --help' for a command's options.");
 
     if (argc < 2) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "discovery/change_record.h"
 #include "discovery/device_json.h"
 #include "discovery/device_text.h"
 #include "tools/cli/exit_codes.h"
@@ -13,9 +14,10 @@ namespace quillmere::cli {
 
 namespace {
 
-constexpr std::array<const char*, 11> ResultNames = {
+constexpr std::array<const char*, 13> ResultNames = {
     "ok",        "no-reply",        "not-sent",      "bad-reply",     "refused",      "not-found",
-    "network-failure", "not-answering", "not-confirmed", "output-failed", "out-of-memory"};
+    "network-failure", "not-answering", "not-confirmed", "output-failed", "out-of-memory",
+    words::RestartUnconfirmed, words::Unconfirmed};
 
 } // namespace
 

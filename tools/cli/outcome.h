@@ -21,7 +21,8 @@ struct DeviceOutcome {
 
 // "ok", "no-reply", "not-sent", "bad-reply", "refused", "not-found",
 // "network-failure", "not-answering", "not-confirmed", "output-failed",
-// "out-of-memory": the exit status as a word.
+// "out-of-memory", "restart-unconfirmed", "unconfirmed": the exit status as
+// a word.
 std::string resultName(int exitStatus);
 
 // {"mac", "address", "result", "exitStatus", "message", "deviceMessage"}, led by "line" for apply.

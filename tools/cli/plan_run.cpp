@@ -166,7 +166,14 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
     showProgress(progress);
     const ConfigureOutcome configured = configureDevice(settings, device->ipAddress != 0, run.passwords);
     addStep(result, "set", exchangeResultWord(configured.result));
-    if (configured.result != ResultOk) {
+    // A change whose reply was lost has been looked for already; what is not
+    // known is said so. One found set, its restart confirmed or not, is
+    // confirmed below like any other: seen at its new settings, it is done.
+    if (configured.change == ChangeOutcome::Unknown) {
+        const auto report = unconfirmedReport(configured.change);
+        return ended(result, report->exitStatus, words::Unconfirmed, report->message);
+    }
+    if (configured.change == ChangeOutcome::NotSet) {
         const FailureReport report = failureReport(configured);
         std::string message = report.message;
         result.record.deviceMessage = configured.deviceMessage;

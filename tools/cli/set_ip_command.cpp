@@ -144,27 +144,39 @@ int runSetIp(const SetIpOptions& options)
                                   }};
     const ConfigureOutcome configured =
         configureDevice(settings, rebootAfterwards, *passwords, probe ? &probing : nullptr);
-    if (configured.result != ResultOk) {
+    if (configured.change == ChangeOutcome::NotSet) {
         const FailureReport report = failureReport(configured);
         outcome.exitStatus = report.exitStatus;
         outcome.message = "failed to set the IP address of " + outcome.mac + ": " + report.message;
+        // Only a device that answered the search with its old settings gets here without a refusal.
+        if (configured.result == ResultNoReply)
+            outcome.message += "; it still has its old settings";
         if (configured.result == ResultNoReply || configured.result == ResultBadReply)
             outcome.message += "; the device may not support remote IP setting: upgrade its firmware and try again";
         outcome.deviceMessage = configured.deviceMessage;
+        return reportOutcome(outcome, options.output.json);
+    }
+    const auto unconfirmed = unconfirmedReport(configured.change);
+    if (configured.change == ChangeOutcome::Unknown) {
+        outcome.exitStatus = unconfirmed->exitStatus;
+        outcome.message = outcome.mac + ": " + settingsText(settings) + ": " + unconfirmed->message;
         return reportOutcome(outcome, options.output.json);
     }
 
     outcome.message = setText;
     if (settings.ipAddress == 0 && !options.noProbe)
         outcome.message += " The device has no IP address now, so it is not probed.";
-    if (!probe)
-        return reportOutcome(outcome, options.output.json);
-    if (configured.answers == true) {
+    if (probe && configured.answers == true) {
         const std::string answers = "The device answers at " + devicePageUrl(settings.ipAddress);
         outcome.message = options.output.json ? outcome.message + " " + answers : answers;
-    } else {
+    } else if (probe) {
         outcome.exitStatus = ExitNotAnswering;
         outcome.message = "the settings were set, but " + notRespondingText(settings.ipAddress);
+    }
+    if (unconfirmed) {
+        // Before the probe's words: the restart is what the user has to see to.
+        outcome.exitStatus = unconfirmed->exitStatus;
+        outcome.message = outcome.mac + ": " + unconfirmed->message + ". " + outcome.message;
     }
     return reportOutcome(outcome, options.output.json);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+#include "protocol/device_record.h"
+#include "protocol/message.h"
+
+namespace quillmere {
+
+// Looks for the device with `mac` with a discovery of its own: the device
+// table is emptied first, so that only an answer to this search counts. The
+// device's record as it answered, or none when it did not answer. Runs on any
+// thread; takes the table lock as a discovery cycle does.
+std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac);
+
+} // namespace quillmere
