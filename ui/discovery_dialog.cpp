@@ -136,7 +136,8 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     // Where the user left it; the first time, centred.
     if (const auto placement = storedWindowPlacement(profile_)) {
         resize(placement->size());
-        move(placement->topLeft());
+        if (windowPositionsKnown())
+            move(placement->topLeft());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

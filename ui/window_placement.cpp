@@ -48,8 +48,20 @@ std::optional<QRect> storedWindowPlacement(Profile& profile)
     return placement;
 }
 
-void storeWindowPlacement(Profile& profile, const QRect& placement)
+bool windowPositionsKnown()
 {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void storeWindowPlacement(Profile& profile, const QRect& shown, bool positionKnown)
+{
+    QRect placement = shown;
+    if (!positionKnown) {
+        if (const auto before = storedWindowPlacement(profile))
+            placement.moveTopLeft(before->topLeft());
+        else if (const QScreen* screen = QGuiApplication::primaryScreen())
+            placement.moveCenter(screen->availableGeometry().center());
+    }
     const QString text = QStringLiteral("%1,%2,%3,%4")
                              .arg(placement.left())
                              .arg(placement.top())

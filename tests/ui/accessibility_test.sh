@@ -2,10 +2,12 @@
 # The desktop program's accessibility tree as a screen reader reads it
 # (AT-SPI), on a session bus of the test's own, on a display of its own,
 # with a simulated device in the test's private network namespace.
-# Usage: accessibility_test.sh QUILLMERE QUILLMERE_DEVSIM
+# Usage: accessibility_test.sh QUILLMERE QUILLMERE_DEVSIM [x11|wayland]
+# wayland runs the window on Qt's Wayland platform under a headless weston
+# instead of on Xvfb: it must start, list the device and open every dialog.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-program=$1 devsim=$2
+program=$1 devsim=$2 display=${3:-x11}
 
 if [ -z "${QUILLMERE_A11Y_INSIDE:-}" ]; then
     for tool in dbus-run-session xvfb-run /usr/libexec/at-spi-bus-launcher; do
@@ -13,6 +15,10 @@ if [ -z "${QUILLMERE_A11Y_INSIDE:-}" ]; then
     done
     /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' \
         || { echo "accessibility test: python3-pyatspi is missing (scripts/setup)" >&2; exit 1; }
+    if [ "$display" = wayland ]; then
+        command -v weston >/dev/null || { echo "accessibility test: weston is missing (scripts/setup)" >&2; exit 1; }
+        exec env QUILLMERE_A11Y_INSIDE=1 dbus-run-session -- "$0" "$@"
+    fi
     exec env QUILLMERE_A11Y_INSIDE=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         dbus-run-session -- "$0" "$@"
 fi
@@ -28,6 +34,22 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+if [ "$display" = wayland ]; then
+    # A compositor of the test's own, its socket in a runtime folder of its own.
+    # Qt 6.4's Wayland text input dereferences the seat's keyboard, which a
+    # headless weston has none of: the compose input method instead.
+    export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=wayland-quillmere QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose
+    unset DISPLAY
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
+        kill -0 "${pids[-1]}" 2>/dev/null || { cat "$work/weston.log" >&2; exit 1; }
+        sleep 0.05
+    done
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "accessibility test: weston did not start" >&2; exit 1; }
+fi
 
 # A device that refuses the default password, so that Enter Password comes up.
 cat >"$work/devices.json" <<'JSON'
@@ -44,12 +66,15 @@ run() {
     /usr/bin/python3 "$here/accessibility_tree.py" "$1" || status=$?
     kill "$shown" 2>/dev/null || true
     wait "$shown" 2>/dev/null || true
-    # A sanitizer build reports while the program runs, which the kill ends.
-    ! grep -qE 'Sanitizer|runtime error' "$work/program.log" || status=1
+    # A sanitizer build reports while the program runs, which the kill ends;
+    # without Qt's Wayland plugin Qt falls back or stops with a warning.
+    ! grep -qE 'Sanitizer|runtime error|qt.qpa.plugin|Could not load the Qt platform plugin' "$work/program.log" \
+        || status=1
     [ "$status" -eq 0 ] || { sed 's/^/quillmere: /' "$work/program.log" >&2; exit "$status"; }
 }
 
 run main
+[ "$display" = x11 ] || exit 0
 # Two adapters with a link: the adapter choice opens before the main window.
 for number in 1 2; do
     ip link add "a11y$number" type veth peer name "a11y${number}p"

@@ -8,6 +8,7 @@
 #include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/discovery_dialog.h"
+#include "ui/window_placement.h"
 
 namespace quillmere {
 namespace {
@@ -51,6 +52,22 @@ TEST_F(WindowPlacementTest, ReopensWhereTheUserLeftIt)
     auto second = open();
     EXPECT_EQ(second->pos(), QPoint(25, 35));
     EXPECT_EQ(second->size(), designed + QSize(40, 30));
+}
+
+// Where the window system gives no positions (Wayland), only the size is
+// stored anew: the place stays the one before, or the screen's centre.
+TEST_F(WindowPlacementTest, WithoutKnownPositionsOnlyTheSizeIsNew)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    storeWindowPlacement(profile, QRect(-3, -30, 700, 500), false);
+    const auto first = storedWindowPlacement(profile);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), QSize(700, 500));
+    EXPECT_LE((first->center() - centre).manhattanLength(), 2);
+
+    profile.writeString(SettingsSection, WindowPlacementEntry, "25,35,640,480");
+    storeWindowPlacement(profile, QRect(-3, -30, 800, 600), false);
+    EXPECT_EQ(profile.readString(SettingsSection, WindowPlacementEntry, ""), "25,35,800,600");
 }
 
 // A placement that cannot be used (hand-edited, or from a screen that is no
