@@ -9,6 +9,7 @@
 
 #include "tests/support/burst.h"
 #include "tests/support/isolation.h"
+#include "tools/devsim/device_config.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     std::vector<int> counts = {1000, 5000};
     int runs = 3;
     std::optional<int> rmemMax;
-    app.add_option("--devices", counts, "Device counts to measure")->check(CLI::Range(1, 65535));
+    app.add_option("--devices", counts, "Device counts to measure")->check(CLI::Range(1, quillmere::devsim::MostGeneratedDevices));
     app.add_option("--runs", runs, "Runs per count")->check(CLI::Range(1, 100));
     app.add_option("--rmem-max", rmemMax,
                    "Grant receive buffers as a host whose net.core.rmem_max is this many bytes does to an "

@@ -1,4 +1,6 @@
-// How long the engine spends decoding a typical DiscoveryReply.
+// How long the engine spends decoding a typical DiscoveryReply: into a whole
+// record, as the exchanges and tools do, and into the view of the datagram
+// that the receive path stores from.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,21 @@ void BM_DecodeDiscoveryReply(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
 }
 BENCHMARK(BM_DecodeDiscoveryReply);
+
+void BM_DecodeDiscoveryReplyView(benchmark::State& state)
+{
+    const auto message = typicalDiscoveryReply();
+    if (!decodeDiscoveryReply(message)) {
+        state.SkipWithError("the typical reply gives no device");
+        return;
+    }
+    for (auto _ : state) {
+        auto device = decodeDiscoveryReply(message);
+        benchmark::DoNotOptimize(device);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
+}
+BENCHMARK(BM_DecodeDiscoveryReplyView);
 
 } // namespace
 } // namespace quillmere

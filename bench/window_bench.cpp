@@ -27,6 +27,7 @@
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/support/liveness_pinger.h"
+#include "tools/devsim/device_config.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/qt_worker_host.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     std::string screenshots;
     int timeoutSeconds = 300;
     int floodMs = 0;
-    app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, 65535));
+    app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, devsim::MostGeneratedDevices));
     app.add_option("--config", config, "A device file for the simulator instead of --devices");
     app.add_option("--devsim", devsim, "The simulator program");
     app.add_flag("--refresh", refresh, "Also measure a Refresh");

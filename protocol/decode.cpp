@@ -45,8 +45,8 @@ bool isReply(std::uint16_t type)
 
 std::span<const std::uint8_t> upToFirstNul(std::span<const std::uint8_t> value)
 {
-    auto nul = std::find(value.begin(), value.end(), std::uint8_t{0});
-    return value.first(static_cast<std::size_t>(nul - value.begin()));
+    const void* nul = std::memchr(value.data(), 0, value.size());
+    return nul == nullptr ? value : value.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - value.data()));
 }
 
 // Reads a length byte and that many value bytes; none when they run past the end.
@@ -137,30 +137,25 @@ bool readField(std::uint8_t tag, SpanReader& reader, ReplyFields& fields)
     }
 }
 
-ReplyFields readReplyFields(std::span<const std::uint8_t> payload, std::size_t declaredLength)
+void readReplyFields(std::span<const std::uint8_t> payload, std::size_t declaredLength, ReplyFields& fields)
 {
-    ReplyFields fields;
     SpanReader reader(payload);
     while (!reader.empty()) {
         auto tag = *reader.readU8();
         if (tag != TagPad && !readField(tag, reader, fields)) {
             fields.complete = false;
-            return fields;
+            return;
         }
     }
     // The datagram ended before the payload its header announced.
     if (declaredLength > payload.size())
         fields.complete = false;
-    return fields;
 }
 
-// The payload of a reply as far as it was received; none for anything else.
-struct Reply {
-    std::uint16_t type;
-    ReplyFields fields;
-};
-
-std::optional<Reply> readReply(std::span<const std::uint8_t> message)
+// Reads the payload of a reply, as far as it was received, into `fields`
+// (filled in place: the receive path decodes every datagram of a burst);
+// the reply's type, or none for anything that is not a reply.
+std::optional<std::uint16_t> readReply(std::span<const std::uint8_t> message, ReplyFields& fields)
 {
     auto looked = message.first(std::min(message.size(), MessageBufferSize));
     auto header = readHeader(looked);
@@ -168,7 +163,8 @@ std::optional<Reply> readReply(std::span<const std::uint8_t> message)
         return std::nullopt;
     auto payload = looked.subspan(HeaderSize);
     payload = payload.first(std::min<std::size_t>(payload.size(), header->length));
-    return Reply{header->type, readReplyFields(payload, header->length)};
+    readReplyFields(payload, header->length, fields);
+    return header->type;
 }
 
 std::string_view textOf(std::span<const std::uint8_t> text)
@@ -214,25 +210,26 @@ ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* dev
 ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record,
                              DeviceMessage* deviceMessage)
 {
-    auto reply = readReply(message);
-    if (!reply)
+    ReplyFields fields;
+    const auto type = readReply(message, fields);
+    if (!type)
         return ResultBadReply;
 
-    if (reply->type == DiscoveryReply) {
-        fillRecord(record, deviceOf(reply->fields));
-        return reply->fields.complete ? ResultOk : ResultBadReply;
+    if (*type == DiscoveryReply) {
+        fillRecord(record, deviceOf(fields));
+        return fields.complete ? ResultOk : ResultBadReply;
     }
     // The result flag read before any stop decides a configuration reply.
-    record.messageType = static_cast<std::uint8_t>(reply->type);
-    return resultOfConfigReply(reply->fields, deviceMessage);
+    record.messageType = static_cast<std::uint8_t>(*type);
+    return resultOfConfigReply(fields, deviceMessage);
 }
 
 std::optional<DeviceView> decodeDiscoveryReply(std::span<const std::uint8_t> message)
 {
-    auto reply = readReply(message);
-    if (!reply || reply->type != DiscoveryReply)
+    ReplyFields fields;
+    if (readReply(message, fields) != DiscoveryReply)
         return std::nullopt;
-    return deviceOf(reply->fields);
+    return deviceOf(fields);
 }
 
 std::optional<std::uint16_t> messageType(std::span<const std::uint8_t> message)
@@ -245,10 +242,10 @@ std::optional<std::uint16_t> messageType(std::span<const std::uint8_t> message)
 
 std::optional<MacAddress> replyMac(std::span<const std::uint8_t> message)
 {
-    auto reply = readReply(message);
-    if (!reply)
+    ReplyFields fields;
+    if (!readReply(message, fields))
         return std::nullopt;
-    return reply->fields.mac;
+    return fields.mac;
 }
 
 } // namespace quillmere

@@ -111,7 +111,9 @@ TEST(DeviceConfig, GeneratesNumberedDevices)
 TEST(DeviceConfig, RefusesMoreDevicesThanMacsOrAddresses)
 {
     std::string error;
-    EXPECT_FALSE(generatedDevices(65536, quad(0x0A000000), error));
+    EXPECT_FALSE(generatedDevices(MostGeneratedDevices + 1, quad(0x0A000000), error));
+    // Past 65,535 the MACs go on into a third byte, each still its own.
+    EXPECT_EQ(generatedMac(0x10001), (MacAddress{0x02, 0x00, 0x00, 0x01, 0x00, 0x01}));
     EXPECT_FALSE(generatedDevices(2, quad(0xFFFFFFFF), error));
     EXPECT_NE(error.find("not enough addresses"), std::string::npos);
     EXPECT_TRUE(generatedDevices(1, quad(0xFFFFFFFF), error));

@@ -18,6 +18,7 @@
 #include "protocol/decode.h"
 #include "tests/devsim/requester.h"
 #include "tests/support/isolation.h"
+#include "tools/devsim/device_config.h"
 
 extern char** environ;
 
@@ -196,7 +197,7 @@ TEST_F(ProgramTest, RefusesBadInputWithAReasonAndWithoutListening)
         {{"--config", hugeNumber}, "number overflow", 2},
         {{"--config", "/nonexistent/devices.json"}, "--config", 2},
         {{"--devices", "2", "--first-address", "127.0.5"}, "--first-address is not a dotted quad", 2},
-        {{"--devices", "70000"}, "--devices", 2},
+        {{"--devices", std::to_string(MostGeneratedDevices + 1)}, "--devices", 2},
         {{"--interface", "qz9", "--no-http"}, "no link named \"qz9\"", 1},
     };
     for (const Case& c : cases) {

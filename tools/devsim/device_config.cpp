@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int MostGeneratedDevices = 0xFFFF;  // what HH:LL can number
 constexpr std::uint32_t GeneratedMask = 0xFF000000;
 constexpr int ProductCodesInTurn = 16;
 
@@ -188,7 +187,7 @@ SimDevice deviceFrom(const json& entry, int index)
 
 MacAddress generatedMac(int index)
 {
-    return {0x02, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(index >> 8 & 0xFF),
+    return {0x02, 0x00, 0x00, static_cast<std::uint8_t>(index >> 16 & 0xFF), static_cast<std::uint8_t>(index >> 8 & 0xFF),
             static_cast<std::uint8_t>(index & 0xFF)};
 }
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")
                        ->check(CLI::ExistingFile);
     auto* generated =
-        app.add_option("--devices", deviceCount, "Generate this many devices (one when no --config is given)")->check(CLI::Range(0, 65535));
+        app.add_option("--devices", deviceCount, "Generate this many devices (one when no --config is given)")->check(CLI::Range(0, devsim::MostGeneratedDevices));
     app.add_option("--first-address", firstAddress, "Address of the first generated device")
         ->capture_default_str();
     app.add_flag("--no-http", noHttp, "Serve no web pages");
