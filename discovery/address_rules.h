@@ -25,6 +25,7 @@ enum class AddressRule {
     GatewayIsAddress,
     GatewayOutsideSubnet,
     AddressInUse,             // by another device in the list
+    AddressAnswers,           // a host that is no listed device answers there (hostAtAddress)
 };
 
 enum class RuleSeverity { Hard, Soft };

@@ -26,7 +26,8 @@ std::vector<LocalAdapter> localAdapters()
     if (platform::startSocketLibrary() != 0)
         return adapters;
     for (platform::AdapterAddress& adapter : platform::carryingAdapterAddresses())
-        adapters.push_back({platform::toHostOrder(adapter.address), std::move(adapter.name)});
+        adapters.push_back(
+            {platform::toHostOrder(adapter.address), platform::toHostOrder(adapter.mask), std::move(adapter.name)});
     return adapters;
 }
 
@@ -69,7 +70,7 @@ std::string adapterText(std::uint32_t address, const std::vector<LocalAdapter>& 
     for (const LocalAdapter& adapter : known)
         if (adapter.address == address)
             return adapterText(adapter);
-    return adapterText(LocalAdapter{address, {}});
+    return adapterText(LocalAdapter{address, 0, {}});
 }
 
 std::string answeredOnText(std::uint32_t receivedOn, std::uint32_t alsoReceivedOn,

@@ -11,6 +11,7 @@ namespace quillmere {
 // (it has carrier), not loopback.
 struct LocalAdapter {
     std::uint32_t address = 0;  // host byte order
+    std::uint32_t mask = 0;     // host byte order
     std::string name;           // the interface's name, e.g. "enp3s0"
 };
 

@@ -21,7 +21,9 @@ std::vector<AdapterAddress> carryingAdapterAddresses()
         if ((entry->ifa_flags & Usable) != Usable || (entry->ifa_flags & IFF_LOOPBACK) != 0)
             continue;
         const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        adapters.push_back({address->sin_addr.s_addr, entry->ifa_name ? entry->ifa_name : ""});
+        const auto* mask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask);
+        adapters.push_back({address->sin_addr.s_addr, mask && mask->sin_family == AF_INET ? mask->sin_addr.s_addr : 0,
+                            entry->ifa_name ? entry->ifa_name : ""});
     }
     ::freeifaddrs(interfaces);
     return adapters;

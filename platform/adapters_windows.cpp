@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
+#include "platform/ipv4.h"
 #include "platform/wide_text.h"
 
 namespace quillmere::platform {
@@ -47,7 +48,10 @@ std::vector<AdapterAddress> carryingAdapterAddresses()
             const sockaddr* address = unicast->Address.lpSockaddr;
             if (!address || address->sa_family != AF_INET)
                 continue;
-            adapters.push_back({reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr, name});
+            // The prefix length as a mask, most significant bits first.
+            const unsigned bits = unicast->OnLinkPrefixLength > 32 ? 32 : unicast->OnLinkPrefixLength;
+            const std::uint32_t mask = bits == 0 ? 0 : toNetworkOrder(0xFFFFFFFFu << (32 - bits));
+            adapters.push_back({reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr, mask, name});
         }
     }
     return adapters;

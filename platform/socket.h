@@ -26,6 +26,9 @@ int lastSocketError();
 // "Network is unreachable".
 std::string socketErrorText(int error);
 
+// Whether `error` says the peer refused a connection: a host is there.
+bool connectionRefused(int error);
+
 // The system's handle of a socket: a descriptor, or a Winsock SOCKET held
 // signed so that the invalid one reads as -1 on both.
 #ifdef _WIN32

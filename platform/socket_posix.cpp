@@ -100,6 +100,11 @@ Socket createSocket(int type)
 
 } // namespace
 
+bool connectionRefused(int error)
+{
+    return error == ECONNREFUSED;
+}
+
 std::string socketErrorText(int error)
 {
     return std::strerror(error);

@@ -143,6 +143,11 @@ LibraryReference library;
 
 } // namespace
 
+bool connectionRefused(int error)
+{
+    return error == WSAECONNREFUSED;
+}
+
 std::string socketErrorText(int error)
 {
     return systemMessage(static_cast<unsigned long>(error));

@@ -24,6 +24,10 @@ struct Timing {
     // After a change: how long a device may take, restart included, to
     // answer the discovery again at its new settings.
     std::chrono::milliseconds confirmLimit{60000};
+    // Before a change: how long a host at the new address has to answer a
+    // connection attempt. On the local subnet one answers within
+    // milliseconds; no answer means the neighbour lookup found no one.
+    std::chrono::milliseconds hostCheckLimit{1000};
 
     bool operator==(const Timing&) const = default;
 };

@@ -10,6 +10,7 @@
 
 #include "discovery/address_rules.h"
 #include "discovery/device_text.h"
+#include "discovery/host_at_address.h"
 #include "discovery/set_address_flow.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
@@ -133,8 +134,15 @@ bool SetIpDialog::addressRulesAllowSending()
 {
     const NetConfigSettings entered{readControl(*address_), readControl(*subnetMask_), readControl(*gateway_),
                                     targetDevice_.mac};
-    const std::vector<AddressProblem> problems =
-        addressProblems(entered, listed_ ? listed_() : std::vector<DeviceRecord>{});
+    const std::vector<DeviceRecord> listed = listed_ ? listed_() : std::vector<DeviceRecord>{};
+    std::vector<AddressProblem> problems = addressProblems(entered, listed);
+    if (problems.empty() || !problems.front().hard()) {
+        // A host the list cannot show may have the address: it answers a connection attempt.
+        WaitCursor wait;
+        const std::uint32_t current = targetDevice_.ipAddress;
+        if (auto host = waitResponsivelyFor([&] { return hostAtAddress(entered, current, listed); }))
+            problems.push_back(std::move(*host));
+    }
     if (problems.empty())
         return true;
     const AddressProblem& first = problems.front();

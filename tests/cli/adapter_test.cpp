@@ -1,4 +1,6 @@
 // --adapter on a host with two adapters, each with a simulated device behind it.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,52 @@ TEST(CliAdapter, TheAdapterOptionChoosesWhichDevicesAreReached)
     EXPECT_EQ(simulators[1]->devices()[0].ipAddress, inet_addr("10.99.0.5"));
     EXPECT_EQ(simulators[0]->requestCount(NetConfigRequest), 0u);
     EXPECT_EQ(simulators[2]->requestCount(NetConfigRequest), 0u);
+}
+
+TEST(CliAdapter, AnAddressAHostAlreadyAnswersAtIsRefusedUnlessForced)
+{
+    requireIsolatedNetwork();
+    SimDevice device;
+    device.mac = Placements[0].mac;
+    devsim::SimulatorOptions options;
+    options.http = false;
+    options.multicastInterface = Placements[0].link;
+    Simulator simulator({device}, options);
+    ASSERT_TRUE(simulator.start()) << simulator.error();
+    const std::vector<std::string> common = {"--adapter", "qa0", "--quiet-wait", "300", "--no-probe"};
+    const auto setIp = [&](const char* address, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"set-ip", Placements[0].macText, address, "255.255.255.0", "0.0.0.0"};
+        arguments.insert(arguments.end(), common.begin(), common.end());
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runCli(arguments);
+    };
+
+    // This host itself has 10.50.0.2 on the adapter's subnet: it refuses the connection, so it is there.
+    const CliRun taken = setIp("10.50.0.2");
+    EXPECT_EQ(taken.exitCode, 2) << taken.err;
+    EXPECT_EQ(taken.err, "quillmere-cli: the address 10.50.0.2 already answers: a host that is not a listed device "
+                         "uses it (--force sends it anyway); nothing was sent\n");
+    EXPECT_EQ(simulator.requestCount(NetConfigRequest), 0u);
+
+    // The plan's dry run warns of it, as of the other soft rules.
+    const auto plan = std::filesystem::temp_directory_path() / "quillmere-host-check.csv";
+    std::ofstream(plan) << Placements[0].macText << ",10.50.0.2,255.255.255.0,0.0.0.0\n";
+    std::vector<std::string> dry = {"apply", plan.string(), "--dry-run"};
+    dry.insert(dry.end(), common.begin(), common.end() - 1);
+    const CliRun warned = runCli(dry);
+    std::filesystem::remove(plan);
+    EXPECT_EQ(warned.exitCode, 2) << warned.out;
+    EXPECT_TRUE(warned.out.find("warning: " + plan.string() + ":1: the address 10.50.0.2 already answers") !=
+                std::string::npos)
+        << warned.out;
+
+    // Nobody answers the neighbour lookup for 10.50.0.77: free.
+    const CliRun free = setIp("10.50.0.77");
+    EXPECT_EQ(free.exitCode, 0) << free.err;
+    EXPECT_EQ(simulator.devices()[0].ipAddress, inet_addr("10.50.0.77"));
+
+    EXPECT_EQ(setIp("10.50.0.2", {"--force"}).exitCode, 0);
+    EXPECT_EQ(simulator.requestCount(NetConfigRequest), 2u);
 }
 
 } // namespace

@@ -208,7 +208,9 @@ int runApply(const ApplyOptions& options)
     const auto devices = discoverOnce(options.network);
     if (!devices)
         return ExitNetwork;
-    const std::vector<PlanProblem> problems = checkPlan(*plan, *devices, options.force);
+    std::vector<PlanProblem> problems = checkPlan(*plan, *devices, options.force);
+    for (PlanProblem& problem : hostProblems(*plan, *devices, options.force))
+        problems.push_back(std::move(problem));
     return options.dryRun ? dryRun(path, *plan, *devices, problems, options.output.json)
                           : realRun(path, *plan, *devices, problems, options, *passwords, record.get());
 }

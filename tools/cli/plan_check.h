@@ -11,7 +11,7 @@
 namespace quillmere::cli {
 
 struct PlanProblem {
-    enum Kind { NotFound, DuplicateMac, DuplicateAddress, AddressInUse, GatewayOutsideSubnet };
+    enum Kind { NotFound, DuplicateMac, DuplicateAddress, AddressInUse, GatewayOutsideSubnet, HostAnswers };
     int line = 0;
     Kind kind = NotFound;
     std::string message;

@@ -1,14 +1,20 @@
 #include "tools/cli/plan_run.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "discovery/device_text.h"
+#include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
 #include "protocol/mac_address.h"
 #include "protocol/timing.h"
 #include "tools/cli/confirm_change.h"
+#include "tools/cli/device_view.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/file_text.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"
+#include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {
 
@@ -146,6 +152,32 @@ const PlanProblem* reasonToSkip(const std::vector<PlanProblem>& problems, int li
         if (problem->skipsLine() && problem->kind != PlanProblem::AddressInUse)
             return problem;
     return nullptr;
+}
+
+std::vector<PlanProblem> hostProblems(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
+                                      bool force)
+{
+    // Enough at once for a site's plan in a few rounds; each check holds a socket.
+    constexpr std::size_t AtOnce = 64;
+    std::vector<std::optional<AddressProblem>> found(plan.size());
+    for (std::size_t first = 0; first < plan.size(); first += AtOnce) {
+        std::vector<std::thread> checks;
+        for (std::size_t i = first; i < std::min(plan.size(), first + AtOnce); ++i) {
+            const DeviceRecord* device = findDevice(devices, plan[i].mac);
+            if (!device || isUnchanged(plan[i], *device))
+                continue;
+            checks.emplace_back([&, i, current = device->ipAddress] {
+                found[i] = hostAtAddress(settingsOf(plan[i]), current, devices);
+            });
+        }
+        for (std::thread& check : checks)
+            check.join();
+    }
+    std::vector<PlanProblem> problems;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (found[i])
+            problems.push_back({plan[i].line, PlanProblem::HostAnswers, ruleClause(*found[i]), !force});
+    return problems;
 }
 
 LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const PlanProblem* skip, PlanRun& run,

@@ -36,6 +36,12 @@ std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& probl
 // is checked as the run goes.
 const PlanProblem* reasonToSkip(const std::vector<PlanProblem>& problems, int line);
 
+// The soft rule that a host no device of `devices` is answers at a line's
+// new address, for each line of `plan` that would change its device: checked
+// side by side, since each check may wait timing().hostCheckLimit.
+std::vector<PlanProblem> hostProblems(const std::vector<PlanLine>& plan, const std::vector<DeviceRecord>& devices,
+                                      bool force);
+
 // Carries out `line` on `device` as it answered the discovery (null: it did
 // not); `skip` is the plan's reason to leave the line out, if it has one.
 // A device already at the line's settings is left alone ("unchanged");

@@ -2,6 +2,7 @@
 
 #include "discovery/address_rules.h"
 #include "discovery/device_page.h"
+#include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
@@ -89,7 +90,7 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
                       "Do not wait for the device to answer at its new address afterwards");
     command->add_flag("--force", options.force,
                       "Send settings that are only probably wrong (a gateway outside the subnet, an address another "
-                      "device uses); settings that would leave the device unreachable are never sent");
+                      "device or host uses); settings that would leave the device unreachable are never sent");
     addJsonOption(*command, options.output,
                   "Print one JSON object with the keys mac, address, result, exitStatus, message and deviceMessage");
     addQuietOption(*command, options.output);
@@ -132,6 +133,10 @@ int runSetIp(const SetIpOptions& options)
     }
     if (const auto problems = blockingProblems(addressProblems(settings, *devices), options.force); !problems.empty())
         return refuse(problems);
+    if (!options.force) {
+        if (const auto host = hostAtAddress(settings, device->ipAddress, *devices))
+            return refuse({*host});
+    }
 
     const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
     const std::string setText = outcome.mac + ": " + settingsText(settings) + " set" +

@@ -233,7 +233,11 @@ int runWatch(const WatchOptions& options)
                 continue;
             const PlanLine& line = plan.lines[*index];
             plan.dealtWith[*index] = true;
-            const LineResult result = carryOutLine(line, &device, reasonToSkip(plan.problems, line.line), run,
+            const PlanProblem* skip = reasonToSkip(plan.problems, line.line);
+            const auto host = skip ? std::vector<PlanProblem>{} : hostProblems({line}, known, apply.force);
+            if (!host.empty() && host.front().skipsLine())
+                skip = &host.front();
+            const LineResult result = carryOutLine(line, &device, skip, run,
                                                    "line " + std::to_string(line.line) + ": " + macText(line.mac));
             // The applied event tells of the change already.
             if (result.record.after)
