@@ -26,7 +26,8 @@ SHARED_OPTIONS = dict(
 )
 
 # The options of the modules that change or restart a device.
-PASSWORD_OPTIONS = dict(
+DEVICE_OPTIONS = dict(
+    mac=dict(type='str', required=True),
     password=dict(type='str', no_log=True),
 )
 

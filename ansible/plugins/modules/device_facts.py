@@ -17,29 +17,8 @@ description:
   - Changes nothing on the devices.
 author:
   - The Quillmere authors (!UNKNOWN)
-requirements:
-  - The C(quillmere-cli) package on the managed host.
-options:
-  executable:
-    description:
-      - The command line on the managed host, by name (looked up in the PATH) or by path.
-    type: str
-    default: quillmere-cli
-  adapter:
-    description:
-      - The managed host's adapter that faces the devices, by its IPv4 address or its interface name, as
-        C(quillmere-cli --adapter) takes it.
-      - Without it the host's system chooses, which on a host with a default route elsewhere may be the wrong
-        segment.
-    type: str
-  quiet_wait:
-    description:
-      - The discovery ends after this many milliseconds without a reply (the command line's default is 1000).
-    type: int
-  max_wait:
-    description:
-      - The discovery ends at the latest this many milliseconds after its request, even while replies keep coming.
-    type: int
+extends_documentation_fragment:
+  - quillmere.sites.cli
 notes:
   - Check mode is supported; the discovery changes nothing.
 seealso:

@@ -18,18 +18,7 @@ description:
     the command line on its standard input, never on its command line.
 author:
   - The Quillmere authors (!UNKNOWN)
-requirements:
-  - The C(quillmere-cli) package on the managed host.
 options:
-  mac:
-    description:
-      - The device's MAC address, as 00:0A:1B:FF:80:7F, 00-0A-1B-FF-80-7F, 000a.1bff.807f or 000A1BFF807F.
-    type: str
-    required: true
-  password:
-    description:
-      - The device's password, tried when the device refuses the default one. Keep it in Ansible Vault.
-    type: str
   wait:
     description:
       - Wait until a discovery lists the device again after its restart.
@@ -40,23 +29,9 @@ options:
       - How many seconds the discoveries after the restart go on looking for the device.
     type: int
     default: 60
-  executable:
-    description:
-      - The command line on the managed host, by name (looked up in the PATH) or by path.
-    type: str
-    default: quillmere-cli
-  adapter:
-    description:
-      - The managed host's adapter that faces the devices, by its IPv4 address or its interface name.
-    type: str
-  quiet_wait:
-    description:
-      - Each discovery ends after this many milliseconds without a reply (the command line's default is 1000).
-    type: int
-  max_wait:
-    description:
-      - Each discovery ends at the latest this many milliseconds after its request.
-    type: int
+extends_documentation_fragment:
+  - quillmere.sites.cli
+  - quillmere.sites.cli.device
 notes:
   - In check mode the device is looked up and not restarted.
 seealso:
@@ -93,17 +68,16 @@ device_message:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.quillmere.sites.plugins.module_utils.quillmere_cli import (
-    EXIT_NOT_FOUND, PASSWORD_OPTIONS, SHARED_OPTIONS, QuillmereCli, normalized_mac)
+    EXIT_NOT_FOUND, DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli, normalized_mac)
 
 
 def main():
     argument_spec = dict(
-        mac=dict(type='str', required=True),
         wait=dict(type='bool', default=True),
         wait_timeout=dict(type='int', default=60),
     )
     argument_spec.update(SHARED_OPTIONS)
-    argument_spec.update(PASSWORD_OPTIONS)
+    argument_spec.update(DEVICE_OPTIONS)
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
 

@@ -23,14 +23,7 @@ description:
     command line, and which Ansible keeps out of its output and logs.
 author:
   - The Quillmere authors (!UNKNOWN)
-requirements:
-  - The C(quillmere-cli) package on the managed host.
 options:
-  mac:
-    description:
-      - The device's MAC address, as 00:0A:1B:FF:80:7F, 00-0A-1B-FF-80-7F, 000a.1bff.807f or 000A1BFF807F.
-    type: str
-    required: true
   address:
     description:
       - The device's new IPv4 address, or ADDRESS/BITS, which gives the subnet mask too.
@@ -45,10 +38,6 @@ options:
       - The new default gateway; C(0.0.0.0) for none.
     type: str
     required: true
-  password:
-    description:
-      - The device's password, tried when the device refuses the default one. Keep it in Ansible Vault.
-    type: str
   force:
     description:
       - Also send settings that are only probably wrong (a gateway outside the subnet, an address another device
@@ -67,23 +56,9 @@ options:
         its restart included.
     type: int
     default: 60
-  executable:
-    description:
-      - The command line on the managed host, by name (looked up in the PATH) or by path.
-    type: str
-    default: quillmere-cli
-  adapter:
-    description:
-      - The managed host's adapter that faces the devices, by its IPv4 address or its interface name.
-    type: str
-  quiet_wait:
-    description:
-      - Each discovery ends after this many milliseconds without a reply (the command line's default is 1000).
-    type: int
-  max_wait:
-    description:
-      - Each discovery ends at the latest this many milliseconds after its request.
-    type: int
+extends_documentation_fragment:
+  - quillmere.sites.cli
+  - quillmere.sites.cli.device
 notes:
   - Check mode is the command line's dry run, C(quillmere-cli apply --dry-run); it reports whether the device would
     be changed and what the command line would refuse, and sends nothing but discoveries.
@@ -144,7 +119,7 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.quillmere.sites.plugins.module_utils.quillmere_cli import (
-    EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED, EXIT_NOT_FOUND, PASSWORD_OPTIONS, SHARED_OPTIONS, QuillmereCli,
+    EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED, EXIT_NOT_FOUND, DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli,
     device_settings, normalized_mac, planned_settings)
 
 # Exit statuses after which the device has the new settings, whatever else went wrong.
@@ -171,7 +146,6 @@ def apply_arguments(plan, params, dry_run):
 
 def main():
     argument_spec = dict(
-        mac=dict(type='str', required=True),
         address=dict(type='str', required=True),
         mask=dict(type='str'),
         gateway=dict(type='str', required=True),
@@ -180,7 +154,7 @@ def main():
         wait_timeout=dict(type='int', default=60),
     )
     argument_spec.update(SHARED_OPTIONS)
-    argument_spec.update(PASSWORD_OPTIONS)
+    argument_spec.update(DEVICE_OPTIONS)
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
 
