@@ -186,6 +186,21 @@ class QuillmereCli(object):
             self.module.fail_json(**result.failure())
         return result.value
 
+    def mac(self):
+        """The module's mac option as the command line writes MACs; the task fails when it is none."""
+        mac = normalized_mac(self.module.params['mac'])
+        if mac is None:
+            self.module.fail_json(msg='mac %r is not a MAC address' % self.module.params['mac'])
+        return mac
+
+    def listed(self, mac, **failure):
+        """The listed device with that MAC; the task fails (with `failure` besides) when none answered."""
+        device = self.find(mac)
+        if device is None:
+            self.module.fail_json(msg='no device with the MAC %s answered the discovery on this host' % mac,
+                                  rc=EXIT_NOT_FOUND, result='not-found', **failure)
+        return device
+
     def find(self, mac):
         """The listed device with that MAC, or None."""
         for device in self.discover():

@@ -68,7 +68,7 @@ device_message:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.quillmere.sites.plugins.module_utils.quillmere_cli import (
-    EXIT_NOT_FOUND, DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli, normalized_mac)
+    DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli)
 
 
 def main():
@@ -81,15 +81,10 @@ def main():
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
 
-    mac = normalized_mac(params['mac'])
-    if mac is None:
-        module.fail_json(msg='mac %r is not a MAC address' % params['mac'])
     cli = QuillmereCli(module)
+    mac = cli.mac()
     if module.check_mode:
-        device = cli.find(mac)
-        if device is None:
-            module.fail_json(msg='no device with the MAC %s answered the discovery on this host' % mac,
-                             rc=EXIT_NOT_FOUND, result='not-found')
+        device = cli.listed(mac)
         module.exit_json(changed=True, device=device, msg='%s would restart' % mac)
 
     outcome = cli.run_with_password(['reboot', mac])

@@ -119,8 +119,8 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.quillmere.sites.plugins.module_utils.quillmere_cli import (
-    EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED, EXIT_NOT_FOUND, DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli,
-    device_settings, normalized_mac, planned_settings)
+    EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED, DEVICE_OPTIONS, SHARED_OPTIONS, QuillmereCli, device_settings,
+    planned_settings)
 
 # Exit statuses after which the device has the new settings, whatever else went wrong.
 CHANGED_ALL_THE_SAME = (EXIT_NOT_ANSWERING, EXIT_NOT_CONFIRMED)
@@ -158,19 +158,14 @@ def main():
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     params = module.params
 
-    mac = normalized_mac(params['mac'])
-    if mac is None:
-        module.fail_json(msg='mac %r is not a MAC address' % params['mac'])
+    cli = QuillmereCli(module)
+    mac = cli.mac()
     settings = planned_settings(params['address'], params['mask'], params['gateway'])
     if not isinstance(settings, dict):
         module.fail_json(msg=settings)
 
-    cli = QuillmereCli(module)
     # The device as it is, for the diff; apply itself leaves it alone when it is at the settings already.
-    device = cli.find(mac)
-    if device is None:
-        module.fail_json(msg='no device with the MAC %s answered the discovery on this host' % mac,
-                         rc=EXIT_NOT_FOUND, result='not-found', settings=settings)
+    device = cli.listed(mac, settings=settings)
     if device_settings(device) == settings:
         module.exit_json(changed=False, device=device, settings=settings)
     diff = dict(before=device_settings(device), after=settings, before_header=mac, after_header=mac)
