@@ -40,6 +40,18 @@ RECT childPlace(HWND parent, HWND child)
     return place;
 }
 
+// The window's pixels per inch: 96 at 100 %.
+UINT windowDpi(HWND window)
+{
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+LONG scaled(LONG pixels, UINT to, UINT from)
+{
+    return MulDiv(pixels, static_cast<int>(to), static_cast<int>(from));
+}
+
 HICON programIcon(int size)
 {
     return static_cast<HICON>(
@@ -104,7 +116,8 @@ void MainWindow::onInit()
         LVCOLUMNW entry{};
         entry.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         entry.fmt = LVCFMT_LEFT;
-        entry.cx = texts::ColumnWidths[column];
+        // The widths are the list's at 100 %.
+        entry.cx = scaled(texts::ColumnWidths[column], windowDpi(window_), USER_DEFAULT_SCREEN_DPI);
         entry.pszText = const_cast<wchar_t*>(heading.c_str());
         entry.iSubItem = column;
         ListView_InsertColumn(list_, column, &entry);
@@ -113,12 +126,14 @@ void MainWindow::onInit()
     RECT client;
     GetClientRect(window_, &client);
     templateClient_ = {client.right, client.bottom};
+    placesDpi_ = shownDpi_ = windowDpi(window_);
     listPlace_ = childPlace(window_, list_);
     for (int id : {IDC_CONFIGURE, IDC_REFRESH, IDC_HELP_ABOUT, IDC_SET_IP}) {
         HWND button = GetDlgItem(window_, id);
         buttonPlaces_.emplace_back(button, childPlace(window_, button));
     }
 
+    layOut();
     showStatusRow(StatusRow::Searching);
     // The device buttons stay enabled until the list's first item change.
     trackItemChanges_ = true;
@@ -155,6 +170,9 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         layOut();
         return TRUE;
+    case WM_DPICHANGED:
+        onDpiChanged(HIWORD(wParam));
+        return FALSE;  // the dialog manager moves and scales the window
     case WM_GETMINMAXINFO: {
         // Never smaller than the template.
         RECT frame{0, 0, templateClient_.cx, templateClient_.cy};
@@ -452,18 +470,32 @@ void MainWindow::layOut()
 {
     if (templateClient_.cx == 0)
         return;
+    // The places were taken at one DPI; the window may be on another monitor now.
+    const UINT dpi = windowDpi(window_);
+    const auto scale = [&](LONG pixels) { return scaled(pixels, dpi, placesDpi_); };
     RECT client;
     GetClientRect(window_, &client);
-    const int extraWidth = std::max(0L, client.right - templateClient_.cx);
-    const int extraHeight = std::max(0L, client.bottom - templateClient_.cy);
+    const LONG extraWidth = std::max(0L, client.right - scale(templateClient_.cx));
+    const LONG extraHeight = std::max(0L, client.bottom - scale(templateClient_.cy));
     HDWP moves = BeginDeferWindowPos(static_cast<int>(buttonPlaces_.size()) + 1);
-    moves = DeferWindowPos(moves, list_, nullptr, listPlace_.left, listPlace_.top,
-                           listPlace_.right - listPlace_.left + extraWidth,
-                           listPlace_.bottom - listPlace_.top + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    moves = DeferWindowPos(moves, list_, nullptr, scale(listPlace_.left), scale(listPlace_.top),
+                           scale(listPlace_.right - listPlace_.left) + extraWidth,
+                           scale(listPlace_.bottom - listPlace_.top) + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     for (const auto& [button, place] : buttonPlaces_)
-        moves = DeferWindowPos(moves, button, nullptr, place.left, place.top + extraHeight, 0, 0,
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        moves = DeferWindowPos(moves, button, nullptr, scale(place.left), scale(place.top) + extraHeight,
+                               scale(place.right - place.left), scale(place.bottom - place.top),
+                               SWP_NOZORDER | SWP_NOACTIVATE);
     EndDeferWindowPos(moves);
+    // The Product column takes the room the window grows by, as on Linux.
+    ListView_SetColumnWidth(list_, ColumnProduct, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void MainWindow::onDpiChanged(UINT dpi)
+{
+    // The columns keep their share; the dialog manager scales the rest.
+    for (int column = 0; column < ColumnCount; ++column)
+        ListView_SetColumnWidth(list_, column, scaled(ListView_GetColumnWidth(list_, column), dpi, shownDpi_));
+    shownDpi_ = dpi;
 }
 
 void MainWindow::closeWindow()

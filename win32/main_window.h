@@ -71,6 +71,7 @@ private:
 
     // The window.
     void layOut();
+    void onDpiChanged(UINT dpi);
     void restorePlacement();
     void storePlacement();
     void closeWindow();
@@ -97,6 +98,8 @@ private:
     SIZE templateClient_{};
     RECT listPlace_{};
     std::vector<std::pair<HWND, RECT>> buttonPlaces_;
+    UINT placesDpi_ = USER_DEFAULT_SCREEN_DPI;  // the DPI the places above were taken at
+    UINT shownDpi_ = USER_DEFAULT_SCREEN_DPI;   // the DPI the columns are sized for
 
     bool trackItemChanges_ = false;
     bool closed_ = false;
