@@ -96,6 +96,21 @@ void DeviceTable::addOrReplace(const DeviceView& device)
     storeTexts(*stored, device);
 }
 
+bool DeviceTable::holdsSame(const DeviceView& device) const
+{
+    std::lock_guard lock(tableLock());
+    const auto position = positionOf(device.mac);
+    if (!position)
+        return false;
+    const DeviceView held = view(devices_[*position]);
+    const auto cut = [](std::string_view text) { return text.substr(0, TextFieldSize - 1); };
+    return (device.receivedOn == held.receivedOn || device.receivedOn == held.alsoReceivedOn) &&
+           device.productCode == held.productCode && device.auxCode == held.auxCode &&
+           device.ipAddress == held.ipAddress && device.subnetMask == held.subnetMask &&
+           device.gateway == held.gateway && cut(device.name) == held.name && cut(device.auxText) == held.auxText &&
+           cut(device.productText) == held.productText;
+}
+
 std::optional<DeviceRecord> DeviceTable::recordFor(const MacAddress& mac) const
 {
     std::lock_guard lock(tableLock());

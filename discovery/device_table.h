@@ -44,6 +44,10 @@ public:
     template <typename Visit>
     void forEachDevice(Visit&& visit) const;
 
+    // Whether the table holds this device already as it is, heard on the same
+    // adapter: a repeated request draws such replies. Takes the table lock.
+    bool holdsSame(const DeviceView& device) const;
+
     // A copy of the device with this MAC; none when the table has none.
     std::optional<DeviceRecord> recordFor(const MacAddress& mac) const;
 

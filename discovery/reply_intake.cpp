@@ -28,8 +28,13 @@ long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::ste
         for (std::size_t i = 0; i < batch_.size(); ++i) {
             // Decoded into a view of the datagram: nothing of an earlier
             // reply can stick to a later one, and no record is filled.
-            if (auto device = decodeDiscoveryReply(batch_[i])) {
-                device->receivedOn = batch_.arrivedAt(i);
+            auto device = decodeDiscoveryReply(batch_[i]);
+            if (!device)
+                continue;
+            device->receivedOn = batch_.arrivedAt(i);
+            // A repeated request draws the same replies again: one that
+            // changes nothing is neither stored again nor announced.
+            if (!deviceTable().holdsSame(*device)) {
                 deviceTable().addOrReplace(*device);
                 ++stored_;
                 host_.postUpdateDiscovery();

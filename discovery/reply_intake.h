@@ -11,7 +11,7 @@ namespace quillmere {
 
 // The receiving half of a discovery cycle: takes the datagrams waiting on the
 // protocol socket in batches, decodes each into a fresh record, stores every
-// DiscoveryReply in the device table and posts "UpdateDiscovery" for it. The
+// DiscoveryReply that changes the device table and posts "UpdateDiscovery" for it. The
 // work per datagram does not grow with the table, so a burst is drained
 // faster than it fills the socket's receive buffer. Only under the table lock.
 class ReplyIntake {

@@ -1,6 +1,7 @@
 #include "discovery/worker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -8,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "discovery/device_table.h"
+#include "discovery/discovery_schedule.h"
 #include "discovery/exchange_route.h"
 #include "discovery/local_adapters.h"
 #include "discovery/reply_intake.h"
@@ -15,6 +18,7 @@
 #include "protocol/channel.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
+#include "protocol/wait_clock.h"
 
 namespace quillmere {
 
@@ -45,10 +49,12 @@ std::string format(const char* pattern, Values... values)
 }
 
 // One request out of each target adapter; a send that fails on one does not
-// keep it from the others.
-std::vector<DiscoverySend> sendDiscoveryRequests(platform::DatagramSocket& socket,
-                                                 std::span<const std::uint8_t> request)
+// keep it from the others. Built afresh in the message buffer each time, as
+// replies are received over it. Under the table lock.
+std::vector<DiscoverySend> sendDiscoveryRequests(platform::DatagramSocket& socket)
 {
+    MessageBuffer& buffer = messageBuffer();
+    const auto request = std::span(buffer).first(buildDiscoveryRequest(buffer));
     std::vector<DiscoverySend> sends;
     for (const std::uint32_t adapter : discoveryTargets()) {
         aimRequestsAt(socket, platform::toNetworkOrder(adapter));
@@ -105,6 +111,14 @@ std::string missedText(const std::vector<DiscoverySend>& sends, const std::vecto
         text += " lost its link during the search.";
     }
     return text + "\nDevices behind it may be missing; those on the other adapters are listed.";
+}
+
+// The last cycle found no device, so what waits at the start of the next came late.
+std::atomic<bool> lastCycleFoundNothing{false};
+
+void rememberCycle(bool foundNothing)
+{
+    lastCycleFoundNothing.store(foundNothing);
 }
 
 SetUpResult endProcess(WorkerHost& host, SetUpResult failure, const std::string& text)
@@ -226,48 +240,78 @@ std::vector<DiscoverySend> lastDiscoverySends()
     return lastSends;
 }
 
+void forgetLastCycle()
+{
+    rememberCycle(false);
+}
+
 DiscoverySend lastDiscoverySend()
 {
     std::lock_guard lock(lastSendMutex);
     return lastSends.front();
 }
 
-CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host)
+CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host,
+                              const std::optional<MacAddress>& sought)
 {
-    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(tableLock());
-    MessageBuffer& buffer = messageBuffer();
-
-    const std::size_t requestSize = buildDiscoveryRequest(buffer);
-    const auto deadline = Clock::now() + timing().cycleLimit;
+    WaitClock clock;
+    const auto limit = timing().cycleLimit;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     const std::vector<LocalAdapter> adaptersAtStart = localAdapters();
-    const std::vector<DiscoverySend> sends = sendDiscoveryRequests(socket, std::span(buffer).first(requestSize));
-    rememberSends(sends);
-    if (std::all_of(sends.begin(), sends.end(), [](const DiscoverySend& send) { return send.error != 0; })) {
-        // Nothing went out, so nothing can answer; released before the box
-        // as below.
-        lock.unlock();
-        host.showMessageBox("", sendFailureText(sends));
-        CycleResult failed;
-        failed.ending = CycleResult::Ending::SendFailed;
-        return failed;
-    }
-
     ReplyIntake intake(host);
     CycleResult result;
+
+    // What waits now came after the last cycle ended; after one that found
+    // nothing it is the answer that cycle did not wait long enough for.
+    if (lastCycleFoundNothing.load()) {
+        intake.takeWaiting(socket, deadline);
+        result.lateReplies = intake.stored();
+    }
+    DiscoverySchedule schedule(timing().quietWait * (result.lateReplies > 0 ? LateRepliesWaitFactor : 1));
+    const auto seek = [&] { schedule.setSeeking(sought && !deviceTable().recordFor(*sought)); };
+    seek();
+    std::size_t known = deviceTable().count();
+    std::vector<DiscoverySend> sends;
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= std::chrono::milliseconds(0)) {
+        const auto now = clock.elapsed();
+        if (now >= limit) {
             result.ending = CycleResult::Ending::LimitReached;
             break;
         }
-        const auto wait = std::min(timing().quietWait, left);
+        const auto due = schedule.nextRequest();
+        if (due && *due <= now) {
+            const bool first = schedule.requests() == 0;
+            // A repeat that fails (a cable pulled meanwhile) leaves what the
+            // first request found; the first one's sends are what the hint
+            // and the boxes tell.
+            const std::vector<DiscoverySend> repeated = sendDiscoveryRequests(socket);
+            schedule.requestSent(now);
+            if (!first)
+                continue;
+            sends = repeated;
+            rememberSends(sends);
+            if (std::all_of(sends.begin(), sends.end(), [](const DiscoverySend& send) { return send.error != 0; })) {
+                // Nothing went out, so nothing can answer; released before
+                // the box as below.
+                lock.unlock();
+                host.showMessageBox("", sendFailureText(sends));
+                rememberCycle(true);
+                CycleResult failed;
+                failed.ending = CycleResult::Ending::SendFailed;
+                failed.requests = 1;
+                return failed;
+            }
+            continue;
+        }
+        if (now >= schedule.quietEnd())
+            break;
+        const auto until = due ? std::min(*due, schedule.quietEnd()) : schedule.quietEnd();
+        const auto wait = std::min(until, limit) - now;
         const int ready = socket.waitReadable(wait);
         if (ready == 0) {
-            // A wait cut short by the limit was no quiet wait.
-            if (wait < timing().quietWait)
-                result.ending = CycleResult::Ending::LimitReached;
-            break;
+            clock.timedOut(now, wait);
+            continue;
         }
         if (ready < 0) {
             // Released before the box: the user-interface thread that shows it
@@ -278,9 +322,16 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
             break;
         }
         intake.takeWaiting(socket, deadline);
+        if (const std::size_t count = deviceTable().count(); count > known) {
+            known = count;
+            schedule.newDevice(clock.elapsed());
+            seek();
+        }
     }
+    result.requests = schedule.requests();
     result.received = intake.received();
     result.stored = intake.stored();
+    rememberCycle(result.stored == 0);
     if (result.failed())
         return result;
 

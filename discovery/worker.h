@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "discovery/wake_event.h"
 #include "discovery/worker_host.h"
 #include "platform/datagram_socket.h"
 #include "platform/sync.h"
+#include "protocol/mac_address.h"
 
 namespace quillmere {
 
@@ -68,7 +70,12 @@ struct CycleResult {
     };
     Ending ending = Ending::Quiet;
     std::size_t received = 0;  // datagrams taken from the socket
-    std::size_t stored = 0;    // the DiscoveryReplies among them, each stored and announced
+    std::size_t stored = 0;    // the DiscoveryReplies among them that changed the table, each announced
+    std::size_t requests = 0;  // times the DiscoveryRequest went out, repeats included
+    // Replies found waiting when the cycle began, after one that found
+    // nothing: they came after that cycle had ended, so the link is slower
+    // than the quiet wait. Stored like any other; this cycle waited longer.
+    std::size_t lateReplies = 0;
     // Adapters (host order) whose request could not be sent while others'
     // went out, or that lost their link during the cycle: their devices may
     // be missing. Shown in a box after the cycle.
@@ -78,15 +85,21 @@ struct CycleResult {
 };
 
 // One discovery cycle over `socket`, holding the table lock throughout but
-// for its boxes. It ends after the first quiet wait with no datagram, or at
-// the latest timing().cycleLimit after its request. The request goes out of
-// each of discoveryTargets(); a send that fails on every one of them, or a
-// wait that fails, is shown in a box and ends the cycle.
-CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host);
+// for its boxes. It sends its request out of each of discoveryTargets() and
+// repeats it as DiscoverySchedule says (longer while `sought` has not
+// answered), and ends a quiet wait after the last device new to it, or at
+// the latest timing().cycleLimit after its first request. A first request
+// that fails on every adapter, or a wait that fails, is shown in a box and
+// ends the cycle.
+CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host,
+                              const std::optional<MacAddress>& sought = std::nullopt);
 
 // The last cycle's sends, one per adapter it went to, in order.
 std::vector<DiscoverySend> lastDiscoverySends();
 // The first of them (with one adapter, the only one).
 DiscoverySend lastDiscoverySend();
+
+// As a fresh process: no last cycle, so nothing waiting counts as late.
+void forgetLastCycle();
 
 } // namespace quillmere

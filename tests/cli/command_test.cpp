@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "discovery/discovery_schedule.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/terminal_runner.h"
 
@@ -247,7 +248,7 @@ TEST_F(CliCommandTest, ApplyDryRunWarnsAndSendsNothing)
                                          "this line would be skipped\n"));
     EXPECT_TRUE(contains(dry.out, "Dry run: 4 lines (4 to change, 0 unchanged), 2 problems; nothing was sent.\n"));
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 0u);
-    EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), 1u);
+    EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), CleanLinkRequests) << "one discovery";
 
     const std::string clean = writeFile("clean.csv", "02:00:00:00:00:01,127.0.5.30,255.0.0.0,0.0.0.0\n");
     EXPECT_EQ(cli(with({"apply", clean, "--dry-run"})).exitCode, 0);

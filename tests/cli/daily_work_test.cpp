@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "discovery/discovery_schedule.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/terminal_runner.h"
 
@@ -54,7 +55,7 @@ TEST_F(CliDailyWorkTest, SetIpRefusesUnsafeSettingsAndForceLetsOnlyTheSoftRulesT
         EXPECT_TRUE(contains(run.err, "quillmere-cli: ")) << run.err;
         EXPECT_TRUE(contains(run.err, c.errPart)) << run.err;
         discoveries += c.discovers ? 1 : 0;
-        EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), discoveries);
+        EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), discoveries * CleanLinkRequests);
     }
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 0u);
 

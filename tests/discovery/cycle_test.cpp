@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include <winsock2.h>
 #endif
 
+#include "discovery/device_search.h"
 #include "discovery/device_table.h"
+#include "discovery/discovery_schedule.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/ipv4.h"
@@ -42,39 +45,98 @@ Datagram discoveryReply(std::uint8_t index, const char* name)
     return devsim::encodeDiscoveryReply(device);
 }
 
+using Times = std::vector<std::chrono::milliseconds>;
+
+// Times of a run against the fake, whose waits never wait: each send's time
+// is the sum of the timeouts of the waits that timed out before it.
+Times sendTimes(const FakeDatagramSocket& network)
+{
+    Times times;
+    std::chrono::milliseconds now{0};
+    for (const auto& record : network.records()) {
+        if (record.call == Call::Wait && record.result == 0)
+            now += record.timeout;
+        if (record.call == Call::Send)
+            times.push_back(now);
+    }
+    return times;
+}
+
+// How long the cycle lasted, by the same count.
+std::chrono::milliseconds timeWaited(const FakeDatagramSocket& network)
+{
+    std::chrono::milliseconds waited{0};
+    for (const auto& wait : network.records(Call::Wait))
+        waited += wait.result == 0 ? wait.timeout : 0ms;
+    return waited;
+}
+
+// The engine's own work between waits shifts those times; a loaded test
+// machine more.
+constexpr auto WorkAllowance = 100ms;
+
+::testing::AssertionResult near(const Times& actual, const Times& expected)
+{
+    bool close = actual.size() == expected.size();
+    for (std::size_t i = 0; close && i < actual.size(); ++i)
+        close = actual[i] > expected[i] - WorkAllowance && actual[i] < expected[i] + WorkAllowance;
+    if (close)
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "times";
+    for (const auto time : actual)
+        failure << " " << time.count();
+    return failure << " ms; expected close to " << ::testing::PrintToString(expected);
+}
+
+// Device i answers the requests whose numbers (from 0) answering[i] lists;
+// the others' requests or replies are lost.
+void answerOnly(FakeDatagramSocket& network, std::vector<std::vector<std::size_t>> answering)
+{
+    network.answer = [answering, sent = std::size_t{0}](std::span<const std::uint8_t>) mutable {
+        std::vector<Datagram> replies;
+        for (std::size_t device = 0; device < answering.size(); ++device)
+            for (const std::size_t request : answering[device])
+                if (request == sent)
+                    replies.push_back(discoveryReply(static_cast<std::uint8_t>(device + 1), "device"));
+        ++sent;
+        return replies;
+    };
+}
+
 // A discovery cycle against the fake: no socket, no namespace, no waiting.
 class Cycle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Timing limits;
-        limits.quietWait = 150ms;
-        limits.cycleLimit = 3000ms;
-        resetEngineState(limits);
+        // The shipped limits: the fake's waits take no time.
+        resetEngineState(Timing{});
     }
     void TearDown() override { resetEngineState(timing()); }
 
-    CycleResult run() { return runDiscoveryCycle(network, host); }
+    CycleResult run(const std::optional<MacAddress>& sought = std::nullopt)
+    {
+        return runDiscoveryCycle(network, host, sought);
+    }
 
     FakeDatagramSocket network;
     RecordingHost host;
 };
 
-TEST_F(Cycle, SendsOneRequestToTheGroupUnderTheLockAndEndsAtTheFirstQuietWait)
+TEST_F(Cycle, WithNothingAnsweringSendsThreeRequestsWithinTheQuietWaitAndEndsAtIt)
 {
     const CycleResult result = run();
 
     EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
     EXPECT_EQ(result.received, 0u);
     EXPECT_EQ(result.stored, 0u);
-    const auto sent = network.records(Call::Send);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(sent[0].address, dottedQuad(DiscoveryGroup));
-    EXPECT_EQ(sent[0].port, DiscoveryPort);
-    const auto waits = network.records(Call::Wait);
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0].timeout, timing().quietWait);
+    EXPECT_EQ(result.requests, 3u);
+    EXPECT_TRUE(near(sendTimes(network), {0ms, 250ms, 750ms}));
+    EXPECT_TRUE(near({timeWaited(network)}, {timing().quietWait})) << "no device: as long as one quiet wait";
+    for (const auto& sent : network.records(Call::Send)) {
+        EXPECT_EQ(sent.bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(sent.address, dottedQuad(DiscoveryGroup));
+        EXPECT_EQ(sent.port, DiscoveryPort);
+    }
     for (const auto& record : network.records())
         EXPECT_TRUE(record.tableLockHeld) << static_cast<int>(record.call);
     EXPECT_TRUE(host.calls().empty());
@@ -84,7 +146,9 @@ TEST_F(Cycle, SendsOneRequestToTheGroupUnderTheLockAndEndsAtTheFirstQuietWait)
 
 TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
 {
-    network.answer = [](std::span<const std::uint8_t>) {
+    network.answer = [sent = 0](std::span<const std::uint8_t>) mutable {
+        if (sent++ > 0)
+            return std::vector<Datagram>{};
         return std::vector<Datagram>{
             discoveryReply(1, "one"),
             devsim::encodeResultReply(NetConfigReply, {0x02, 0, 0, 0, 0, 9}, 0, ""),
@@ -107,20 +171,103 @@ TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
     EXPECT_EQ(network.waiting(), 0u);
 }
 
-TEST_F(Cycle, EveryDatagramStartsTheQuietWaitAfresh)
+// The repeats go on while each brings a device not seen before, up to the
+// bound; on a clean link they cost no time, since only new devices start the
+// quiet wait afresh.
+TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
 {
-    network.duringWait = [](std::size_t wait) {
-        return wait < 3 ? std::vector<Datagram>{discoveryReply(static_cast<std::uint8_t>(wait), "late")}
-                        : std::vector<Datagram>{};
+    struct Case {
+        const char* link;
+        std::vector<std::vector<std::size_t>> answering;  // per device, the requests it answers
+        Times sends;
+        std::size_t found;
+        std::chrono::milliseconds lasted;
     };
-    const CycleResult result = run();
+    const Case cases[] = {
+        {"clean: every device answers every request", {{0, 1, 2}, {0, 1, 2}}, {0ms, 250ms, 750ms}, 2, 1000ms},
+        {"the first two requests lost", {{2}}, {0ms, 250ms, 750ms, 1250ms}, 1, 2250ms},
+        {"each repeat finds one more", {{0}, {2}, {3}}, {0ms, 250ms, 750ms, 1250ms, 1750ms}, 3, 2750ms},
+        {"new devices up to the bound", {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
+         {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms, 2750ms, 3250ms}, 8, 4250ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        resetEngineState(timing());
+        FakeDatagramSocket lossy;
+        RecordingHost announced;
+        answerOnly(lossy, c.answering);
+        const CycleResult result = runDiscoveryCycle(lossy, announced);
 
-    EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
-    EXPECT_EQ(result.stored, 3u);
-    const auto waits = network.records(Call::Wait);
-    ASSERT_EQ(waits.size(), 4u);
-    for (const auto& wait : waits)
-        EXPECT_EQ(wait.timeout, timing().quietWait);
+        EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
+        EXPECT_TRUE(near(sendTimes(lossy), c.sends));
+        EXPECT_EQ(result.requests, c.sends.size());
+        EXPECT_EQ(deviceTable().count(), c.found);
+        EXPECT_EQ(announced.count(HostCall::Update), c.found) << "a duplicate is neither stored nor announced";
+        EXPECT_TRUE(near({timeWaited(lossy)}, {c.lasted}));
+    }
+}
+
+TEST_F(Cycle, ASoughtDeviceKeepsTheRepeatsGoingUntilItAnswers)
+{
+    const MacAddress sought{0x02, 0, 0, 0, 0, 2};
+    struct Case {
+        const char* link;
+        std::vector<std::vector<std::size_t>> answering;
+        std::size_t requests;
+        bool found;
+    };
+    const Case cases[] = {
+        // Its reply is new, so one more request follows it.
+        {"it answers the sixth request", {{0, 1, 2, 3, 4, 5, 6, 7}, {5}}, 7, true},
+        {"it never answers", {{0, 1, 2, 3, 4, 5, 6, 7}}, MostDiscoveryRequests, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        resetEngineState(timing());
+        FakeDatagramSocket lossy;
+        answerOnly(lossy, c.answering);
+        const CycleResult result = runDiscoveryCycle(lossy, host, sought);
+
+        EXPECT_EQ(result.requests, c.requests);
+        EXPECT_EQ(deviceTable().recordFor(sought).has_value(), c.found);
+        EXPECT_TRUE(near({timeWaited(lossy)}, {sendTimes(lossy).back() + timing().quietWait}))
+            << "its last repeat gets a whole quiet wait";
+    }
+}
+
+TEST_F(Cycle, FindingADeviceByMacGivesItsRecordAsItAnswered)
+{
+    answerOnly(network, {{0}, {4}});
+    replaceProtocolDatagrams(&network);
+    const DeviceSearch found = findDeviceByMac({0x02, 0, 0, 0, 0, 2}, host);
+    const DeviceSearch absent = findDeviceByMac({0x02, 0, 0, 0, 0, 7}, host);
+    replaceProtocolDatagrams(nullptr);
+
+    ASSERT_TRUE(found.device.has_value());
+    EXPECT_EQ(found.device->ipAddress, dottedQuad("10.0.0.3"));
+    EXPECT_EQ(found.cycle.requests, 6u);
+    EXPECT_FALSE(absent.device.has_value());
+    EXPECT_EQ(absent.cycle.requests, MostDiscoveryRequests);
+}
+
+TEST_F(Cycle, RepliesThatCameAfterACycleFoundNothingAreStoredAndTheNextWaitIsLonger)
+{
+    run();
+    ASSERT_EQ(deviceTable().count(), 0u);
+    FakeDatagramSocket slow;
+    slow.deliver(discoveryReply(1, "late"));
+    slow.deliver(discoveryReply(2, "late"));
+    const CycleResult result = runDiscoveryCycle(slow, host);
+
+    EXPECT_EQ(result.lateReplies, 2u);
+    EXPECT_EQ(deviceTable().count(), 2u);
+    EXPECT_TRUE(near({timeWaited(slow)}, {LateRepliesWaitFactor * timing().quietWait}));
+
+    // After a cycle that found something, what waits is no sign of a slow link.
+    FakeDatagramSocket stray;
+    stray.deliver(discoveryReply(3, "stray"));
+    EXPECT_EQ(runDiscoveryCycle(stray, host).lateReplies, 0u);
+    EXPECT_TRUE(near({timeWaited(stray)}, {timing().quietWait}));
 }
 
 // A sender that never stops must not hold the table, the window or a script.
@@ -133,8 +280,8 @@ TEST_F(Cycle, ACycleThatNeverGoesQuietEndsAtItsLimit)
     const auto lasted = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
-    EXPECT_GT(result.stored, 0u);
-    EXPECT_EQ(result.stored, result.received);
+    EXPECT_GT(result.received, 1u);
+    EXPECT_EQ(result.stored, 1u) << "the same reply over and over changes nothing after the first";
     EXPECT_EQ(deviceTable().count(), 1u);
     EXPECT_EQ(host.count(HostCall::Update), result.stored);
     EXPECT_GE(lasted, timing().cycleLimit);
@@ -145,13 +292,12 @@ TEST_F(Cycle, ACycleThatNeverGoesQuietEndsAtItsLimit)
 
 TEST_F(Cycle, ALimitShorterThanTheQuietWaitCutsTheWaitAndEndsTheCycle)
 {
-    timing().cycleLimit = 50ms;
+    timing().cycleLimit = 200ms;
     const CycleResult result = run();
 
     EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
-    const auto waits = network.records(Call::Wait);
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_LE(waits[0].timeout, timing().cycleLimit);
+    EXPECT_TRUE(near({timeWaited(network)}, {timing().cycleLimit}));
+    EXPECT_TRUE(near(sendTimes(network), {0ms})) << "no repeat after the limit";
 }
 
 TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughTheChosenOne)
@@ -159,13 +305,14 @@ TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughThe
     for (const bool chosen : {false, true}) {
         SCOPED_TRACE(chosen ? "chosen" : "none chosen");
         FakeDatagramSocket aimed;
+        resetEngineState(timing());
         setDiscoveryAdapter(chosen ? platform::toNetworkOrder(0x0A320002u) : 0u);
         runDiscoveryCycle(aimed, host);
 
         const auto records = aimed.records();
         ASSERT_GE(records.size(), 2u);
         EXPECT_EQ(records[0].call, chosen ? Call::Send : Call::SetInterface);
-        EXPECT_EQ(aimed.records(Call::SetInterface).size(), chosen ? 0u : 1u);
+        EXPECT_EQ(aimed.records(Call::SetInterface).size(), chosen ? 0u : aimed.records(Call::Send).size());
         EXPECT_EQ(lastDiscoverySend().adapter, chosen ? 0x0A320002u : automaticAdapter());
     }
 }

@@ -58,26 +58,34 @@ public:
     void exitProcess(int) override {}
 };
 
-TEST_F(RealTime, ADeviceThatNeverStopsSendingCannotHoldACyclePastTenSeconds)
+// Devices that keep turning up, each within the quiet wait of the one before
+// (a network of slow answerers, a sender of ever new MACs): the cycle ends at
+// its limit all the same. A flood of one reply holds it no longer than its
+// quiet wait, as only new devices do.
+TEST_F(RealTime, DevicesThatKeepTurningUpCannotHoldACyclePastTenSeconds)
 {
-    devsim::SimDevice flooding;
-    flooding.mac = macOf(1);
-    flooding.ipAddress = address("127.0.5.11");
-    flooding.floodMs = 14000;
-    devsim::SimDevice other = flooding;
-    other.mac = macOf(2);
-    other.floodMs = 0;
+    std::vector<devsim::SimDevice> devices;
+    for (std::uint8_t i = 0; i < 13; ++i) {
+        devsim::SimDevice& device = devices.emplace_back();
+        device.mac = macOf(i + 1);
+        device.ipAddress = address("127.0.5.11");
+        device.replyDelayMs = 900 * i;  // the last one after 10.8 s
+    }
+    devices.front().floodMs = 12000;
     devsim::SimulatorOptions options;
     options.http = false;
-    devsim::Simulator simulator({flooding, other}, options);
+    devsim::Simulator simulator(devices, options);
     ASSERT_TRUE(simulator.start()) << simulator.error();
 
     CountingHost host;
-    const auto lasted = timed([&] { runDiscoveryCycle(protocolDatagrams(), host); });
+    CycleResult result;
+    const auto lasted = timed([&] { result = runDiscoveryCycle(protocolDatagrams(), host); });
+    EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
     EXPECT_GE(lasted, 10s);
     EXPECT_LT(lasted, 10500ms);
-    EXPECT_EQ(deviceTable().count(), 2u);
-    EXPECT_GT(host.updates.load(), 1000) << "the flood reached the cycle";
+    EXPECT_EQ(deviceTable().count(), 12u);
+    EXPECT_GT(result.received, 1000u) << "the flood reached the cycle";
+    EXPECT_EQ(host.updates.load(), 12) << "its copies change nothing";
 }
 
 TEST_F(RealTime, AnExchangeWithNoReplyGivesUpAfterTenSeconds)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/device_table.h"
+#include "discovery/discovery_schedule.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/socket.h"
@@ -95,9 +96,10 @@ TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
     // limits are measured by the real-time tests.
     EXPECT_GE(lasted, timing().quietWait);
     EXPECT_LT(lasted, timing().quietWait + 500ms);
-    simulator.waitForRequests(DiscoveryRequest, 1, 1000);
+    simulator.waitForRequests(DiscoveryRequest, CleanLinkRequests, 1000);
     const std::vector<std::uint8_t> request = {'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>{request});
+    EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>(CleanLinkRequests, request))
+        << "the request and its two repeats within the quiet wait";
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(deviceTable().count(), 0u);
 }
@@ -112,7 +114,7 @@ TEST_F(Worker, TheWorkerPostsOnlyFinishedDiscoveryWhenNoDeviceAnswers)
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
     std::this_thread::sleep_for(2 * timing().quietWait);
     EXPECT_EQ(host.kinds(), std::vector<HostCall::Kind>{HostCall::Finished});
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 1u);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), CleanLinkRequests);
     EXPECT_EQ(worker.finish(), 0);
 }
 
@@ -163,17 +165,19 @@ TEST_F(Worker, ADeviceThatAnswersTwiceIsStoredOnceWithItsLatestReply)
     WorkerRun worker(host);
 
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
-    EXPECT_EQ(host.count(HostCall::Update), 4u);
+    // The repeats draw both replies for the shared MAC again, each a change;
+    // the device that answers twice alike changes nothing the second time.
+    EXPECT_EQ(host.count(HostCall::Update), 1 + 2 * CleanLinkRequests);
     EXPECT_EQ(tableNames(), (std::vector<std::string>{"Device 1", "second reply"}));
     EXPECT_EQ(tableRecords().at(1).ipAddress, address("127.0.5.13"));
 }
 
-// Datagrams sent at intervals shorter than the quiet wait: every one of them,
-// stored or not, keeps the cycle going.
-TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait)
+// Datagrams sent at intervals shorter than the quiet wait: a device new to
+// the cycle keeps it going, and only DiscoveryReplies are stored.
+TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryNewDeviceRestartsTheQuietWait)
 {
     timing().quietWait = 300ms;
-    const auto pace = timing().quietWait / 2;
+    const auto pace = timing().quietWait / 3;
     openProtocolSocket();
     RecordingHost host;
     std::thread cycle([&] { runDiscoveryCycle(protocolDatagrams(), host); });
@@ -187,11 +191,11 @@ TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait
     const std::vector<std::vector<std::uint8_t>> datagrams = {
         message(DiscoveryReply, join({macField(macOf(1)), textField(TagName, "one")})),
         withMagic(message(DiscoveryReply, join({macField(macOf(2)), textField(TagName, "fake")})), "TARX"),
-        message(NetConfigReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
-        message(RebootReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
         // Decoding stops at tag 12; what came before it is kept.
         message(DiscoveryReply, join({macField(early), field(TagIpAddress, {127, 0, 5, 77}), field(12, {1}),
                                       textField(TagName, "lost")})),
+        message(NetConfigReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
+        message(RebootReply, join({macField(macOf(1)), field(TagResultFlag, {0})})),
     };
     platform::Socket sender = platform::createUdpSocket();
     const auto start = Clock::now();
@@ -202,7 +206,7 @@ TEST_F(Worker, OnlyDiscoveryRepliesAreStoredAndEveryDatagramRestartsTheQuietWait
     cycle.join();
     const auto lasted = Clock::now() - start;
 
-    EXPECT_GE(lasted, static_cast<long>(datagrams.size()) * pace + timing().quietWait);
+    EXPECT_GE(lasted, 3 * pace + timing().quietWait) << "a quiet wait after the last new device";
     EXPECT_EQ(host.kinds(), std::vector<HostCall::Kind>(2, HostCall::Update));
     const auto records = tableRecords();
     ASSERT_EQ(records.size(), 2u);
@@ -239,7 +243,7 @@ TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycl
     EXPECT_GE(updatesWhenCleared, 1u);
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 3s));
     std::this_thread::sleep_for(3 * timing().quietWait);
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2u);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2 * CleanLinkRequests);
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::Update, HostCall::Finished, HostCall::Update,
                                                          HostCall::Finished}));
     EXPECT_EQ(deviceTable().count(), 1u);

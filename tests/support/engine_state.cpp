@@ -4,6 +4,7 @@
 
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
+#include "discovery/worker.h"
 #include "platform/socket_seam.h"
 #include "protocol/channel.h"
 
@@ -15,6 +16,7 @@ void resetEngineState(const Timing& limits)
         timing() = limits;
     platform::seam::clearFailures();
     setDiscoveryAdapter(0);
+    forgetLastCycle();
     replaceProtocolDatagrams(nullptr);
     {
         std::lock_guard lock(tableLock());

@@ -84,14 +84,15 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
                     static_cast<long long>(pinger.worstWait(from, to).count()));
     };
 
-    // Launch: the first cycle holds the table through the flood and its quiet
-    // second; the flood's thousands of replies make one rebuild.
+    // Launch: the first cycle holds the table for a quiet second after the
+    // last new device (copies change nothing, so the flood does not prolong
+    // it); the flood's thousands of copies make one rebuild.
     int rebuilds = 0;
     QObject::connect(&window.model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
     auto start = Clock::now();
     worker.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().state() == DeviceListModel::State::Devices; }, 8000));
-    expectAnswered("launch: a flooded first cycle and its list", start, milliseconds(3000));
+    expectAnswered("launch: a flooded first cycle and its list", start, timing().quietWait);
     EXPECT_EQ(window.model().rowCount(), 2);
     EXPECT_EQ(rebuilds, 1);
 

@@ -97,8 +97,9 @@ int watch(const DiscoverOptions& options)
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
 {
     CLI::App* command = app.add_subcommand("discover", "List the devices on the network, sorted by IP address");
-    command->footer("Runs one discovery: one request, then replies until the network has been quiet for a "
-                    "second. No device answering is not an error: the list is empty and the exit status 0, "
+    command->footer("Runs one discovery: a request, sent again within the first second and for as long as "
+                    "repeats still bring devices not seen before, then replies until no new device has answered "
+                    "for a second (--quiet-wait; raise it on a slow link). No device answering is not an error: the list is empty and the exit status 0, "
                     "with a hint on standard error why (on a terminal, or with --verbose). A request that "
                     "cannot be sent exits with status 6.\n"
                     "Examples: quillmere-cli discover --json\n"

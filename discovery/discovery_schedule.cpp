@@ -1,0 +1,53 @@
+#include "discovery/discovery_schedule.h"
+
+#include <algorithm>
+
+namespace quillmere {
+
+namespace {
+
+// The two repeats every cycle makes, in quarters of the quiet wait.
+constexpr int FirstRepeatQuarter = 1;
+constexpr int SecondRepeatQuarter = 3;
+
+} // namespace
+
+std::optional<DiscoverySchedule::Duration> DiscoverySchedule::nextRequest() const
+{
+    if (requests_ == 0)
+        return Duration{0};
+    if (requests_ >= MostDiscoveryRequests)
+        return std::nullopt;
+    if (requests_ < CleanLinkRequests)
+        return quietWait_ * (requests_ == 1 ? FirstRepeatQuarter : SecondRepeatQuarter) / 4;
+    if (!newSinceLastRequest_ && !seeking_)
+        return std::nullopt;
+    return lastRequest_ + quietWait_ / 2;
+}
+
+DiscoverySchedule::Duration DiscoverySchedule::quietEnd() const
+{
+    const Duration quiet = quietFrom_ + quietWait_;
+    if (const auto due = nextRequest(); seeking_ && due)
+        return std::max(quiet, *due);
+    return quiet;
+}
+
+void DiscoverySchedule::requestSent(Duration at)
+{
+    // Only a repeat that expects more answers restarts the quiet wait; the
+    // fixed ones lie inside the first one.
+    if (requests_ >= CleanLinkRequests)
+        quietFrom_ = std::max(quietFrom_, at);
+    ++requests_;
+    lastRequest_ = at;
+    newSinceLastRequest_ = false;
+}
+
+void DiscoverySchedule::newDevice(Duration at)
+{
+    newSinceLastRequest_ = true;
+    quietFrom_ = std::max(quietFrom_, at);
+}
+
+} // namespace quillmere

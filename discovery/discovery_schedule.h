@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+namespace quillmere {
+
+// At most this many discovery requests in one cycle.
+inline constexpr std::size_t MostDiscoveryRequests = 8;
+// As many as a cycle sends on a link that loses nothing: the first and two repeats.
+inline constexpr std::size_t CleanLinkRequests = 3;
+
+// A cycle that finds the replies to the one before waiting (they came after
+// it had ended) waits this many times the quiet wait: the link is slow.
+inline constexpr int LateRepliesWaitFactor = 3;
+
+// When a discovery cycle sends its request and when it ends, as times since
+// its first request. Datagrams get lost on Wi-Fi bridges and busy switches
+// (the radio never retransmits multicast), so the request goes again a
+// quarter and three quarters into the quiet wait, and then every half quiet
+// wait for as long as the one before brought a device not seen before in the
+// cycle, or the device sought has not answered yet. Only a new device starts
+// the quiet wait afresh, so the repeats' duplicates cost a clean link no time:
+// the cycle ends a quiet wait after the last new device, or after the first
+// request when none answers. A repeat made because more is expected gets a
+// whole quiet wait for its own replies.
+//
+// Plain value: the cycle tells it what happened and asks what is due; it
+// neither sends nor waits, so the same schedule can drive requests on any
+// number of adapters.
+class DiscoverySchedule {
+public:
+    using Duration = std::chrono::milliseconds;
+
+    explicit DiscoverySchedule(Duration quietWait) : quietWait_(quietWait) {}
+
+    // When the next request is due (it may be past); none once no more goes out.
+    std::optional<Duration> nextRequest() const;
+    // The request that was due went out, or failed to, at `at`.
+    void requestSent(Duration at);
+    // A device not seen before in this cycle arrived at `at`.
+    void newDevice(Duration at);
+    // While a sought device has not answered, the repeats go on.
+    void setSeeking(bool seeking) { seeking_ = seeking; }
+
+    // When the cycle ends unless a new device arrives first: never before a
+    // repeat for a device sought.
+    Duration quietEnd() const;
+    std::size_t requests() const { return requests_; }
+
+private:
+    Duration quietWait_;
+    std::size_t requests_ = 0;
+    Duration lastRequest_{0};
+    Duration quietFrom_{0};
+    bool newSinceLastRequest_ = false;
+    bool seeking_ = false;
+};
+
+} // namespace quillmere
