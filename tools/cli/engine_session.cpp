@@ -133,22 +133,23 @@ std::string cycleText(const CycleResult& cycle, std::chrono::steady_clock::durat
     }
     if (text.back() == ',')
         text.pop_back();
-    text += failed + "; " + std::to_string(cycle.stored) + (cycle.stored == 1 ? " reply" : " replies") +
+    text += failed + ", " + std::to_string(cycle.requests) + (cycle.requests == 1 ? " time" : " times") + "; " +
+            std::to_string(cycle.stored) + (cycle.stored == 1 ? " reply" : " replies") +
             " stored of " + std::to_string(cycle.received) + (cycle.received == 1 ? " datagram" : " datagrams") +
             " in " + secondsText(took);
     if (cycle.ending == CycleResult::Ending::Quiet)
-        text += ", ended after " + std::to_string(timing().quietWait.count()) + " ms without a datagram";
+        text += ", ended after " + std::to_string(timing().quietWait.count()) + " ms without a new device";
     else if (cycle.ending == CycleResult::Ending::LimitReached)
         text += ", ended at the limit of " + std::to_string(timing().cycleLimit.count()) + " ms";
     return text;
 }
 
-std::optional<std::vector<DeviceRecord>> runCycle()
+std::optional<std::vector<DeviceRecord>> runCycle(const std::optional<MacAddress>& sought)
 {
     CliHost& host = cliHost();
     showProgress("Discovering \u2026");
     const auto start = std::chrono::steady_clock::now();
-    const CycleResult cycle = runDiscoveryCycle(protocolDatagrams(), host);
+    const CycleResult cycle = runDiscoveryCycle(protocolDatagrams(), host, sought);
     clearProgress();
     if (describeCycles)
         reportError(cycleText(cycle, std::chrono::steady_clock::now() - start));
@@ -175,7 +176,8 @@ std::string receiveBufferNote(platform::Socket& socket)
            "(net.core.rmem_max sets the limit for users without privileges)";
 }
 
-std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options)
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options,
+                                                      const std::optional<MacAddress>& sought)
 {
     // The adapter is set before the socket, so that the set-up binds to it and
     // picks its multicast interface just as it does after the adapter dialog.
@@ -195,18 +197,19 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
         if (const std::string note = receiveBufferNote(protocolSocket()); !note.empty())
             reportError(note);
     }
-    return runCycle();
+    return runCycle(sought);
 }
 
 std::optional<std::vector<DeviceRecord>> discoverAgain()
 {
     deviceTable().clearAndRediscover();
-    return runCycle();
+    return runCycle(std::nullopt);
 }
 
 std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac)
 {
-    const auto devices = discoverAgain();
+    deviceTable().clearAndRediscover();
+    const auto devices = runCycle(mac);
     if (!devices)
         return std::nullopt;
     const DeviceRecord* device = findDevice(*devices, mac);

@@ -16,10 +16,11 @@ void useNetworkOptions(const NetworkOptions& options);
 
 // useNetworkOptions, then the protocol socket set up exactly as the worker
 // does it (bound to the adapter when one was given), then one discovery
-// cycle: the devices that answered, sorted by address. None when the network
-// could not be set up or failed during the discovery; the reason is on
-// standard error by then.
-std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options);
+// cycle, whose repeats go on while `sought` has not answered: the devices
+// that answered, sorted by address. None when the network could not be set
+// up or failed during the discovery; the reason is on standard error by then.
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options,
+                                                      const std::optional<MacAddress>& sought = std::nullopt);
 
 // What --verbose says when `socket`'s receive buffer is smaller than the
 // engine asked for (a burst beyond it is lost without a trace); empty when
@@ -29,8 +30,9 @@ std::string receiveBufferNote(platform::Socket& socket);
 // After discoverOnce: the table emptied, then one more cycle on the same socket.
 std::optional<std::vector<DeviceRecord>> discoverAgain();
 
-// After discoverOnce: the device with `mac` as a fresh discovery finds it;
-// none when it did not answer (or the discovery failed).
+// After discoverOnce: the device with `mac` as a fresh discovery finds it,
+// repeating its request until it answered (or the repeats ran out); none
+// when it did not answer (or the discovery failed).
 std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac);
 
 } // namespace quillmere::cli

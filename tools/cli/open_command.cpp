@@ -63,7 +63,7 @@ int runOpen(const OpenOptions& options)
     std::uint32_t address = 0;
     std::uint32_t route = 0;
     if (const auto mac = parseMac(options.target, &error)) {
-        const auto devices = discoverOnce(options.network);
+        const auto devices = discoverOnce(options.network, *mac);
         if (!devices)
             return ExitNetwork;
         const DeviceRecord* device = findDevice(*devices, *mac);

@@ -34,7 +34,7 @@ int runReboot(const RebootOptions& options)
     if (!passwords)
         return ExitUsage;
     const MacAddress mac = macFrom(options.mac);
-    const auto devices = discoverOnce(options.network);
+    const auto devices = discoverOnce(options.network, mac);
     if (!devices)
         return ExitNetwork;
     DeviceOutcome outcome{0, macText(mac), "", ExitOk, "", "", ""};

@@ -122,7 +122,7 @@ int runSetIp(const SetIpOptions& options)
     auto passwords = PasswordKeeper::fromOptions(options.network);
     if (!passwords)
         return ExitUsage;
-    const auto devices = discoverOnce(options.network);
+    const auto devices = discoverOnce(options.network, settings.mac);
     if (!devices)
         return ExitNetwork;
     const DeviceRecord* device = findDevice(*devices, settings.mac);
