@@ -15,8 +15,21 @@ constexpr std::size_t RuleColumn = 10;
 
 } // namespace
 
-std::vector<FirewallRule> firewallRules()
+std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
 {
+    if (replyPort != 0) {
+        // firewalld's services and rich rules match the source port or the
+        // destination port, never both: a direct rule does.
+        const std::string port = std::to_string(replyPort);
+        return {
+            {"firewalld",
+             "firewall-cmd --permanent --direct --add-rule ipv4 filter INPUT 0 -p udp --sport 2362 --dport " + port +
+                 " -j ACCEPT && firewall-cmd --reload",
+             ""},
+            {"ufw", "ufw allow proto udp from any port 2362 to any port " + port, ""},
+            {"nftables", "udp sport 2362 udp dport " + port + " accept", "in the input chain of /etc/nftables.conf"},
+        };
+    }
     // firewalld and ufw through the definitions the package installs; a rule
     // added with nft alone is gone at the next boot.
     return {
@@ -47,8 +60,10 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice)
 
     // Replies come by unicast from the device's address, which a stateful
     // firewall does not link to the multicast request.
-    hint += "Devices answer from UDP port 2362; a firewall must let that in. As root, for good:";
-    for (const FirewallRule& rule : firewallRules())
+    hint += replyPort() == 0 ? std::string("Devices answer from UDP port 2362; a firewall must let that in. As root, for good:")
+                             : "Devices answer from UDP port 2362 to port " + std::to_string(replyPort()) +
+                                   " (the ReplyPort setting); a firewall must let that in. As root, for good:";
+    for (const FirewallRule& rule : firewallRules(replyPort()))
         hint += "\n  " + rule.firewall + ": " + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ')
                 + rule.rule + (rule.where.empty() ? "" : "  (" + rule.where + ")");
     return hint;

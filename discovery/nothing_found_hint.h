@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@ struct FirewallRule {
     std::string where;  // empty for a command
 };
 
-// The rules the hint gives, in its order. The README, the troubleshooting
-// page and the manual pages give the same ones, which a test checks.
-std::vector<FirewallRule> firewallRules();
+// The rules the hint gives, in its order: for replies from port 2362 to any
+// local port, or, with a fixed reply port (the ReplyPort setting), only to
+// that one. The README, the troubleshooting page and the manual pages give
+// the same ones, which a test checks.
+std::vector<FirewallRule> firewallRules(std::uint16_t replyPort = 0);
 
 // Why the last discovery may have found nothing, in lines a user can act on:
 // where the request went (or why it could not go), the other adapters there

@@ -11,6 +11,9 @@ inline constexpr char LastAdapterEntry[] = "LastAdapter";
 // is proposed a real adapter, never a marker value.
 inline constexpr char AllAdaptersEntry[] = "SearchAllAdapters";
 inline constexpr char DefaultPasswordEntry[] = "DefaultPassword";
+// The local UDP port the requests go out from and the replies come back to;
+// absent or 0: one the system picks, as without the setting.
+inline constexpr char ReplyPortEntry[] = "ReplyPort";
 // The main window's place and size: "left,top,width,height" in pixels.
 inline constexpr char WindowPlacementEntry[] = "WindowPlacement";
 

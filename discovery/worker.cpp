@@ -32,6 +32,7 @@ constexpr char ErrorCaption[] = "Error";
 bool workerStarted = false;
 
 std::mutex lastSendMutex;
+std::atomic<std::uint16_t> fixedReplyPort{0};
 std::vector<DiscoverySend> lastSends{DiscoverySend{}};
 
 void rememberSends(const std::vector<DiscoverySend>& sends)
@@ -188,7 +189,8 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
         host.runAdapterChoice();
 
     const auto adapter = discoveryAdapter();
-    if (!adapter)
+    const std::uint16_t port = replyPort();
+    if (!adapter && port == 0)
         return SetUpResult::Ready;
 
     bool bound = false;
@@ -197,8 +199,9 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
     {
         std::lock_guard lock(tableLock());
         platform::Socket& socket = protocolSocket();
-        bound = platform::bindTo(socket, *adapter, 0) == 0;
-        interfaceSet = bound && platform::setMulticastInterface(socket, *adapter) == 0;
+        // Without an adapter, the fixed port on every address.
+        bound = platform::bindTo(socket, adapter.value_or(0), port) == 0;
+        interfaceSet = bound && (!adapter || platform::setMulticastInterface(socket, *adapter) == 0);
         error = platform::lastSocketError();
     }
     if (!bound) {
@@ -232,6 +235,16 @@ int discoveryThreadMain(WorkerHost& host)
         host.postFinishedDiscovery();
     }
     return 0;
+}
+
+void setReplyPort(std::uint16_t port)
+{
+    fixedReplyPort.store(port);
+}
+
+std::uint16_t replyPort()
+{
+    return fixedReplyPort.load();
 }
 
 std::vector<DiscoverySend> lastDiscoverySends()

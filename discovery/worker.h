@@ -94,6 +94,12 @@ struct CycleResult {
 CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host,
                               const std::optional<MacAddress>& sought = std::nullopt);
 
+// The local port the protocol socket is bound to by setUpProtocolSocket, so
+// that a firewall can let in only the devices' replies to it; 0 (the
+// default): one the system picks. Set before the set-up.
+void setReplyPort(std::uint16_t port);
+std::uint16_t replyPort();
+
 // The last cycle's sends, one per adapter it went to, in order.
 std::vector<DiscoverySend> lastDiscoverySends();
 // The first of them (with one adapter, the only one).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,5 +29,10 @@ std::unique_ptr<UserSettings> openUserSettings();
 // The password the first exchange carries: the "DefaultPassword" setting,
 // else the shipped one.
 std::string defaultDevicePassword(Profile& profile);
+
+// The "ReplyPort" setting: the port, or 0 when it is absent or no port
+// (above 65535, or the devices' own 2362, where our own requests would come
+// back).
+std::uint16_t replyPortSetting(Profile& profile);
 
 } // namespace quillmere

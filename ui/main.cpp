@@ -5,6 +5,7 @@
 #include "platform/output_check.h"
 #include "platform/socket.h"
 #include "settings/settings_profile.h"
+#include "settings/user_settings.h"
 #include "ui/app_texts.h"
 #include "ui/command_line.h"
 #include "ui/discovery_dialog.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     // Neither the window nor the host is ever deleted: a discovery cycle
     // still running when the program ends may post to them.
     auto* profile = new SettingsProfile(QCoreApplication::applicationName());
+    setReplyPort(replyPortSetting(*profile));
     auto* mainDialog = new DiscoveryDialog(*profile);
     auto* host = new QtWorkerHost(mainDialog, *profile);
     QObject::connect(mainDialog, &DiscoveryDialog::closed, &app, [host] {

@@ -39,6 +39,16 @@ TEST(FirewallRules, EveryDocumentGivesTheHintsRules)
     }
 }
 
+// The narrow form for a fixed reply port, as the pages show it for 23620.
+TEST(FirewallRules, TheNarrowFormStandsAsTheHintGivesIt)
+{
+    for (const char* document : {"docs/troubleshooting.md", "docs/man/quillmere.1.in", "docs/man/quillmere-cli.1.in"}) {
+        const std::string text = documentText(document);
+        for (const FirewallRule& rule : firewallRules(23620))
+            EXPECT_NE(text.find(rule.rule), std::string::npos) << document << " lacks " << rule.rule;
+    }
+}
+
 TEST(FirewallRules, TheHintGivesOnlyRulesThatLast)
 {
     const std::string hint = nothingFoundHint("choose another.");

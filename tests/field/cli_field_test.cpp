@@ -1,5 +1,10 @@
 // The real quillmere-cli on hosts that look like the field.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,34 @@ TEST(CliOnFieldHost, DiscoverFindsTheDeviceOrSaysWhyNot)
     EXPECT_EQ(quiet.exitCode, verbose.exitCode) << quiet.err;
     EXPECT_EQ(contains(quiet.err, FirewallHintText), false) << quiet.err;
     EXPECT_EQ(contains(quiet.err, Unreachable), field.failureText != nullptr) << quiet.err;
+}
+
+// The narrow firewall form: with the ReplyPort setting, a rule that lets in
+// only port 2362 to that port is enough, and the hint gives that rule.
+TEST(CliOnFieldHost, AFixedReplyPortNeedsOnlyTheNarrowRule)
+{
+    requireIsolatedNetwork();
+    if (std::string(thisFieldHost().name) != "firewall")
+        GTEST_SKIP() << "the firewall host's test";
+    char made[] = "/tmp/quillmere-narrow-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::filesystem::path home = made;
+    std::filesystem::create_directories(home / "Tarq");
+    std::ofstream(home / "Tarq" / "quillmere.conf") << "[General]\nReplyPort=23620\n";
+    const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", home.string()}};
+    const std::vector<std::string> discover = {"discover", "--verbose", "--quiet-wait", "300"};
+
+    const CliRun blocked = runCli(discover, "", environment);
+    EXPECT_FALSE(contains(blocked.out, fieldDevice() + "  ")) << blocked.out;
+    EXPECT_TRUE(contains(blocked.err, "udp sport 2362 udp dport 23620 accept")) << blocked.err;
+
+    ASSERT_EQ(std::system("nft add rule inet fw in udp sport 2362 udp dport 23620 accept"), 0);
+    const CliRun narrow = runCli(discover, "", environment);
+    EXPECT_TRUE(contains(narrow.out, fieldDevice() + "  ")) << narrow.out << narrow.err;
+    // Without the setting the replies go to a port the rule does not open.
+    const CliRun unset = runCli(discover);
+    EXPECT_FALSE(contains(unset.out, fieldDevice() + "  ")) << unset.out;
+    std::filesystem::remove_all(home);
 }
 
 } // namespace

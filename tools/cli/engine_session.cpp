@@ -15,6 +15,7 @@
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
 #include "protocol/channel.h"
+#include "settings/user_settings.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
 #include "tools/cli/device_view.h"
@@ -100,6 +101,8 @@ void explainAdapter(const NetworkOptions& options)
 void useNetworkOptions(const NetworkOptions& options)
 {
     applyTiming(options);
+    // The desktop program's setting, so that one firewall rule serves both.
+    setReplyPort(replyPortSetting(*openUserSettings()));
     if (options.adapter == AllAdapters)
         chooseAllAdapters();
     else
