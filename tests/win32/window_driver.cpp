@@ -316,6 +316,24 @@ std::string fileText(const std::wstring& path)
     return text.str();
 }
 
+std::string settingsText(const wchar_t* name)
+{
+    wchar_t text[256] = L"";
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tarq\\quillmere", name, RRF_RT_REG_SZ, nullptr, text, &size)
+        != ERROR_SUCCESS)
+        fail("no setting " + platform::utf8Text(name));
+    return platform::utf8Text(text);
+}
+
+std::string placementText(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return std::to_string(frame.left) + "," + std::to_string(frame.top) + "," + std::to_string(frame.right - frame.left)
+           + "," + std::to_string(frame.bottom - frame.top);
+}
+
 DWORD settingsNumber(const wchar_t* name)
 {
     DWORD value = 0, size = sizeof value;
@@ -329,7 +347,8 @@ DWORD settingsNumber(const wchar_t* name)
 // sorted by address.
 const std::vector<std::vector<std::string>> SimulatedRows = {
     {"0.0.0.0", "00:0A:1B:00:10:03", "New camera", "Tarq CAM-1 Network Camera"},
-    {"10.99.0.20", "00:0A:1B:00:10:02", "Lab bridge", "Tarq NB-100 Network Bridge"},
+    // The name as every surface shows it: UTF-8 kept, the controls escaped.
+    {"10.99.0.20", "00:0A:1B:00:10:02", "Caf\xc3\xa9\\x07\\u202E", "Tarq NB-100 Network Bridge"},
     {"10.99.0.30", "00:0A:1B:00:10:04", "Rack console", "Tarq SC-8 Serial Console"},
 };
 
@@ -502,6 +521,7 @@ void manyDevices()
     press(adapters, IDOK);
     const auto chosen = Clock::now();
     HWND main = waitForDialog(texts::MainTitle);
+    expectEqual("the place it opens at", placementText(main), settingsText(L"WindowPlacement"));
     ListView list{GetDlgItem(main, IDC_DEVICE_LIST), {}};
     waitFor("5,000 devices listed", [&] { return list.rows() == 5000; });
     // Answering: its queue is read, and the list gives its cells.
@@ -625,7 +645,12 @@ void scenario(const std::wstring& urlLog)
     waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
 
     step("closing ends the program with 0 and keeps the choices");
+    // Moved, so that the place kept is not the one it opened at.
+    SetWindowPos(main, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    waitFor("the window moved", [&] { return placementText(main).rfind("40,30,", 0) == 0; }, 5s);
+    const std::string placement = placementText(main);
     closeProgram(main);
+    expectEqual("WindowPlacement", settingsText(L"WindowPlacement"), placement);
     if (settingsNumber(L"LastAdapter") != 0x0A320002)
         fail("LastAdapter is not 10.50.0.2");
 }

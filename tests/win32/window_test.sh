@@ -24,11 +24,13 @@ cleanup() {
 trap cleanup EXIT
 
 # Behind adapter A (10.50.0.2): one device without an address, two with
-# one, of which one wants a password of its own. Their pages are served.
+# one, of which one wants a password of its own and one has a name beyond
+# ASCII with a control and a bidirectional control in it ("Café", BEL,
+# U+202E). Their pages are served.
 cat >"$work/devices.json" <<'DEVICES'
 [
   {"mac": "00:0A:1B:00:10:02", "ip": "10.99.0.20", "mask": "255.255.0.0", "gateway": "10.99.0.1",
-   "name": "Lab bridge", "productCode": 1},
+   "nameHex": "436166c3a907e280ae", "productCode": 1},
   {"mac": "00:0A:1B:00:10:03", "ip": "0.0.0.0", "mask": "0.0.0.0", "gateway": "0.0.0.0",
    "name": "New camera", "productCode": 8},
   {"mac": "00:0A:1B:00:10:04", "ip": "10.99.0.30", "mask": "255.255.0.0", "gateway": "10.99.0.1",
