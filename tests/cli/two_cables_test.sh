@@ -68,24 +68,36 @@ expected=$'10.50.0.11 10.50.0.2,10.70.0.2\n10.50.0.12 10.50.0.2\n10.70.0.11 10.7
 table=$("$cli" discover --adapter all --quiet-wait 300)
 grep -q '^10\.70\.0\.11 .*10\.70\.0\.2 (e0)$' <<<"$table" || fail "the table shows no adapter column:"$'\n'"$table"
 
-# The change to a device behind e0 leaves through e0, and through e0 only:
-# the wire counts each cable's NetConfigRequests (type 3 after the magic).
+# The wire counts each cable's requests by type (after the magic): 1
+# discovery, 3 the NetConfigRequest.
 nft add table inet wire
 nft add chain inet wire out '{ type filter hook output priority 0; }'
 for link in c0 e0; do
-    nft add rule inet wire out oifname "$link" udp dport 2362 @th,96,16 3 counter comment "\"$link\""
+    for type in 1 3; do
+        nft add rule inet wire out oifname "$link" udp dport 2362 @th,96,16 $type counter comment "\"$link-$type\""
+    done
 done
+counted() { nft -j list chain inet wire out | jq "[.nftables[].rule? | select(.comment == \"$1\") | .expr[] | .counter?.packets | select(.)] | add"; }
+
+# The change to a device behind e0 leaves through e0, and through e0 only.
 "$cli" set-ip 02:00:00:00:70:02 10.70.0.42 255.255.255.0 0.0.0.0 --adapter all --no-probe --quiet-wait 300 ||
     fail "set-ip through e0 failed"
-counted() { nft -j list chain inet wire out | jq "[.nftables[].rule? | select(.comment == \"$1\") | .expr[] | .counter?.packets | select(.)] | add"; }
-[[ $(counted e0) -ge 1 ]] || fail "no NetConfigRequest left through e0"
-[[ $(counted c0) -eq 0 ]] || fail "a NetConfigRequest left through c0"
+[[ $(counted e0-3) -ge 1 ]] || fail "no NetConfigRequest left through e0"
+[[ $(counted c0-3) -eq 0 ]] || fail "a NetConfigRequest left through c0"
 
-# A cable pulled while the search waits: e0 is named, c0's devices listed.
-(sleep 0.15; ip netns exec "$tag-b" ip link set e0p down) &
+# A cable pulled while the search waits (once its request has gone out of
+# e0): e0 is named, c0's devices listed.
+sent=$(counted e0-1)
+(
+    for _ in $(seq 500); do
+        [[ $(counted e0-1) -le $sent ]] || break
+        sleep 0.01
+    done
+    ip netns exec "$tag-b" ip link set e0p down
+) &
 puller=$!
 errors=$(mktemp)
-listing=$("$cli" discover --adapter all --json --quiet-wait 600 2>"$errors") || fail "discover failed: $(cat "$errors")"
+listing=$("$cli" discover --adapter all --json --quiet-wait 1500 2>"$errors") || fail "discover failed: $(cat "$errors")"
 wait "$puller"
 grep -q '10\.70\.0\.2 (e0) lost its link' "$errors" || fail "the pulled cable was not named: $(cat "$errors")"
 jq -e 'map(.ip) | index("10.50.0.11") and index("10.50.0.12")' <<<"$listing" >/dev/null ||
