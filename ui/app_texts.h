@@ -30,6 +30,26 @@ inline constexpr char CopyMacAddress[] = "Copy MAC Address";
 inline constexpr char ConfigureMenuItem[] = "Configure...";
 inline constexpr char SetIpMenuItem[] = "Set IP Address...";
 inline constexpr char SaveListAs[] = "Save List As...";
+inline constexpr char AssignAddressesMenuItem[] = "Assign Addresses...";
+
+// Assign Addresses: a range for the selected devices, its progress and summary.
+inline constexpr char AssignAddressesCaption[] = "Assign Addresses";
+// %1: how many devices are selected
+inline constexpr char AssignAddressesIntroduction[] =
+    "Give the %1 selected devices consecutive addresses from the start address, with one subnet mask and gateway. "
+    "Addresses that another listed device has are skipped.";
+inline constexpr char StartAddressLabel[] = "Start Address:";
+inline constexpr char NowHeading[] = "Now";
+inline constexpr char NewHeading[] = "New";
+// %1: the device's MAC, %2: its new address
+inline constexpr char AssignProgress[] = "Setting %1 to %2...";
+inline constexpr char AssignSummaryCaption[] = "Assign Addresses";
+// %1: devices set, %2: devices in the range
+inline constexpr char AssignSummary[] = "%1 of %2 devices were given their new address.";
+inline constexpr char AssignCancelled[] = "Cancelled: the devices after the last one shown were not sent anything.";
+inline constexpr char SaveRecordAs[] = "Save As...";
+inline constexpr char SaveRecordCaption[] = "Save the Record As";
+inline constexpr char JsonLinesFilter[] = "JSON lines (*.jsonl)";
 inline constexpr char SaveListCaption[] = "Save List As";
 inline constexpr char CsvFilter[] = "CSV files (*.csv)";
 inline constexpr char JsonFilter[] = "JSON files (*.json)";

@@ -54,7 +54,7 @@ void DiscoveryDialog::showRowMenu(const QPoint& position)
     // The row under the pointer (or, from the keyboard, the current row)
     // becomes the selected one, which the device actions act on.
     const QModelIndex clicked = deviceList_->indexAt(position);
-    if (clicked.isValid() && clicked.row() != selectedRow())
+    if (clicked.isValid() && !deviceList_->selectionModel()->isRowSelected(clicked.row(), {}))
         selectRow(clicked.row());
     const int row = selectedRow();
     const bool onDevice = clicked.isValid() && model_->isDeviceRow(row);
@@ -72,6 +72,8 @@ void DiscoveryDialog::showRowMenu(const QPoint& position)
     menu.addAction(QString::fromLatin1(texts::ConfigureMenuItem), configureButton_, &QPushButton::click)
         ->setEnabled(onDevice && configureButton_->isEnabled());
     menu.addAction(QString::fromLatin1(texts::SetIpMenuItem), setIpButton_, &QPushButton::click)
+        ->setEnabled(onDevice && setIpButton_->isEnabled());
+    menu.addAction(QString::fromLatin1(texts::AssignAddressesMenuItem), this, &DiscoveryDialog::assignAddresses)
         ->setEnabled(onDevice && setIpButton_->isEnabled());
     menu.addSeparator();
     const bool anyDevice = model_->state() == DeviceListModel::State::Devices;

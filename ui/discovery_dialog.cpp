@@ -80,7 +80,8 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     deviceList_->setItemsExpandable(false);
     deviceList_->setUniformRowHeights(true);
     deviceList_->setAllColumnsShowFocus(true);
-    deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click selects one device, as ever; Shift and Ctrl add more for Assign Addresses.
+    deviceList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     deviceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     deviceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     deviceList_->setIconSize(QSize(16, 16));

@@ -37,6 +37,10 @@ public:
     // Configure: makes sure the device has an address, probes it and opens
     // its web page.
     void configureDevice();
+    // Assign Addresses: a range for the selected devices (several with Shift or Ctrl).
+    void assignAddresses();
+    // The selected devices, in list order.
+    std::vector<DeviceRecord> selectedRecords() const;
 
     void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -365,6 +366,42 @@ TEST_F(DeviceActionsTest, NoReplyAndNoDeviceFoundSaysItIsNotKnownWithoutAskingFo
     EXPECT_TRUE(script.done());
     ASSERT_EQ(script.texts().size(), 1u);
     EXPECT_EQ(script.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
+}
+
+TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndGoesOnAfterARefusal)
+{
+    start({simDevice(1, "0.0.0.0"), simDevice(2, "0.0.0.0", "other"), simDevice(3, "0.0.0.0", "secret")});
+    // Ctrl+A as Shift/Ctrl clicks would: all three rows, in list order.
+    window->deviceList().selectAll();
+    ASSERT_EQ(window->selectedRecords().size(), 3u);
+
+    test::ModalScript script;
+    QStringList preview;
+    script
+        .then([&](QWidget* dialog) {
+            dialog->findChild<IpAddressEdit*>("start")->setAddress(ntohl(address("127.0.5.30")));
+            dialog->findChild<IpAddressEdit*>("subnetMask")->setAddress(ntohl(address("255.0.0.0")));
+            dialog->findChild<IpAddressEdit*>("gateway")->setAddress(0);
+            auto* table = dialog->findChild<QTableWidget*>("preview");
+            for (int row = 0; row < table->rowCount(); ++row)
+                preview << table->item(row, 3)->text();
+            test::click(dialog, "ok");
+        })
+        .then([](QWidget* progress) { EXPECT_EQ(progress->objectName(), "assignProgress"); })
+        .then(enterPassword("secret"))  // device 2 refuses the default, then this one too
+        .then([](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Close); });
+    window->assignAddresses();
+
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(preview, (QStringList{"127.0.5.30", "127.0.5.31", "127.0.5.32"}));
+    // Device 3 took the entered password without a second prompt.
+    EXPECT_EQ(script.titles(), (std::vector<QString>{"Assign Addresses", "Assign Addresses", "Enter Password",
+                                                     "Assign Addresses"}));
+    EXPECT_TRUE(script.texts().back().startsWith("2 of 3 devices were given their new address.")) << script.texts().back().toStdString();
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.30"));
+    EXPECT_EQ(simulator->devices()[1].ipAddress, 0u);
+    EXPECT_EQ(simulator->devices()[2].ipAddress, address("127.0.5.32"));
+    EXPECT_EQ(netConfigRequests(), 5u);  // 1, then 2 twice, then 3 twice
 }
 
 TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)

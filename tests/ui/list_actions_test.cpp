@@ -118,7 +118,7 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
     const ShownMenu shown = openMenu(rowCentre(2), QStringLiteral("Copy MAC Address"));
     const std::vector<std::pair<QString, bool>> expected = {
         {"Copy IP Address", true}, {"Copy MAC Address", true}, {"Configure...", true},
-        {"Set IP Address...", true}, {"Save List As...", true}};
+        {"Set IP Address...", true}, {"Assign Addresses...", true}, {"Save List As...", true}};
     EXPECT_EQ(shown.entries, expected);
     EXPECT_EQ(selectedRow(), 2) << "the row under the pointer is the one acted on";
     EXPECT_EQ(window->currentDevice()->mac[5], 3);
@@ -130,10 +130,10 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
 
     // Below the rows, or on a status row: only the list as a whole.
     const ShownMenu below = openMenu(QPoint(5, view().viewport()->height() - 3));
-    ASSERT_EQ(below.entries.size(), 5u);
-    for (std::size_t i = 0; i < 4; ++i)
+    ASSERT_EQ(below.entries.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i)
         EXPECT_FALSE(below.entries[i].second) << below.entries[i].first.toStdString();
-    EXPECT_TRUE(below.entries[4].second);
+    EXPECT_TRUE(below.entries[5].second);
     deviceTable().clearAndRediscover();
     finished();
     const ShownMenu status = openMenu(rowCentre(0));
