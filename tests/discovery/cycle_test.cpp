@@ -75,7 +75,8 @@ std::chrono::milliseconds timeWaited(const FakeDatagramSocket& network)
 // machine more.
 constexpr auto WorkAllowance = 100ms;
 
-::testing::AssertionResult near(const Times& actual, const Times& expected)
+// Not "near": the Windows headers make that word a macro.
+::testing::AssertionResult nearTimes(const Times& actual, const Times& expected)
 {
     bool close = actual.size() == expected.size();
     for (std::size_t i = 0; close && i < actual.size(); ++i)
@@ -130,8 +131,8 @@ TEST_F(Cycle, WithNothingAnsweringSendsThreeRequestsWithinTheQuietWaitAndEndsAtI
     EXPECT_EQ(result.received, 0u);
     EXPECT_EQ(result.stored, 0u);
     EXPECT_EQ(result.requests, 3u);
-    EXPECT_TRUE(near(sendTimes(network), {0ms, 250ms, 750ms}));
-    EXPECT_TRUE(near({timeWaited(network)}, {timing().quietWait})) << "no device: as long as one quiet wait";
+    EXPECT_TRUE(nearTimes(sendTimes(network), {0ms, 250ms, 750ms}));
+    EXPECT_TRUE(nearTimes({timeWaited(network)}, {timing().quietWait})) << "no device: as long as one quiet wait";
     for (const auto& sent : network.records(Call::Send)) {
         EXPECT_EQ(sent.bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
         EXPECT_EQ(sent.address, dottedQuad(DiscoveryGroup));
@@ -199,11 +200,11 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
         const CycleResult result = runDiscoveryCycle(lossy, announced);
 
         EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
-        EXPECT_TRUE(near(sendTimes(lossy), c.sends));
+        EXPECT_TRUE(nearTimes(sendTimes(lossy), c.sends));
         EXPECT_EQ(result.requests, c.sends.size());
         EXPECT_EQ(deviceTable().count(), c.found);
         EXPECT_EQ(announced.count(HostCall::Update), c.found) << "a duplicate is neither stored nor announced";
-        EXPECT_TRUE(near({timeWaited(lossy)}, {c.lasted}));
+        EXPECT_TRUE(nearTimes({timeWaited(lossy)}, {c.lasted}));
     }
 }
 
@@ -230,7 +231,7 @@ TEST_F(Cycle, ASoughtDeviceKeepsTheRepeatsGoingUntilItAnswers)
 
         EXPECT_EQ(result.requests, c.requests);
         EXPECT_EQ(deviceTable().recordFor(sought).has_value(), c.found);
-        EXPECT_TRUE(near({timeWaited(lossy)}, {sendTimes(lossy).back() + timing().quietWait}))
+        EXPECT_TRUE(nearTimes({timeWaited(lossy)}, {sendTimes(lossy).back() + timing().quietWait}))
             << "its last repeat gets a whole quiet wait";
     }
 }
@@ -261,13 +262,13 @@ TEST_F(Cycle, RepliesThatCameAfterACycleFoundNothingAreStoredAndTheNextWaitIsLon
 
     EXPECT_EQ(result.lateReplies, 2u);
     EXPECT_EQ(deviceTable().count(), 2u);
-    EXPECT_TRUE(near({timeWaited(slow)}, {LateRepliesWaitFactor * timing().quietWait}));
+    EXPECT_TRUE(nearTimes({timeWaited(slow)}, {LateRepliesWaitFactor * timing().quietWait}));
 
     // After a cycle that found something, what waits is no sign of a slow link.
     FakeDatagramSocket stray;
     stray.deliver(discoveryReply(3, "stray"));
     EXPECT_EQ(runDiscoveryCycle(stray, host).lateReplies, 0u);
-    EXPECT_TRUE(near({timeWaited(stray)}, {timing().quietWait}));
+    EXPECT_TRUE(nearTimes({timeWaited(stray)}, {timing().quietWait}));
 }
 
 // A sender that never stops must not hold the table, the window or a script.
@@ -296,8 +297,8 @@ TEST_F(Cycle, ALimitShorterThanTheQuietWaitCutsTheWaitAndEndsTheCycle)
     const CycleResult result = run();
 
     EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
-    EXPECT_TRUE(near({timeWaited(network)}, {timing().cycleLimit}));
-    EXPECT_TRUE(near(sendTimes(network), {0ms})) << "no repeat after the limit";
+    EXPECT_TRUE(nearTimes({timeWaited(network)}, {timing().cycleLimit}));
+    EXPECT_TRUE(nearTimes(sendTimes(network), {0ms})) << "no repeat after the limit";
 }
 
 TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughTheChosenOne)
