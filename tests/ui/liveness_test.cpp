@@ -22,6 +22,7 @@
 #include "tests/support/liveness_pinger.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
+#include "ui/app_texts.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"
@@ -143,7 +144,7 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
                    timing().settleAfterChange + timing().probeLimit);
 
     // Again, while the rebooted device is silent: the exchange waits for
-    // its reply in vain.
+    // its reply in vain, then the device is looked for, in vain too.
     test::ModalScript noReply;
     noReply.then([](QWidget* dialog) { test::click(dialog, "ok"); })
         .then([](QWidget* box) { test::clickMessageBoxOk(box); });
@@ -151,7 +152,7 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     QTest::mouseClick(window.findChild<QPushButton*>("setIp"), Qt::LeftButton);
     EXPECT_TRUE(noReply.done());
     ASSERT_EQ(noReply.texts().size(), 1u);
-    EXPECT_TRUE(noReply.texts()[0].endsWith("Error code: 1")) << noReply.texts()[0].toStdString();
+    EXPECT_EQ(noReply.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
     expectAnswered("Set IP Address: an exchange without reply", start, timing().replyWait);
 
 }
