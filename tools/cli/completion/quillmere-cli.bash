@@ -27,7 +27,7 @@ _quillmere_cli()
     if [[ $prev == --* ]]; then
         value=$(sed -n "s/^$prev \(.*\)/\1/p" <<<"$options")
         case $value in
-            FILE) _filedir; return ;;
+            FILE|PLAN) _filedir; return ;;
             ADDRESS)
                 # The host's own IPv4 addresses.
                 COMPREPLY=($(compgen -W "$(ip -o -4 addr show 2>/dev/null | awk '{ sub(/\/.*/, "", $4); print $4 }')" -- "$cur"))
