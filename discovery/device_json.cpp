@@ -1,6 +1,7 @@
 #include "discovery/device_json.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "discovery/device_text.h"
@@ -13,6 +14,85 @@ namespace {
 std::string addressOrEmpty(std::uint32_t address)
 {
     return address == 0 ? std::string() : platform::dottedQuadFromNetworkOrder(address);
+}
+
+constexpr int Indent = 2;
+constexpr bool AsciiOnly = true;
+
+// A string as jsonText writes it: ASCII only, as nlohmann's dump escapes it.
+void writeJsonString(std::ostream& out, std::string_view utf8)
+{
+    out << '"';
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t codepoint = lead;
+        std::size_t length = 1;
+        if (lead >= 0xF0) {
+            length = 4;
+            codepoint = lead & 0x07u;
+        } else if (lead >= 0xE0) {
+            length = 3;
+            codepoint = lead & 0x0Fu;
+        } else if (lead >= 0xC0) {
+            length = 2;
+            codepoint = lead & 0x1Fu;
+        }
+        if (i + length > utf8.size()) {  // not from deviceTextUtf8: kept byte by byte
+            length = 1;
+            codepoint = lead;
+        }
+        for (std::size_t k = 1; k < length; ++k)
+            codepoint = codepoint << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        i += length;
+        char escaped[16];
+        switch (codepoint) {
+        case '"': out << "\\\""; continue;
+        case '\\': out << "\\\\"; continue;
+        case '\b': out << "\\b"; continue;
+        case '\f': out << "\\f"; continue;
+        case '\n': out << "\\n"; continue;
+        case '\r': out << "\\r"; continue;
+        case '\t': out << "\\t"; continue;
+        default: break;
+        }
+        if (codepoint >= 0x20 && codepoint < 0x7F) {
+            out << static_cast<char>(codepoint);
+        } else if (codepoint <= 0xFFFF) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codepoint));
+            out << escaped;
+        } else {
+            const std::uint32_t above = codepoint - 0x10000;
+            std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x", static_cast<unsigned>(0xD800 + (above >> 10)),
+                          static_cast<unsigned>(0xDC00 + (above & 0x3FF)));
+            out << escaped;
+        }
+    }
+    out << '"';
+}
+
+// One device as deviceJson gives it, at the depth of a list's element.
+void writeDeviceJson(std::ostream& out, const DeviceView& device)
+{
+    const auto text = [&](const char* key, std::string_view utf8, bool last = false) {
+        out << "    \"" << key << "\": ";
+        writeJsonString(out, utf8);
+        out << (last ? "\n" : ",\n");
+    };
+    const auto number = [&](const char* key, unsigned value) { out << "    \"" << key << "\": " << value << ",\n"; };
+    out << "  {\n";
+    text("ip", platform::dottedQuadFromNetworkOrder(device.ipAddress));
+    text("mac", macText(device.mac));
+    text("name", deviceTextUtf8(device.name));
+    text("product", deviceTextUtf8(productName(device)));
+    number("productCode", static_cast<std::uint8_t>(device.productCode));
+    number("auxCode", device.auxCode);
+    text("auxText", deviceTextUtf8(device.auxText));
+    text("productText", deviceTextUtf8(device.productText));
+    text("subnetMask", platform::dottedQuadFromNetworkOrder(device.subnetMask));
+    text("gateway", platform::dottedQuadFromNetworkOrder(device.gateway));
+    text("adapter", addressOrEmpty(device.receivedOn));
+    text("otherAdapter", addressOrEmpty(device.alsoReceivedOn), true);
+    out << "  }";
 }
 
 } // namespace
@@ -47,10 +127,22 @@ nlohmann::ordered_json deviceListJson(std::span<const DeviceRecord> devices)
     return list;
 }
 
+void writeDeviceListJson(std::ostream& out, std::span<const DeviceView> devices)
+{
+    if (devices.empty()) {
+        out << "[]\n";
+        return;
+    }
+    out << "[\n";
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        writeDeviceJson(out, devices[i]);
+        out << (i + 1 < devices.size() ? ",\n" : "\n");
+    }
+    out << "]\n";
+}
+
 std::string jsonText(const nlohmann::ordered_json& value)
 {
-    constexpr int Indent = 2;
-    constexpr bool AsciiOnly = true;
     return value.dump(Indent, ' ', AsciiOnly) + "\n";
 }
 

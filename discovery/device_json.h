@@ -1,11 +1,13 @@
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "protocol/device_record.h"
+#include "protocol/device_view.h"
 
 namespace quillmere {
 
@@ -17,6 +19,11 @@ nlohmann::ordered_json deviceJson(const DeviceRecord& record);
 
 // One array of deviceJson objects, in the order given.
 nlohmann::ordered_json deviceListJson(std::span<const DeviceRecord> devices);
+
+// The same text as jsonText(deviceListJson(...)) of these devices, written
+// device by device without building the list: a listing of any size needs
+// only one device's text at a time.
+void writeDeviceListJson(std::ostream& out, std::span<const DeviceView> devices);
 
 // JSON as our programs write it: indented, one value and a newline, in ASCII
 // only. Every other character, a device's control characters and

@@ -174,6 +174,13 @@ std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records)
     return records;
 }
 
+void sortByAddress(std::vector<DeviceView>& devices)
+{
+    std::stable_sort(devices.begin(), devices.end(), [](const DeviceView& a, const DeviceView& b) {
+        return addressOrder(a.ipAddress, a.mac) < addressOrder(b.ipAddress, b.mac);
+    });
+}
+
 DeviceRow statusRow(StatusRow status)
 {
     return DeviceRow{nullptr, status};

@@ -68,6 +68,9 @@ void sortRows(std::vector<DeviceRow>& rows, int column);
 // numerically, then by MAC; stable.
 std::vector<DeviceRecord> sortedByAddress(std::vector<DeviceRecord> records);
 
+// The same order for views of the table's devices; the views are moved, not the devices.
+void sortByAddress(std::vector<DeviceView>& devices);
+
 DeviceRow statusRow(StatusRow status);
 
 } // namespace quillmere

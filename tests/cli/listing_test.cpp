@@ -1,6 +1,8 @@
 #include "tools/cli/listing_output.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,6 +57,29 @@ TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
               "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1  10.50.0.2 (c0)\n"
               "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X          10.60.0.2 (w0)\n");
     EXPECT_EQ(formatDeviceTable({}), "No devices found.\n");
+}
+
+// The discover command's streamed table is the table of the same devices, the
+// adapter column shown where the devices answered on more than one.
+TEST(WriteDeviceTable, IsTheTableOfTheSameDevices)
+{
+    std::vector<DeviceRecord> records = {device(1).ip("127.0.5.10").name("Caf\xE9"),
+                                         device(2).ip("127.0.5.100").name("a\x1B[2Jb").productText("Own")};
+    for (const std::uint32_t secondAdapter : {0x0100000Au, 0x0200000Au}) {
+        records[0].receivedOn = 0x0100000A;
+        records[1].receivedOn = secondAdapter;
+        for (std::size_t count = 0; count <= records.size(); ++count) {
+            std::vector<quillmere::DeviceView> devices;
+            std::vector<DeviceView> shown;
+            for (std::size_t i = 0; i < count; ++i) {
+                devices.push_back(viewOf(records[i]));
+                shown.push_back(makeDeviceView(records[i], localAdapters()));
+            }
+            std::ostringstream streamed;
+            writeDeviceTable(streamed, devices);
+            EXPECT_EQ(streamed.str(), formatDeviceTable(shown, showsAdapterColumn(shown)));
+        }
+    }
 }
 
 // The column appears where it tells something: devices heard on more than one adapter.

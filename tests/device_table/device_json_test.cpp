@@ -1,6 +1,8 @@
 #include "discovery/device_json.h"
 
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,34 @@ TEST(DeviceJson, EveryFieldUnderItsStableKey)
     EXPECT_EQ(deviceJson(record)["product"], "Own product");
     // A record never filled from a reply has no product.
     EXPECT_EQ(deviceJson(DeviceRecord{})["product"], "");
+}
+
+// The streamed listing is byte for byte the text of the whole list, with the
+// texts that escaping gets wrong most easily.
+TEST(DeviceJson, StreamedListIsTheWholeListsText)
+{
+    const std::vector<DeviceRecord> records = {
+        test::deviceRecord(1).ip("10.0.0.1").name("plain").auxText("a\\b/c").productCode(3),
+        test::deviceRecord(2)
+            .name("\x01\x1F\x7F\t\r\n\b\f\"")  // every escape JSON has, and controls without one
+            .productText("\xE2\x80\xAE bidi, \xF0\x9F\x98\x80 above the BMP, \xC3\xA9 two bytes")
+            .auxText("\xE9\xFF Latin-1")
+            .productCode(-1)
+            .auxCode(127),
+        test::deviceRecord(3).name(std::string(TextFieldSize - 1, 'n')).productCode(16),
+    };
+    for (std::size_t count = 0; count <= records.size(); ++count) {
+        SCOPED_TRACE(count);
+        std::vector<DeviceRecord> listed(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count));
+        if (count > 1)
+            listed.back().receivedOn = listed.front().alsoReceivedOn = 0x0100000A;
+        std::vector<DeviceView> views;
+        for (const DeviceRecord& record : listed)
+            views.push_back(viewOf(record));
+        std::ostringstream streamed;
+        writeDeviceListJson(streamed, views);
+        EXPECT_EQ(streamed.str(), jsonText(deviceListJson(listed)));
+    }
 }
 
 } // namespace

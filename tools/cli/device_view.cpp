@@ -9,13 +9,17 @@ namespace quillmere::cli {
 
 DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAdapter>& adapters)
 {
+    return makeDeviceView(viewOf(record), adapters);
+}
+
+DeviceView makeDeviceView(const quillmere::DeviceView& device, const std::vector<LocalAdapter>& adapters)
+{
     DeviceView view;
-    view.ip = platform::dottedQuadFromNetworkOrder(record.ipAddress);
-    view.mac = macText(record.mac);
-    view.name = decodeDeviceField(record.name, TextFieldSize);
-    const char* product = productName(record);
-    view.product = product ? decodeDeviceField(product, TextFieldSize) : std::string();
-    view.adapter = answeredOnText(record.receivedOn, record.alsoReceivedOn, adapters);
+    view.ip = platform::dottedQuadFromNetworkOrder(device.ipAddress);
+    view.mac = macText(device.mac);
+    view.name = deviceTextUtf8(device.name);
+    view.product = deviceTextUtf8(productName(device));
+    view.adapter = answeredOnText(device.receivedOn, device.alsoReceivedOn, adapters);
     return view;
 }
 

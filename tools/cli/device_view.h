@@ -6,6 +6,7 @@
 
 #include "discovery/local_adapters.h"
 #include "protocol/device_record.h"
+#include "protocol/device_view.h"
 
 namespace quillmere::cli {
 
@@ -20,6 +21,7 @@ struct DeviceView {
 };
 
 DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAdapter>& adapters = {});
+DeviceView makeDeviceView(const quillmere::DeviceView& device, const std::vector<LocalAdapter>& adapters = {});
 
 // The device with that MAC, or null.
 const DeviceRecord* findDevice(const std::vector<DeviceRecord>& devices, const MacAddress& mac);

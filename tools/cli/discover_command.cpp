@@ -2,9 +2,14 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include "discovery/device_json.h"
+#include "discovery/device_rows.h"
+#include "discovery/device_table.h"
 #include "discovery/nothing_found_hint.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
@@ -12,6 +17,7 @@
 #include "tools/cli/listing_output.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/remote_discovery.h"
+#include "protocol/channel.h"
 #include "tools/cli/terminal.h"
 
 namespace quillmere::cli {
@@ -148,15 +154,26 @@ int runDiscover(const DiscoverOptions& options)
     }
     if (!options.via.empty())
         return runDiscoverVia(options);
-    const auto devices = discoverOnce(options.network);
-    if (!devices)
+    if (!discoverIntoTable(options.network))
         return ExitNetwork;
-    if (options.output.json)
-        std::cout << formatDeviceJson(*devices) << std::flush;
-    else
-        std::cout << tableOf(*devices) << std::flush;
+    bool none = false;
+    {
+        // Views of the table's devices, valid while the lock is held; nothing
+        // else uses the table in this program, so writing under it keeps no one waiting.
+        std::lock_guard lock(tableLock());
+        std::vector<quillmere::DeviceView> devices;
+        devices.reserve(deviceTable().count());
+        deviceTable().forEachDevice([&](const quillmere::DeviceView& device) { devices.push_back(device); });
+        sortByAddress(devices);
+        if (options.output.json)
+            writeDeviceListJson(std::cout, devices);
+        else
+            writeDeviceTable(std::cout, devices);
+        std::cout << std::flush;
+        none = devices.empty();
+    }
     // Scripts that read standard error get the hint only when they ask for it.
-    if (devices->empty() && (options.network.verbose || isTerminal(Stream::Error)))
+    if (none && (options.network.verbose || isTerminal(Stream::Error)))
         reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE."));
     return ExitOk;
 }

@@ -147,7 +147,8 @@ std::string cycleText(const CycleResult& cycle, std::chrono::steady_clock::durat
     return text;
 }
 
-std::optional<std::vector<DeviceRecord>> runCycle(const std::optional<MacAddress>& sought)
+// One cycle; false when the request was not sent or a wait failed: the list may lack devices.
+bool cycleIntoTable(const std::optional<MacAddress>& sought)
 {
     CliHost& host = cliHost();
     showProgress("Discovering \u2026");
@@ -156,13 +157,22 @@ std::optional<std::vector<DeviceRecord>> runCycle(const std::optional<MacAddress
     clearProgress();
     if (describeCycles)
         reportError(cycleText(cycle, std::chrono::steady_clock::now() - start));
-    // A request not sent or a wait that failed: the list may lack devices.
-    if (cycle.failed())
-        return std::nullopt;
+    return !cycle.failed();
+}
+
+std::vector<DeviceRecord> tableRecordsByAddress()
+{
     std::vector<DeviceRecord> devices;
     devices.reserve(deviceTable().count());
     deviceTable().forEachDevice([&](const quillmere::DeviceView& device) { devices.push_back(recordOf(device)); });
     return sortedByAddress(std::move(devices));
+}
+
+std::optional<std::vector<DeviceRecord>> runCycle(const std::optional<MacAddress>& sought)
+{
+    if (!cycleIntoTable(sought))
+        return std::nullopt;
+    return tableRecordsByAddress();
 }
 
 } // namespace
@@ -179,8 +189,7 @@ std::string receiveBufferNote(platform::Socket& socket)
            "(net.core.rmem_max sets the limit for users without privileges)";
 }
 
-std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options,
-                                                      const std::optional<MacAddress>& sought)
+bool discoverIntoTable(const NetworkOptions& options, const std::optional<MacAddress>& sought)
 {
     // The adapter is set before the socket, so that the set-up binds to it and
     // picks its multicast interface just as it does after the adapter dialog.
@@ -194,13 +203,21 @@ std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& opti
         explainAdapter(options);
     host.releaseMessages();
     if (setUp != SetUpResult::Ready)
-        return std::nullopt;
+        return false;
     if (options.verbose) {
         std::lock_guard lock(tableLock());
         if (const std::string note = receiveBufferNote(protocolSocket()); !note.empty())
             reportError(note);
     }
-    return runCycle(sought);
+    return cycleIntoTable(sought);
+}
+
+std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options,
+                                                      const std::optional<MacAddress>& sought)
+{
+    if (!discoverIntoTable(options, sought))
+        return std::nullopt;
+    return tableRecordsByAddress();
 }
 
 std::optional<std::vector<DeviceRecord>> discoverAgain()

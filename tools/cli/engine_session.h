@@ -22,6 +22,10 @@ void useNetworkOptions(const NetworkOptions& options);
 std::optional<std::vector<DeviceRecord>> discoverOnce(const NetworkOptions& options,
                                                       const std::optional<MacAddress>& sought = std::nullopt);
 
+// discoverOnce without the copy: the devices stay in the device table, for a
+// listing that reads them there. False where discoverOnce gives none.
+bool discoverIntoTable(const NetworkOptions& options, const std::optional<MacAddress>& sought = std::nullopt);
+
 // What --verbose says when `socket`'s receive buffer is smaller than the
 // engine asked for (a burst beyond it is lost without a trace); empty when
 // the kernel granted it whole.

@@ -17,6 +17,25 @@ namespace {
 constexpr const char* ColumnGap = "  ";
 constexpr const char* AdapterHeading = "Adapter";
 
+void widen(std::vector<std::size_t>& widths, const std::vector<std::string>& row)
+{
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t c = 0; c < row.size(); ++c)
+        widths[c] = std::max(widths[c], displayLength(row[c]));
+}
+
+std::string alignedRow(const std::vector<std::string>& row, const std::vector<std::size_t>& widths)
+{
+    std::string out;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        out += row[c];
+        if (c + 1 < row.size())
+            out += std::string(widths[c] - displayLength(row[c]), ' ') + ColumnGap;
+    }
+    out += '\n';
+    return out;
+}
+
 } // namespace
 
 bool showsAdapterColumn(const std::vector<DeviceView>& devices)
@@ -31,20 +50,11 @@ bool showsAdapterColumn(const std::vector<DeviceView>& devices)
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
 {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows) {
-        widths.resize(std::max(widths.size(), row.size()));
-        for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], displayLength(row[c]));
-    }
+    for (const auto& row : rows)
+        widen(widths, row);
     std::string out;
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            out += row[c];
-            if (c + 1 < row.size())
-                out += std::string(widths[c] - displayLength(row[c]), ' ') + ColumnGap;
-        }
-        out += '\n';
-    }
+    for (const auto& row : rows)
+        out += alignedRow(row, widths);
     return out;
 }
 
@@ -74,6 +84,36 @@ std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withA
     for (const DeviceView& device : devices)
         rows.push_back(deviceColumns(device, withAdapter));
     return alignedTable(rows);
+}
+
+void writeDeviceTable(std::ostream& out, std::span<const quillmere::DeviceView> devices)
+{
+    if (devices.empty()) {
+        out << texts::NothingFound << '\n';
+        return;
+    }
+    // Two passes over the table's devices, one for the widths and one for
+    // the rows, so that no row is kept.
+    const std::vector<LocalAdapter> adapters = localAdapters();
+    const auto row = [&](const quillmere::DeviceView& device, bool withAdapter) {
+        return deviceColumns(makeDeviceView(device, adapters), withAdapter);
+    };
+    std::vector<std::size_t> widths;
+    widen(widths, deviceColumnHeadings(true));
+    bool severalAdapters = false;
+    std::string firstAdapter;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const DeviceView shown = makeDeviceView(devices[i], adapters);
+        if (i == 0)
+            firstAdapter = shown.adapter;
+        severalAdapters = severalAdapters || (!shown.adapter.empty() && shown.adapter != firstAdapter);
+        widen(widths, deviceColumns(shown, true));
+    }
+    // As showsAdapterColumn decides it.
+    const bool withAdapter = allAdaptersChosen() || severalAdapters;
+    out << alignedRow(deviceColumnHeadings(withAdapter), widths);
+    for (const quillmere::DeviceView& device : devices)
+        out << alignedRow(row(device, withAdapter), widths);
 }
 
 std::string formatDeviceJson(const std::vector<DeviceRecord>& devices)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@ namespace quillmere::cli {
 // device texts escaped for a terminal; "No devices found." for none. With
 // `withAdapter`, a last column "Adapter" says which adapter each answered on.
 std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withAdapter = false);
+
+// The same table of the device table's devices, written row by row: the
+// discover command's listing, which keeps no copy of them.
+void writeDeviceTable(std::ostream& out, std::span<const quillmere::DeviceView> devices);
 
 // Whether a listing needs the "Adapter" column: every adapter was searched,
 // or the devices answered on more than one.
