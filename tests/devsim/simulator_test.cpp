@@ -437,9 +437,17 @@ TEST_F(SimulatorTest, EachDeviceAddressServesItsOwnPageWhileTheDeviceIsUp)
     Requester requester;
     requester.sendReboot(FirstMac, "qhzt");
     ASSERT_TRUE(requester.next(1s));
-    EXPECT_TRUE(httpGet("127.0.5.10", 8080).starts_with("HTTP/1.1 404")) << "its page is down while it reboots";
+    // While it restarts its web port refuses, as a device's does: a probe
+    // must not pass while its discovery side is still silent.
+    EXPECT_EQ(httpGet("127.0.5.10", 8080), "") << "its web port is closed while it reboots";
     std::this_thread::sleep_for(350ms);
-    EXPECT_TRUE(httpGet("127.0.5.10", 8080).starts_with("HTTP/1.1 200"));
+    std::string back;
+    for (int attempt = 0; attempt < 20 && !back.starts_with("HTTP/1.1 200"); ++attempt) {
+        back = httpGet("127.0.5.10", 8080);
+        if (!back.starts_with("HTTP/1.1 200"))
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(back.starts_with("HTTP/1.1 200")) << "up again once the restart is over: " << back;
 
     // The page moves with the device's address.
     requester.sendNetConfig({address("127.0.6.1"), address("255.0.0.0"), 0, SecondMac}, "qhzt");

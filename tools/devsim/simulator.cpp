@@ -57,6 +57,9 @@ struct Simulator::State {
     std::vector<SimDevice> devices;               // under mutex; written only by the loop thread
     std::vector<Clock::time_point> silentUntil;   // rebooting devices; under mutex
     std::vector<std::optional<SimDevice>> bootState;  // revertsAfterRestart: what it comes back as; under mutex
+    // When the last restart ends: the web port refuses until then, as a
+    // device's does while it boots. Loop thread only.
+    Clock::time_point webDownUntil{};
     struct Received {
         std::vector<std::uint8_t> datagram;
         std::string line;
@@ -85,6 +88,8 @@ struct Simulator::State {
 
     bool openSocket();
     bool openWeb();
+    // Closes the web port during a restart and opens it again after.
+    void keepWebInStep(Clock::time_point now);
     void run();
     void handle(std::span<const std::uint8_t> datagram, const Peer& from);
     void answerDiscovery(const ParsedRequest& request, const Peer& from);
@@ -181,10 +186,15 @@ void Simulator::State::run()
 {
     for (;;) {
         int timeout = floods.empty() ? -1 : 0;
-        if (floods.empty() && !delayed.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(delayed.top().due - Clock::now());
-            timeout = static_cast<int>(std::max<long long>(left.count(), 0));
-        }
+        const auto waitUntil = [&](Clock::time_point due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+            const int ms = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
+        if (floods.empty() && !delayed.empty())
+            waitUntil(delayed.top().due);
+        if (web == nullptr && options.http && webDownUntil != Clock::time_point{})
+            waitUntil(webDownUntil);
         if (!socket.wait(timeout))
             return;
         // Take everything queued at once, so that a burst of requests is
@@ -199,7 +209,26 @@ void Simulator::State::run()
         }
         sendDue(Clock::now());
         sendFloods(Clock::now());
+        keepWebInStep(Clock::now());
     }
+}
+
+void Simulator::State::keepWebInStep(Clock::time_point now)
+{
+    if (!options.http)
+        return;
+    if (now < webDownUntil) {
+        // One listener serves every address, so a restart closes it for all:
+        // a probe must not find the port open while discovery is silent.
+        if (web != nullptr) {
+            web->stop();
+            web.reset();
+        }
+        return;
+    }
+    webDownUntil = {};
+    if (web == nullptr && !openWeb() && options.logSink)
+        options.logSink("Web pages not served again: " + error);
 }
 
 void Simulator::State::handle(std::span<const std::uint8_t> datagram, const Peer& from)
@@ -296,6 +325,8 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const Peer& fr
                              ? Clock::time_point::max()
                              : now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
                                    std::chrono::milliseconds(options.rebootSilenceMs);
+        if (!devices[i].goneAfterRestart)
+            webDownUntil = std::max(webDownUntil, silentUntil[i]);
         if (bootState[i]) {
             devices[i] = *bootState[i];
             bootState[i].reset();
