@@ -80,7 +80,11 @@ fi
 # it had none), the next discovery, the change refused with the default
 # password and with the one typed, and the discovery of F5: the requests
 # as the engine both windows share lays them out.
-sed -n 's/ from [0-9.:]*$//; /^[A-Za-z]*Request/{p;n;p}' "$work/wire" >"$work/requests"
+# A discovery repeats its request within its quiet wait: its repeats count
+# as one here.
+sed -n 's/ from [0-9.:]*$//; /^[A-Za-z]*Request/{p;n;p}' "$work/wire" \
+    | awk 'NR % 2 { name = $0; next } !(name == "DiscoveryRequest" && last == "DiscoveryRequest") { print name; print } { last = name }' \
+    >"$work/requests"
 cat >"$work/expected" <<'WIRE'
 DiscoveryRequest
   5441525100010006ffffffffffff
