@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
 #include "platform/socket.h"
+#include "protocol/mac_address.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/program_texts.h"
+#include "presentation/program_texts.h"
 
 // The window's own texts, each in one place. Those with %s or %d are filled
 // with QString::arg in the order given by the comment.

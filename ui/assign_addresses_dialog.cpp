@@ -9,8 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/ip_address_edit.h"

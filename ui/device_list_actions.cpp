@@ -17,8 +17,8 @@
 #include <QShortcut>
 #include <QTreeView>
 
-#include "discovery/device_json.h"
 #include "discovery/device_table.h"
+#include "presentation/device_json.h"
 #include "protocol/message.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_export.h"

@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
-#include "discovery/device_rows.h"
+#include "presentation/device_rows.h"
 
 namespace quillmere {
 

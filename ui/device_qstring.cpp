@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include "discovery/device_text.h"
+#include "presentation/device_text.h"
 
 namespace quillmere {
 

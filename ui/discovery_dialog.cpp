@@ -14,8 +14,8 @@
 #include <QTreeView>
 
 #include "discovery/device_table.h"
-#include "discovery/device_text.h"
-#include "discovery/nothing_found_hint.h"
+#include "presentation/device_text.h"
+#include "presentation/nothing_found_hint.h"
 #include "ui/about_dialog.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_export.h"
@@ -23,12 +23,12 @@
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
-#include "ui/table_access.h"
-#include "ui/window_placement.h"
-#include "ui/window_timing.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
+#include "ui/table_access.h"
+#include "ui/window_placement.h"
+#include "ui/window_timing.h"
 
 namespace quillmere {
 

@@ -7,8 +7,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "presentation/device_rows.h"
 #include "protocol/device_record.h"
-#include "discovery/device_rows.h"
 #include "ui/platform_qt/url_opener.h"
 
 class QLabel;

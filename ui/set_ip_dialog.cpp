@@ -9,9 +9,12 @@
 #include <QPushButton>
 
 #include "discovery/address_rules.h"
-#include "discovery/device_text.h"
+#include "discovery/device_table.h"
 #include "discovery/host_at_address.h"
+#include "presentation/device_text.h"
 #include "discovery/set_address_flow.h"
+#include "presentation/device_text.h"
+#include "protocol/channel.h"
 #include "settings/settings_profile.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"

@@ -9,11 +9,11 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "discovery/device_json.h"
 #include "discovery/device_page.h"
 #include "discovery/device_table.h"
 #include "discovery/pinger.h"
 #include "platform/wide_text.h"
+#include "presentation/device_json.h"
 #include "ui/app_texts.h"
 #include "win32/background_wait.h"
 #include "win32/resource_ids.h"

@@ -8,10 +8,11 @@
 #include <windowsx.h>
 
 #include "discovery/device_table.h"
-#include "discovery/nothing_found_hint.h"
 #include "discovery/worker.h"
 #include "platform/url_launcher.h"
 #include "platform/wide_text.h"
+#include "presentation/nothing_found_hint.h"
+#include "protocol/mac_address.h"
 #include "ui/app_texts.h"
 #include "ui/window_timing.h"
 #include "win32/about_dialog.h"

@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-#include "discovery/device_rows.h"
+#include "presentation/device_rows.h"
 #include "protocol/device_record.h"
 
 namespace quillmere {

@@ -3,15 +3,16 @@
 #include <string>
 
 #include "discovery/address_rules.h"
-#include "discovery/device_text.h"
+#include "discovery/device_table.h"
 #include "discovery/set_address_flow.h"
+#include "presentation/device_text.h"
 #include "protocol/mac_address.h"
 #include "settings/user_settings.h"
 #include "ui/app_texts.h"
 #include "win32/address_control.h"
 #include "win32/background_wait.h"
-#include "win32/password_dialog.h"
 #include "win32/dialog_placement.h"
+#include "win32/password_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/win32_worker_host.h"
 #include "win32/window_text.h"

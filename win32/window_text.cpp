@@ -1,7 +1,7 @@
 #include "win32/window_text.h"
 
-#include "discovery/device_text.h"
 #include "platform/wide_text.h"
+#include "presentation/device_text.h"
 #include "ui/app_texts.h"
 
 namespace quillmere::win32 {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "discovery/device_rows.h"
+#include "presentation/device_rows.h"
 #include "tests/support/device_record_builder.h"
 #include "tools/cli/device_view.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/nothing_found_hint.h"
+#include "presentation/nothing_found_hint.h"
 
 namespace quillmere::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
-#include "discovery/nothing_found_hint.h"
 #include "discovery/worker.h"
+#include "presentation/nothing_found_hint.h"
 #include "tests/discovery/engine_fixture.h"
 #include "tests/field/field_hosts.h"
 

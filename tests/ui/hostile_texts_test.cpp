@@ -13,7 +13,8 @@
 #include <QWindow>
 
 #include "discovery/device_table.h"
-#include "discovery/device_text.h"
+#include "presentation/device_rows.h"
+#include "presentation/device_text.h"
 #include "settings/settings_profile.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/support/engine_state.h"
@@ -21,7 +22,6 @@
 #include "tools/cli/device_view.h"
 #include "tools/cli/listing_output.h"
 #include "ui/device_list_model.h"
-#include "discovery/device_rows.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {

@@ -17,8 +17,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "discovery/device_json.h"
 #include "discovery/device_table.h"
+#include "presentation/device_json.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/ui_test_support.h"

@@ -2,9 +2,9 @@
 #include <iostream>
 #include <map>
 
-#include "discovery/device_json.h"
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_json.h"
+#include "presentation/device_text.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"

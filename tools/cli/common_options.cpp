@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "discovery/device_text.h"
 #include "discovery/local_adapters.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/timing.h"
 #include "tools/cli/input_parsing.h"

@@ -1,9 +1,9 @@
 #include "tools/cli/configure_device.h"
 
-#include "discovery/device_text.h"
 #include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
 #include "discovery/set_address_flow.h"
+#include "presentation/device_text.h"
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "protocol/mac_address.h"

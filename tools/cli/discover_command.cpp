@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/device_json.h"
-#include "discovery/device_rows.h"
 #include "discovery/device_table.h"
-#include "discovery/nothing_found_hint.h"
+#include "presentation/device_json.h"
+#include "presentation/device_rows.h"
+#include "presentation/nothing_found_hint.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"

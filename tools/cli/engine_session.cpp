@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "discovery/device_rows.h"
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
+#include "presentation/device_rows.h"
 #include "protocol/channel.h"
 #include "settings/user_settings.h"
 #include "protocol/message.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 
 namespace quillmere::cli {
 

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "discovery/device_json.h"
-#include "discovery/device_text.h"
 #include "discovery/local_adapters.h"
-#include "discovery/program_texts.h"
+#include "presentation/device_json.h"
+#include "presentation/device_text.h"
+#include "presentation/program_texts.h"
 #include "tools/cli/text_decoding.h"
 
 namespace quillmere::cli {

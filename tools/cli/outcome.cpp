@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "discovery/change_record.h"
-#include "discovery/device_json.h"
-#include "discovery/device_text.h"
+#include "presentation/device_json.h"
+#include "presentation/device_text.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"

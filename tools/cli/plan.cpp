@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 #include "tools/cli/csv.h"
 #include "tools/cli/input_parsing.h"
 

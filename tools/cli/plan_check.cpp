@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "discovery/change_record.h"
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 #include "tools/cli/device_view.h"
 #include "tools/cli/rule_text.h"
 

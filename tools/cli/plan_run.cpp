@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "discovery/device_text.h"
 #include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 #include "protocol/mac_address.h"
 #include "protocol/timing.h"
 #include "tools/cli/confirm_change.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "discovery/device_json.h"
-#include "discovery/device_text.h"
-#include "discovery/program_texts.h"
+#include "presentation/device_json.h"
+#include "presentation/device_text.h"
+#include "presentation/program_texts.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/listing_output.h"
 #include "tools/cli/messages.h"

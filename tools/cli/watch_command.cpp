@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/change_record.h"
-#include "discovery/device_json.h"
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_json.h"
+#include "presentation/device_text.h"
 #include "protocol/mac_address.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/device_view.h"

@@ -1,11 +1,11 @@
-#include "discovery/device_json.h"
+#include "presentation/device_json.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "discovery/device_text.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "discovery/device_json.h"
+#include "presentation/device_json.h"
 
 #include <cstring>
 #include <sstream>

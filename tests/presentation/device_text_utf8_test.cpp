@@ -1,4 +1,4 @@
-#include "discovery/device_text.h"
+#include "presentation/device_text.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/device_rows.h"
+#include "presentation/device_rows.h"
 
 // The texts both programs show, each in one place; the window's own are in
 // ui/app_texts.h.

@@ -1,4 +1,4 @@
-#include "discovery/device_rows.h"
+#include "presentation/device_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "discovery/device_table.h"
-#include "discovery/device_text.h"
-#include "discovery/program_texts.h"
 #include "platform/ipv4.h"
+#include "presentation/device_text.h"
+#include "presentation/program_texts.h"
 
 namespace quillmere {
 

@@ -1,4 +1,4 @@
-#include "discovery/nothing_found_hint.h"
+#include "presentation/nothing_found_hint.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/device_rows.h"
-#include "discovery/device_text.h"
+#include "presentation/device_rows.h"
+#include "presentation/device_text.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {
