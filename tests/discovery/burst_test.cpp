@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +30,18 @@ TEST(Burst, NoReplyOfABurstIsLost)
         const auto figures = measureBurst(burst.devices, burst.rmemMax);
         ASSERT_TRUE(figures);
         const auto devices = static_cast<std::size_t>(burst.devices);
-        const auto delivered = devices - static_cast<std::size_t>(figures->kernelDrops);
+        // The request is repeated, so the kernel may drop replies to every
+        // repeat: a device is missing only if all its replies were dropped.
+        const auto dropped = std::min(devices, static_cast<std::size_t>(figures->kernelDrops));
+        const std::string why = "kernel drops " + std::to_string(figures->kernelDrops) + ", receive buffer " +
+                                std::to_string(figures->receiveBuffer) + " bytes";
+        EXPECT_LE(figures->stored, devices) << why;
         // A sanitizer build cannot keep up with a burst, so there only what
         // the kernel delivered must all reach the table.
-        EXPECT_EQ(figures->stored, SanitizerSlowdown == 1 ? devices : delivered)
-            << "kernel drops " << figures->kernelDrops << ", receive buffer " << figures->receiveBuffer << " bytes";
+        if (SanitizerSlowdown == 1)
+            EXPECT_EQ(figures->stored, devices) << why;
+        else
+            EXPECT_GE(figures->stored, devices - dropped) << why;
     }
 }
 
