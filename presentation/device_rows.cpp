@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "discovery/device_table.h"
-#include "platform/ipv4.h"
 #include "presentation/device_text.h"
 #include "presentation/program_texts.h"
 
@@ -40,44 +39,6 @@ std::tuple<std::uint32_t, const MacAddress&> addressOrder(std::uint32_t ipAddres
     return {numeric(ipAddress), mac};
 }
 
-std::string addressText(const ListedDevice& device)
-{
-    return platform::dottedQuadFromNetworkOrder(device.ipAddress);
-}
-
-std::string macColumnText(const ListedDevice& device)
-{
-    return macText(device.mac);
-}
-
-std::string nameText(const ListedDevice& device)
-{
-    return device.name;
-}
-
-std::string productText(const ListedDevice& device)
-{
-    return device.product;
-}
-
-struct Column {
-    std::string (*text)(const ListedDevice&);
-    int (*compare)(const ListedDevice&, const ListedDevice&);
-};
-
-// Indexed by SortColumn.
-constexpr std::array<Column, ColumnCount> Columns = {{
-    {addressText, compareByAddress},
-    {macColumnText, compareByMac},
-    {nameText, compareByName},
-    {productText, compareByProduct},
-}};
-
-const Column* column(int index)
-{
-    return index >= 0 && index < ColumnCount ? &Columns[static_cast<std::size_t>(index)] : nullptr;
-}
-
 } // namespace
 
 ListedDevice ListedDevice::fromDevice(const DeviceView& device)
@@ -99,7 +60,7 @@ std::string DeviceRow::text(int columnIndex) const
         }
         return {};
     }
-    const Column* shown = column(columnIndex);
+    const ColumnSpec* shown = columnSpec(columnIndex);
     return shown != nullptr ? shown->text(*device) : std::string();
 }
 
@@ -136,7 +97,7 @@ int compareByProduct(const ListedDevice& first, const ListedDevice& second)
 
 int compareRows(const DeviceRow& first, const DeviceRow& second, int columnIndex)
 {
-    const Column* sortedBy = column(columnIndex);
+    const ColumnSpec* sortedBy = columnSpec(columnIndex);
     if (first.device == nullptr || second.device == nullptr || sortedBy == nullptr)
         return 0;
     return sortedBy->compare(*first.device, *second.device);

@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "presentation/device_columns.h"
 #include "protocol/device_record.h"
 #include "protocol/device_view.h"
 
 namespace quillmere {
-
-// The columns of a device list, in the order both programs show them.
-enum SortColumn : int { ColumnAddress = 0, ColumnMac = 1, ColumnName = 2, ColumnProduct = 3 };
-inline constexpr int ColumnCount = 4;
 
 // What the device list shows, without any widget: either device rows, each
 // referring to a compact copy of a table record, or one status row.

@@ -7,7 +7,6 @@
 
 namespace quillmere::texts {
 
-inline constexpr const char* ColumnHeadings[ColumnCount] = {"IP Address", "MAC Address", "Name", "Product"};
 inline constexpr char Searching[] = "Searching...";
 inline constexpr char NothingFound[] = "No devices found.";
 // Before the adapters a device answered on, in a device row's tooltip.

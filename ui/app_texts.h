@@ -17,7 +17,6 @@ inline constexpr char Introduction[] =
     "configure other properties.  ";
 // Follows the list of adapters the discovery did not use, in the status row's tooltip.
 inline constexpr char OtherAdapterAdvice[] = "restart Quillmere to choose one.";
-inline constexpr int ColumnWidths[ColumnCount] = {150, 130, 150, 201};
 
 inline constexpr char ConfigureButton[] = "&Configure...";
 inline constexpr char RefreshButton[] = "&Refresh";

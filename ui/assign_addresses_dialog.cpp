@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ipv4.h"
+#include "presentation/device_columns.h"
 #include "presentation/device_text.h"
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
@@ -57,8 +58,8 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
 
     preview_ = new QTableWidget(0, 4, this);
     preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setHorizontalHeaderLabels({QString::fromLatin1(texts::ColumnHeadings[1]),
-                                         QString::fromLatin1(texts::ColumnHeadings[2]),
+    preview_->setHorizontalHeaderLabels({QString::fromLatin1(columnSpec(ColumnMac)->heading),
+                                         QString::fromLatin1(columnSpec(ColumnName)->heading),
                                          QString::fromLatin1(texts::NowHeading), QString::fromLatin1(texts::NewHeading)});
     preview_->verticalHeader()->hide();
     preview_->horizontalHeader()->setStretchLastSection(true);

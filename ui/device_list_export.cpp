@@ -37,8 +37,8 @@ QByteArray deviceListCsv(const DeviceListModel& model)
 {
     QStringList lines;
     QStringList headings;
-    for (const char* heading : texts::ColumnHeadings)
-        headings << QString::fromLatin1(heading);
+    for (const ColumnSpec& column : columnSpecs())
+        headings << QString::fromLatin1(column.heading);
     lines << headings.join(QLatin1Char(','));
     for (int row = 0; row < model.rowCount(); ++row) {
         if (!model.isDeviceRow(row))

@@ -1,7 +1,6 @@
 #include "ui/device_list_model.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include <QTextDocument>
 
@@ -36,7 +35,7 @@ DeviceListModel::DeviceListModel(QObject* parent) : QAbstractTableModel(parent)
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : list_.rowCount();
 }
 
 int DeviceListModel::columnCount(const QModelIndex& parent) const
@@ -48,7 +47,7 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const DeviceRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const DeviceRow& row = list_.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return deviceText(row.text(index.column()).c_str());
@@ -71,7 +70,7 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(texts::ColumnHeadings[section]);
+        return QString::fromLatin1(columnSpec(section)->heading);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -80,8 +79,10 @@ QVariant DeviceListModel::headerData(int section, Qt::Orientation orientation, i
 void DeviceListModel::showStatus(StatusRow status, const QString& toolTip)
 {
     beginResetModel();
-    rows_.assign(1, statusRow(status));
-    devices_.clear();
+    if (status == StatusRow::NothingFound)
+        list_.finished(0, toolTip.toStdString());
+    else
+        list_.refreshing();
     statusToolTip_ = toolTip;
     endResetModel();
 }
@@ -91,50 +92,46 @@ void DeviceListModel::rebuild(int column)
     // One walk under the table lock gives one consistent picture of the
     // table; the sort then works on the copies alone.
     auto devices = devicesFromTable();
-    auto rows = rowsFor(devices);
-    sortRows(rows, column);
     beginResetModel();
-    devices_ = std::move(devices);  // moving the vector keeps its elements where the rows point
-    rows_ = std::move(rows);
+    list_.sortBy(column);
+    list_.update(std::move(devices));
     endResetModel();
 }
 
 void DeviceListModel::sortBy(int column)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::size_t> order(rows_.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return compareRows(rows_[a], rows_[b], column) < 0; });
-    std::vector<int> newPlace(order.size());
-    std::vector<DeviceRow> sorted;
-    sorted.reserve(order.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
-        newPlace[order[place]] = static_cast<int>(place);
-        sorted.push_back(rows_[order[place]]);
-    }
-    rows_ = std::move(sorted);
+    std::vector<const ListedDevice*> before;
+    for (const DeviceRow& row : list_.rows())
+        before.push_back(row.device);
+    list_.sortBy(column);
     // The selection stays on the row that moved, as a list view keeps it.
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    for (const QModelIndex& index : before)
-        after.append(this->index(newPlace[static_cast<std::size_t>(index.row())], index.column()));
-    changePersistentIndexList(before, after);
+    std::vector<int> newPlace(before.size());
+    for (int place = 0; place < list_.rowCount(); ++place) {
+        const auto old = std::find(before.begin(), before.end(), list_.row(place).device);
+        newPlace[static_cast<std::size_t>(old - before.begin())] = place;
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex& index : from)
+        to.append(this->index(newPlace[static_cast<std::size_t>(index.row())], index.column()));
+    changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 DeviceListModel::State DeviceListModel::state() const
 {
-    if (rows_.empty())
-        return State::Empty;
-    if (rows_.front().device == nullptr)
-        return rows_.front().status == StatusRow::Searching ? State::Searching : State::NothingFound;
-    return State::Devices;
+    switch (list_.status()) {
+    case StatusRow::Searching: return State::Searching;
+    case StatusRow::NothingFound: return State::NothingFound;
+    case StatusRow::None: break;
+    }
+    return list_.rowCount() == 0 ? State::Empty : State::Devices;
 }
 
 bool DeviceListModel::isDeviceRow(int row) const
 {
-    return row >= 0 && row < rowCount() && rows_[static_cast<std::size_t>(row)].device != nullptr;
+    return row >= 0 && row < rowCount() && list_.row(row).device != nullptr;
 }
 
 } // namespace quillmere

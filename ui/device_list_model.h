@@ -6,13 +6,14 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
-#include "presentation/device_rows.h"
+#include "presentation/device_list.h"
 
 namespace quillmere {
 
-// The device list, in ColumnCount columns. Rows refer to the model's own compact copies,
-// so a row never reaches a record that the device table has since replaced or
-// deleted.
+// The Qt face of DeviceList, which decides the rows, their order and the
+// selection rules; this class only maps them onto a view. Rows refer to the
+// list's own compact copies, so a row never reaches a record that the device
+// table has since replaced or deleted.
 class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,11 +38,12 @@ public:
     const QString& statusToolTip() const { return statusToolTip_; }
     // A row that shows a device, not a status row.
     bool isDeviceRow(int row) const;
-    const std::vector<DeviceRow>& rows() const { return rows_; }
+    const std::vector<DeviceRow>& rows() const { return list_.rows(); }
+    DeviceList& list() { return list_; }
+    const DeviceList& list() const { return list_; }
 
 private:
-    std::vector<ListedDevice> devices_;
-    std::vector<DeviceRow> rows_;  // refer to devices_
+    DeviceList list_;
     QString statusToolTip_;
     std::array<QIcon, RowPictureCount> images_;  // by RowPicture
 };

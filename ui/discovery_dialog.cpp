@@ -90,8 +90,8 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     deviceList_->header()->setSectionsMovable(false);
     // Product texts are the longest: the last column takes the room the window has.
     deviceList_->header()->setStretchLastSection(true);
-    for (int column = 0; column < ColumnCount; ++column)
-        deviceList_->header()->resizeSection(column, texts::ColumnWidths[column]);
+    for (const ColumnSpec& column : columnSpecs())
+        deviceList_->header()->resizeSection(column.column, column.width);
     deviceList_->installEventFilter(this);
     // The reason nothing was found, where it is seen, and selectable so that
     // a firewall rule can be copied from it.
@@ -310,7 +310,7 @@ bool DiscoveryDialog::rebuildDeviceList()
     updateDiscoveryPending().store(false);
     const int remembered = selectedRow();
     deviceList_->setUpdatesEnabled(false);
-    model_->rebuild(sortColumn_);
+    model_->rebuild(sortColumn());
     showHint({});
     // Past the last row, nothing becomes selected.
     selectRow(remembered >= 0 ? remembered : 0);
@@ -348,8 +348,12 @@ void DiscoveryDialog::ensureRowSelected()
 
 void DiscoveryDialog::onColumnClick(int column)
 {
-    sortColumn_ = column;
     model_->sortBy(column);
+}
+
+int DiscoveryDialog::sortColumn() const
+{
+    return model_->list().sortColumn();
 }
 
 void DiscoveryDialog::onItemChanged()

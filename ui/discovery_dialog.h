@@ -46,7 +46,7 @@ public:
 
     DeviceListModel& model() const { return *model_; }
     QTreeView& deviceList() const { return *deviceList_; }
-    int sortColumn() const { return sortColumn_; }
+    int sortColumn() const;
 
     // OK and Cancel (Escape, the close box) both end the program.
     void accept() override;
@@ -102,7 +102,6 @@ private:
     QLabel* nothingFoundHint_;
     DeviceListModel* model_;
     QIcon appIcon_;
-    int sortColumn_ = 0;
     std::unique_ptr<DeviceRecord> currentDevice_;
     Profile& profile_;
     UrlOpener urlOpener_ = openInBrowser;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/local_adapters.h"
+#include "presentation/device_columns.h"
 #include "presentation/device_json.h"
 #include "presentation/device_text.h"
 #include "presentation/program_texts.h"
@@ -60,8 +61,9 @@ std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
 
 std::vector<std::string> deviceColumnHeadings(bool withAdapter)
 {
-    std::vector<std::string> headings{texts::ColumnHeadings[ColumnAddress], texts::ColumnHeadings[ColumnMac],
-                                      texts::ColumnHeadings[ColumnName], texts::ColumnHeadings[ColumnProduct]};
+    std::vector<std::string> headings;
+    for (const ColumnSpec& column : columnSpecs())
+        headings.emplace_back(column.heading);
     if (withAdapter)
         headings.emplace_back(AdapterHeading);
     return headings;

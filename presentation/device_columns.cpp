@@ -1,0 +1,67 @@
+#include "presentation/device_columns.h"
+
+#include <iterator>
+
+#include "platform/ipv4.h"
+#include "presentation/device_rows.h"
+#include "protocol/mac_address.h"
+
+namespace quillmere {
+
+namespace {
+
+std::string addressText(const ListedDevice& device)
+{
+    return platform::dottedQuadFromNetworkOrder(device.ipAddress);
+}
+
+std::string macColumnText(const ListedDevice& device)
+{
+    return macText(device.mac);
+}
+
+std::string nameText(const ListedDevice& device)
+{
+    return device.name;
+}
+
+std::string productText(const ListedDevice& device)
+{
+    return device.product;
+}
+
+constexpr ColumnSpec Columns[] = {
+    {ColumnAddress, "IP Address", 150, "ip", addressText, compareByAddress},
+    {ColumnMac, "MAC Address", 130, "mac", macColumnText, compareByMac},
+    {ColumnName, "Name", 150, "name", nameText, compareByName},
+    {ColumnProduct, "Product", 201, "product", productText, compareByProduct},
+};
+
+// A column added to the enumeration without its entry, an entry out of
+// place or one left partly empty stops the build.
+constexpr bool complete()
+{
+    for (int i = 0; i < ColumnCount; ++i) {
+        const ColumnSpec& spec = Columns[i];
+        if (spec.column != i || spec.heading == nullptr || spec.heading[0] == '\0' || spec.width <= 0
+            || spec.jsonName == nullptr || spec.jsonName[0] == '\0' || spec.text == nullptr || spec.compare == nullptr)
+            return false;
+    }
+    return true;
+}
+static_assert(std::size(Columns) == ColumnCount, "one entry per column");
+static_assert(complete(), "every entry in its column's place, with every field");
+
+} // namespace
+
+std::span<const ColumnSpec, ColumnCount> columnSpecs()
+{
+    return std::span<const ColumnSpec, ColumnCount>(Columns);
+}
+
+const ColumnSpec* columnSpec(int column)
+{
+    return column >= 0 && column < ColumnCount ? &Columns[column] : nullptr;
+}
+
+} // namespace quillmere

@@ -1,0 +1,86 @@
+#include "presentation/device_list.h"
+
+#include <algorithm>
+
+namespace quillmere {
+
+DeviceList::DeviceList()
+{
+    // The buttons keep their first state until the list first changes.
+    rows_.assign(1, statusRow(StatusRow::Searching));
+}
+
+void DeviceList::update(std::vector<ListedDevice> devices)
+{
+    const int remembered = selected_;
+    devices_ = std::move(devices);
+    rows_ = rowsFor(devices_);
+    sortRows(rows_, sortColumn_);
+    hint_.clear();
+    const int place = remembered >= 0 ? remembered : 0;
+    selected_ = place < rowCount() ? place : -1;
+    changed();
+}
+
+void DeviceList::finished(std::size_t tableCount, std::string hint)
+{
+    if (tableCount == 0)
+        showStatus(StatusRow::NothingFound, std::move(hint));
+}
+
+void DeviceList::refreshing()
+{
+    showStatus(StatusRow::Searching, {});
+}
+
+void DeviceList::showStatus(StatusRow status, std::string hint)
+{
+    devices_.clear();
+    rows_.assign(1, statusRow(status));
+    hint_ = std::move(hint);
+    selected_ = -1;
+    changed();
+}
+
+void DeviceList::sortBy(int column)
+{
+    if (columnSpec(column) == nullptr)
+        return;
+    sortColumn_ = column;
+    const ListedDevice* selected = selectedDevice();
+    sortRows(rows_, column);
+    if (selected != nullptr) {
+        const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& r) { return r.device == selected; });
+        selected_ = static_cast<int>(at - rows_.begin());
+    }
+    changed();
+}
+
+void DeviceList::select(int row)
+{
+    selected_ = row >= 0 && row < rowCount() ? row : -1;
+    changed();
+}
+
+void DeviceList::ensureSelected()
+{
+    if (selected_ < 0)
+        select(0);
+}
+
+StatusRow DeviceList::status() const
+{
+    return rows_.size() == 1 && rows_.front().device == nullptr ? rows_.front().status : StatusRow::None;
+}
+
+const ListedDevice* DeviceList::selectedDevice() const
+{
+    return selected_ >= 0 ? row(selected_).device : nullptr;
+}
+
+void DeviceList::changed()
+{
+    buttonsEnabled_ = selectedDevice() != nullptr;
+}
+
+} // namespace quillmere

@@ -1,0 +1,37 @@
+#include "presentation/device_columns.h"
+
+#include <gtest/gtest.h>
+
+#include "presentation/device_json.h"
+#include "presentation/device_rows.h"
+#include "tests/support/device_record_builder.h"
+
+namespace quillmere {
+namespace {
+
+// Each column's cell is what JSON carries under its name, so the window,
+// the command line's table, CSV and JSON show one device alike.
+TEST(DeviceColumns, EachCellIsItsJsonValue)
+{
+    const DeviceRecord records[] = {
+        test::deviceRecord(7).ip("10.1.2.3").name("Hall"),
+        test::deviceRecord(8).ip("0.0.0.0").name("").productText("Own product"),
+    };
+    for (const DeviceRecord& record : records) {
+        const ListedDevice device = ListedDevice::fromDevice(viewOf(record));
+        const auto json = deviceJson(record);
+        for (const ColumnSpec& spec : columnSpecs())
+            EXPECT_EQ(spec.text(device), json.at(spec.jsonName).get<std::string>()) << spec.heading;
+    }
+}
+
+TEST(DeviceColumns, LookupOnlyInsideTheEnumeration)
+{
+    EXPECT_EQ(columnSpec(-1), nullptr);
+    EXPECT_EQ(columnSpec(ColumnCount), nullptr);
+    for (int column = 0; column < ColumnCount; ++column)
+        EXPECT_EQ(columnSpec(column)->column, column);
+}
+
+} // namespace
+} // namespace quillmere
