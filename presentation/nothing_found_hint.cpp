@@ -39,7 +39,7 @@ std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
     };
 }
 
-std::string nothingFoundHint(const std::string& otherAdapterAdvice)
+std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::string& slowLinkAdvice)
 {
     const DiscoverySend send = lastDiscoverySend();
     std::string hint;
@@ -57,6 +57,9 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice)
             others += (others.empty() ? "" : ", ") + adapterText(adapter);
     if (!others.empty())
         hint += "Other adapters: " + others + "; " + otherAdapterAdvice + "\n";
+
+    hint += "On a slow link (a Wi-Fi bridge, a tunnel) the replies may come after the search has ended; " +
+            slowLinkAdvice + "\n";
 
     // Replies come by unicast from the device's address, which a stateful
     // firewall does not link to the multicast request.

@@ -6,6 +6,11 @@
 
 namespace quillmere {
 
+// What a program does on a slow link when it has no wait of its own to offer:
+// the next search, finding the late replies, waits longer by itself.
+inline constexpr char LateRepliesAdvice[] =
+    "search again: a search that finds the late replies of the one before waits three times as long.";
+
 // One firewall's rule that lets the devices' replies in and stays across its
 // reloads and restarts.
 struct FirewallRule {
@@ -22,9 +27,11 @@ std::vector<FirewallRule> firewallRules(std::uint16_t replyPort = 0);
 
 // Why the last discovery may have found nothing, in lines a user can act on:
 // where the request went (or why it could not go), the other adapters there
-// are, and the firewall rules that let the replies in. `otherAdapterAdvice`
-// says how the program at hand picks another adapter; it follows the list of
-// the others.
-std::string nothingFoundHint(const std::string& otherAdapterAdvice);
+// are, that a slow link may answer after the search has ended, and the
+// firewall rules that let the replies in. `otherAdapterAdvice` says how the
+// program at hand picks another adapter; it follows the list of the others.
+// `slowLinkAdvice` says how it waits longer.
+std::string nothingFoundHint(const std::string& otherAdapterAdvice,
+                             const std::string& slowLinkAdvice = LateRepliesAdvice);
 
 } // namespace quillmere

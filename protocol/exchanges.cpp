@@ -2,60 +2,86 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <mutex>
+#include <vector>
 
 #include "protocol/channel.h"
 #include "protocol/decode.h"
 #include "protocol/device_record.h"
 #include "protocol/timing.h"
+#include "protocol/wait_clock.h"
 
 namespace quillmere {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // More than a full receive queue holds; only a sender that refills the queue
 // as fast as it is emptied reaches it, and what it sends after the request
 // is passed over below.
 constexpr std::size_t MostDroppedBeforeSend = 65536;
 
+// What an exchange came to, and how long after its first request the reply
+// came (an upper bound on the link's round trip).
+struct Exchanged {
+    ExchangeResult result;
+    std::chrono::milliseconds answeredAfter{0};
+};
+
 // Sends the request of `size` bytes that lies in the message buffer and waits
 // for the reply of `replyType` to it. Whatever was waiting before the send
 // cannot answer it (a duplicated refusal, a late reply to an earlier
 // exchange, a stray success) and is dropped unread. Anything else that arrives
 // meanwhile (another device's reply, a DiscoveryReply) is passed over within
-// the same limit, counted from the send.
-ExchangeResult exchange(platform::DatagramSocket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
-                        DeviceMessage* deviceMessage)
+// the same limit, counted from the first send. A request or reply lost on the
+// way must not fail the change: while no reply has come the same bytes go
+// again, first after `firstResend`, then at doubling intervals, within the
+// limit; a reply to any of them is matched alike.
+Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
+                   DeviceMessage* deviceMessage, std::chrono::milliseconds firstResend)
 {
     MessageBuffer& buffer = messageBuffer();
+    // Replies are received over the buffer; the repeats send this copy.
+    const std::vector<std::uint8_t> request(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
     socket.discardWaiting(MostDroppedBeforeSend);
     // A request that cannot leave (no route, no adapter) can get no reply.
-    if (sendToDevices(socket, std::span(buffer).first(size)) < 0)
-        return ResultNetworkFailure;
-    const auto deadline = Clock::now() + timing().replyWait;
+    if (sendToDevices(socket, request) < 0)
+        return {ResultNetworkFailure};
+    WaitClock clock;
+    const auto limit = timing().replyWait;
+    auto interval = firstResend;
+    auto resendAt = firstResend;
 
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const int ready = socket.waitReadable(std::max(left, std::chrono::milliseconds(0)));
+        const auto now = clock.elapsed();
+        // Datagrams that keep coming must not stretch the wait past its limit.
+        if (now >= limit)
+            return {ResultNoReply};
+        if (now >= resendAt) {
+            // One that cannot leave now may still have an earlier one answered.
+            sendToDevices(socket, request);
+            interval *= 2;
+            resendAt += interval;
+            continue;
+        }
+        const auto wait = std::min(resendAt, limit) - now;
+        const int ready = socket.waitReadable(wait);
         if (ready < 0)
-            return ResultNetworkFailure;
-        if (ready == 0)
-            return ResultNoReply;
+            return {ResultNetworkFailure};
+        if (ready == 0) {
+            clock.timedOut(now, wait);
+            continue;
+        }
 
         const long received = socket.receive(buffer);
         if (received < 0)
-            return ResultNetworkFailure;
+            return {ResultNetworkFailure};
         const auto reply = std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(received));
         const auto replyFrom = replyMac(reply);
         if (messageType(reply) == replyType && (!replyFrom || *replyFrom == mac)) {
             DeviceRecord scratch{};
-            return decodeMessage(reply, scratch, deviceMessage);
+            return {decodeMessage(reply, scratch, deviceMessage), clock.elapsed()};
         }
-        // Datagrams that keep coming must not stretch the wait past its limit.
-        if (Clock::now() >= deadline)
-            return ResultNoReply;
     }
 }
 
@@ -76,14 +102,15 @@ ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::op
     if (size == 0)
         return ResultNetworkFailure;
 
-    const ExchangeResult result = exchange(socket, size, NetConfigReply, settings.mac, deviceMessage);
-    if (result != ResultOk || !rebootAfterwards)
-        return result;
-    return rebootDevice(socket, settings.mac, used, deviceMessage);
+    const Exchanged configured =
+        exchange(socket, size, NetConfigReply, settings.mac, deviceMessage, timing().firstResend);
+    if (configured.result != ResultOk || !rebootAfterwards)
+        return configured.result;
+    return rebootDevice(socket, settings.mac, used, deviceMessage, configured.answeredAfter);
 }
 
 ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& mac, std::string_view password,
-                            DeviceMessage* deviceMessage)
+                            DeviceMessage* deviceMessage, std::chrono::milliseconds roundTrip)
 {
     std::lock_guard lock(tableLock());
     if (!socket.valid())
@@ -91,7 +118,12 @@ ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& 
     const std::size_t size = buildRebootRequest(messageBuffer(), mac, password);
     if (size == 0)
         return ResultNetworkFailure;
-    return exchange(socket, size, RebootReply, mac, deviceMessage);
+    // A device that took the request reboots and is deaf until it is up
+    // again; a repeat that reaches it after that restarts it once more, with
+    // the settings it already keeps. So the first repeat waits twice the
+    // round trip seen, lest a slow reply be taken for a lost one.
+    const auto firstResend = std::max(timing().firstResend, 2 * roundTrip);
+    return exchange(socket, size, RebootReply, mac, deviceMessage, firstResend).result;
 }
 
 } // namespace quillmere

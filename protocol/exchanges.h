@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,15 +12,19 @@
 namespace quillmere {
 
 // Sends `settings` to the device named by settings.mac with `password`, or with
-// `defaultPassword` when none is given, and waits for its NetConfigReply; on
+// `defaultPassword` when none is given, and waits for its NetConfigReply,
+// sending it again while none has come (see timing().firstResend); on
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the
 // table lock throughout and uses protocolDatagrams() and the message buffer.
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
                                 std::string_view defaultPassword, DeviceMessage* deviceMessage,
                                 bool rebootAfterwards);
 
-// Sends a RebootRequest and waits for its RebootReply. Called with the table lock held.
+// Sends a RebootRequest and waits for its RebootReply, sending it again while
+// none has come; `roundTrip`, how long the device took to answer just
+// before, puts the first repeat off further. Called with the table lock held.
 ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& mac, std::string_view password,
-                            DeviceMessage* deviceMessage);
+                            DeviceMessage* deviceMessage,
+                            std::chrono::milliseconds roundTrip = std::chrono::milliseconds(0));
 
 } // namespace quillmere

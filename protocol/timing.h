@@ -11,8 +11,11 @@ struct Timing {
     // and at the latest this long after its request, so that a device or host
     // that never stops sending cannot hold the table, the window or a script.
     std::chrono::milliseconds cycleLimit{10000};
-    // How long an exchange waits for its reply.
+    // How long an exchange waits for its reply,
     std::chrono::milliseconds replyWait{10000};
+    // and when it sends its request again meanwhile: this long after the
+    // first, then at doubling intervals (0.5, 1.5, 3.5 and 7.5 s).
+    std::chrono::milliseconds firstResend{500};
     // The reachability probe gives up once this much has passed.
     std::chrono::milliseconds probeLimit{30000};
     // The probe's pause after a refused connection attempt.

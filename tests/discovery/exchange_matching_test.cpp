@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/channel.h"
+#include "protocol/decode.h"
 #include "protocol/exchanges.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/fake_datagram_socket.h"
@@ -180,6 +181,78 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
     EXPECT_EQ(change(), ResultNetworkFailure);
     EXPECT_EQ(rebootDevice(closed, Asked, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
     EXPECT_TRUE(closed.records().empty());
+}
+
+} // namespace
+} // namespace quillmere::test
+
+namespace quillmere::test {
+namespace {
+
+// Times of the fake's sends, from the timeouts of the waits that timed out
+// before each (its waits take no time).
+std::vector<std::chrono::milliseconds> sendTimes(const FakeDatagramSocket& network)
+{
+    std::vector<std::chrono::milliseconds> times;
+    std::chrono::milliseconds now{0};
+    for (const auto& record : network.records()) {
+        if (record.call == Call::Wait && record.result == 0)
+            now += record.timeout;
+        if (record.call == Call::Send)
+            times.push_back(now);
+    }
+    return times;
+}
+
+// A lost request or reply: the same bytes go again at doubling intervals
+// within the reply wait, and a reply to any of them is taken; a device that
+// restarts on the RebootRequest gets its first repeat only after twice the
+// round trip its NetConfigReply took.
+TEST(ExchangeRetransmission, TheRequestGoesAgainUntilAReplyComesWithinTheReplyWait)
+{
+    struct Case {
+        const char* link;
+        std::size_t answered;  // the sends (from 0) that draw the replies; 99: none
+        bool reboot;
+        bool rebootAnswered;
+        ExchangeResult expected;
+        std::vector<std::chrono::milliseconds> sends;
+    };
+    const Case cases[] = {
+        {"nothing answers", 99, false, false, ResultNoReply, {0ms, 500ms, 1500ms, 3500ms, 7500ms}},
+        {"the third request answered", 2, false, false, ResultOk, {0ms, 500ms, 1500ms}},
+        {"the restart answered", 3, true, true, ResultOk, {0ms, 500ms, 1500ms, 3500ms, 3500ms}},
+        // The NetConfigReply came 1.5 s after the first request: the
+        // RebootRequest goes again 3 s after it, then 6 s later.
+        {"the restart unanswered", 2, true, false, ResultNoReply, {0ms, 500ms, 1500ms, 1500ms, 4500ms, 10500ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        resetEngineState(Timing{});
+        FakeDatagramSocket network;
+        network.answer = [&, sent = std::size_t{0}](std::span<const std::uint8_t> request) mutable {
+            const bool configuring = messageType(request) == NetConfigRequest;
+            if ((configuring && sent++ != c.answered) || (!configuring && !c.rebootAnswered))
+                return std::vector<Datagram>{};
+            return std::vector<Datagram>{configuring ? configReply(Asked, Success) : rebootReply(Asked)};
+        };
+        replaceProtocolDatagrams(&network);
+        DeviceMessage message{};
+        const NetConfigSettings settings{0x0106000Au, 0x0000FFFFu, 0x0100000Au, Asked};
+        EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, c.reboot), c.expected);
+        replaceProtocolDatagrams(nullptr);
+
+        const auto sent = network.records(Call::Send);
+        const auto times = sendTimes(network);
+        ASSERT_EQ(times.size(), c.sends.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(times[i].count()), static_cast<double>(c.sends[i].count()), 100)
+                << "send " << i;
+            const bool rebooting = messageType(sent[i].bytes) == RebootRequest;
+            EXPECT_EQ(sent[i].bytes, rebooting ? sent.back().bytes : sent.front().bytes) << "the same bytes";
+        }
+    }
+    resetEngineState(Timing{});
 }
 
 } // namespace

@@ -174,7 +174,8 @@ int runDiscover(const DiscoverOptions& options)
     }
     // Scripts that read standard error get the hint only when they ask for it.
     if (none && (options.network.verbose || isTerminal(Stream::Error)))
-        reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE."));
+        reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE.",
+                                     "wait longer, for example with --quiet-wait 3000."));
     return ExitOk;
 }
 
