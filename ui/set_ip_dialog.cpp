@@ -1,7 +1,5 @@
 #include "ui/set_ip_dialog.h"
 
-#include <arpa/inet.h>
-
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,6 +9,7 @@
 #include "discovery/address_rules.h"
 #include "discovery/device_table.h"
 #include "discovery/host_at_address.h"
+#include "platform/ipv4.h"
 #include "presentation/device_text.h"
 #include "discovery/set_address_flow.h"
 #include "presentation/device_text.h"
@@ -35,7 +34,7 @@ namespace {
 // As the address travels: network byte order.
 std::uint32_t readControl(const IpAddressEdit& control)
 {
-    return htonl(control.address());
+    return platform::toNetworkOrder(control.address());
 }
 
 // The window's side of the flow: the password asked in its own dialog, every
@@ -121,9 +120,9 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     deviceLabel(QString::fromLatin1(macText(targetDevice_.mac).c_str()), "mac", 49, macCaption);
     units.place(*staticText(this, QString::fromLatin1(texts::SetIpIntroduction), {}, Wrap::Yes), 7, 7, 224, 24);
 
-    address_->setAddress(ntohl(targetDevice_.ipAddress));
-    subnetMask_->setAddress(ntohl(targetDevice_.subnetMask));
-    gateway_->setAddress(ntohl(targetDevice_.gateway));
+    address_->setAddress(platform::toHostOrder(targetDevice_.ipAddress));
+    subnetMask_->setAddress(platform::toHostOrder(targetDevice_.subnetMask));
+    gateway_->setAddress(platform::toHostOrder(targetDevice_.gateway));
 
     // "10.0.0.5/24" pasted into the address gives the mask too.
     connect(address_, &IpAddressEdit::maskPasted, subnetMask_, &IpAddressEdit::setAddress);
