@@ -81,6 +81,9 @@ void DeviceTable::addOrReplace(const DeviceView& device)
     if (const auto position = positionOf(device.mac)) {
         stored = &devices_[*position];
         keepFirstAdapter(*stored, device);
+    } else if (devices_.size() >= MaxDevices) {
+        cut_.store(true);
+        return;
     } else {
         const TextStore::Block block = texts_.allocate(0);
         stored = &devices_.emplace_back(StoredDevice{device.mac, 0, 0, 0, 0, 0, device.receivedOn, device.alsoReceivedOn,
@@ -135,6 +138,7 @@ void DeviceTable::clearAndRediscover()
         texts_.clear();
         positionByMac_.clear();
         count_.store(0);
+        cut_.store(false);
     }
     // Never under the lock: the woken worker takes it at once.
     wakeEvent().set();

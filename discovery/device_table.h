@@ -13,6 +13,11 @@
 
 namespace quillmere {
 
+// At most this many devices: four times the hosts of a /16 network, more than
+// any real segment holds. Past it, a flood of invented MACs would take all
+// the memory there is; the first devices stay, and the table says it was cut.
+inline constexpr std::size_t MaxDevices = 262144;
+
 // The devices found so far: at most one per MAC, in the order each MAC was
 // first stored. Each is kept compact, its texts with their lengths in the
 // table's own text store; a replaced device's old content is gone at once,
@@ -23,7 +28,8 @@ public:
     // Takes the table lock. The same short work at every table size: a burst
     // of thousands of replies is stored as fast as it comes, with no pause.
     // A replacement keeps the adapter the MAC was first heard on; one heard
-    // on another adapter too is noted as alsoReceivedOn.
+    // on another adapter too is noted as alsoReceivedOn. A new MAC when the
+    // table holds MaxDevices already is not stored, and marks the table cut.
     void addOrReplace(const DeviceView& device);
     void addOrReplace(const DeviceRecord& record) { addOrReplace(viewOf(record)); }
 
@@ -37,6 +43,9 @@ public:
 
     // Readable without the table lock.
     std::size_t count() const { return count_.load(); }
+    // Whether a device was left out since the table was last emptied, for
+    // want of room. Readable without the table lock.
+    bool cut() const { return cut_.load(); }
 
     // Visits the devices first to last under the table lock (taken here; the
     // lock is recursive, so a caller may already hold it). The views are
@@ -81,6 +90,7 @@ private:
     TextStore texts_;
     MacIndex positionByMac_;
     std::atomic<std::size_t> count_{0};
+    std::atomic<bool> cut_{false};
 };
 
 // The process-wide table; never destroyed.

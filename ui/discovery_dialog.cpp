@@ -311,7 +311,7 @@ bool DiscoveryDialog::rebuildDeviceList()
     const int remembered = selectedRow();
     deviceList_->setUpdatesEnabled(false);
     model_->rebuild(sortColumn());
-    showHint({});
+    showHint(deviceTable().cut() ? QString::fromLatin1(texts::ListCut).arg(MaxDevices) : QString());
     // Past the last row, nothing becomes selected.
     selectRow(remembered >= 0 ? remembered : 0);
     deviceList_->setUpdatesEnabled(true);

@@ -199,6 +199,27 @@ TEST_F(DeviceTableTest, TensOfThousandsAreFoundAgainWhileTheIndexGrows)
     EXPECT_EQ(position, Devices);
 }
 
+TEST_F(DeviceTableTest, AFullTableKeepsTheFirstDevicesAndSaysItWasCut)
+{
+    const auto macOf = [](std::size_t i) {
+        return MacAddress{0x02, 0, static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
+                          static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    };
+    for (std::size_t i = 0; i < MaxDevices; ++i)
+        deviceTable().addOrReplace(test::deviceRecord(macOf(i)).name("first"));
+    EXPECT_FALSE(deviceTable().cut());
+    deviceTable().addOrReplace(test::deviceRecord(macOf(MaxDevices)).name("one too many"));
+    deviceTable().addOrReplace(test::deviceRecord(macOf(7)).name("again"));  // one listed still answers
+
+    EXPECT_EQ(deviceTable().count(), MaxDevices);
+    EXPECT_TRUE(deviceTable().cut());
+    EXPECT_FALSE(deviceTable().recordFor(macOf(MaxDevices)).has_value());
+    EXPECT_STREQ(deviceTable().recordFor(macOf(7))->name, "again");
+    EXPECT_TRUE(deviceTable().recordFor(macOf(MaxDevices - 1)).has_value());
+    deviceTable().clearAndRediscover();
+    EXPECT_FALSE(deviceTable().cut()) << "emptied, there is room again";
+}
+
 TEST_F(DeviceTableTest, WalkingMayNestUnderTheTableLock)
 {
     deviceTable().addOrReplace(test::deviceRecord(1).name("one"));

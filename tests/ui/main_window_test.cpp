@@ -121,6 +121,30 @@ TEST_F(MainWindowTest, TheFourListStates)
     EXPECT_EQ(deviceTable().count(), 0u);
 }
 
+// A flood of invented MACs fills the table to its bound: the window lists what
+// it holds and says under the list why the rest is missing.
+TEST_F(MainWindowTest, AFullTableIsSaidUnderTheList)
+{
+    window->show();
+    for (std::size_t i = 0; i <= MaxDevices; ++i)
+        deviceTable().addOrReplace(deviceRecord(MacAddress{0x02, 0, static_cast<std::uint8_t>(i >> 24),
+                                                           static_cast<std::uint8_t>(i >> 16),
+                                                           static_cast<std::uint8_t>(i >> 8),
+                                                           static_cast<std::uint8_t>(i)})
+                                       .ip("10.0.0.1"));
+    update();
+    EXPECT_EQ(window->model().rowCount(), static_cast<int>(MaxDevices));
+    const auto* hint = window->findChild<QLabel*>("nothingFoundHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().startsWith("The list stops at 262144 devices")) << hint->text().toStdString();
+
+    deviceTable().clearAndRediscover();
+    fillTable(1);
+    update();
+    EXPECT_FALSE(hint->isVisible());
+}
+
 TEST_F(MainWindowTest, SelectingAStatusRowLeavesNoDeviceAndDisablesTheButtons)
 {
     finished();

@@ -10,6 +10,7 @@
 
 #include "discovery/device_table.h"
 #include "discovery/local_adapters.h"
+#include "presentation/program_texts.h"
 #include "discovery/worker.h"
 #include "discovery/worker_host.h"
 #include "platform/ipv4.h"
@@ -157,7 +158,14 @@ bool cycleIntoTable(const std::optional<MacAddress>& sought)
     clearProgress();
     if (describeCycles)
         reportError(cycleText(cycle, std::chrono::steady_clock::now() - start));
-    return !cycle.failed();
+    if (cycle.failed())
+        return false;
+    if (deviceTable().cut()) {
+        std::string text = texts::ListCut;
+        text.replace(text.find("%1"), 2, std::to_string(MaxDevices));
+        reportError(text);
+    }
+    return true;
 }
 
 std::vector<DeviceRecord> tableRecordsByAddress()
