@@ -1,8 +1,7 @@
 #include "discovery/find_device.h"
 
+#include "discovery/device_search.h"
 #include "discovery/device_table.h"
-#include "discovery/worker.h"
-#include "protocol/channel.h"
 
 namespace quillmere {
 
@@ -26,8 +25,7 @@ std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac)
 {
     deviceTable().clearAndRediscover();
     SearchHost host;
-    runDiscoveryCycle(protocolDatagrams(), host);
-    return deviceTable().recordFor(mac);
+    return findDeviceByMac(mac, host).device;
 }
 
 } // namespace quillmere

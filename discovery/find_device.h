@@ -7,8 +7,9 @@
 
 namespace quillmere {
 
-// Looks for the device with `mac` with a discovery of its own: the device
-// table is emptied first, so that only an answer to this search counts. The
+// Looks for the device with `mac` with a discovery of its own, repeated while
+// it has not answered: the device table is emptied first, so that only an
+// answer to this search counts, not a record from before the change. The
 // device's record as it answered, or none when it did not answer. Runs on any
 // thread; takes the table lock as a discovery cycle does.
 std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac);
