@@ -196,6 +196,7 @@ TEST_F(ProgramTest, RefusesBadInputWithAReasonAndWithoutListening)
         {{"--config", badConfig}, "device 1: \"ip\" is not a dotted quad", 2},
         {{"--config", hugeNumber}, "number overflow", 2},
         {{"--config", "/nonexistent/devices.json"}, "--config", 2},
+        {{"--config", "/dev/zero"}, "/dev/zero is larger than 4 MiB", 2},
         {{"--devices", "2", "--first-address", "127.0.5"}, "--first-address is not a dotted quad", 2},
         {{"--devices", std::to_string(MostGeneratedDevices + 1)}, "--devices", 2},
         {{"--interface", "qz9", "--no-http"}, "no link named \"qz9\"", 1},

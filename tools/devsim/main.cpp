@@ -36,23 +36,36 @@ int fail(const std::string& message, int status = ExitBadInput)
     return status;
 }
 
-bool readFile(const std::string& path, std::string& contents)
+// As large as the command line's plans may be: far more devices than a test needs.
+constexpr std::size_t MaxConfigSize = 4 << 20;
+
+// Reads at most MaxConfigSize bytes, so that a device such as /dev/zero
+// cannot fill the memory.
+bool readFile(const std::string& path, std::string& contents, std::string& problem)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
+        problem = "cannot read " + path;
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    contents = text.str();
-    return !file.bad();
+    }
+    contents.resize(MaxConfigSize + 1);
+    file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (file.bad()) {
+        problem = "cannot read " + path;
+        return false;
+    }
+    contents.resize(static_cast<std::size_t>(file.gcount()));
+    if (contents.size() > MaxConfigSize) {
+        problem = path + " is larger than " + std::to_string(MaxConfigSize >> 20) + " MiB; a device file is not";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    platform::checkOutputAtExit(ProgramName, ExitOutputLost);
-    platform::endOnOutOfMemory(ProgramName, ExitOutOfMemory);
     CLI::App app{"Simulates network devices that answer discovery and configuration requests.", ProgramName};
     app.set_version_flag("--version", std::string(ProgramName) + " " + ProgramVersion);
     std::string configPath;
@@ -88,8 +101,8 @@ int main(int argc, char** argv)
     std::string error;
     if (*config) {
         std::string text;
-        if (!readFile(configPath, text))
-            return fail("cannot read " + configPath);
+        if (!readFile(configPath, text, error))
+            return fail(error);
         auto loaded = devsim::devicesFromJson(text, error);
         if (!loaded)
             return fail(configPath + ": " + error);
@@ -126,4 +139,16 @@ int main(int argc, char** argv)
     stopRequest.wait();
     simulator.stop();
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    platform::checkOutputAtExit(ProgramName, ExitOutputLost);
+    platform::endOnOutOfMemory(ProgramName, ExitOutOfMemory);
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& failure) {
+        // What the system refused: a thread (std::system_error), a lock.
+        return fail(std::string("cannot run the simulator: ") + failure.what(), ExitCannotListen);
+    }
 }
