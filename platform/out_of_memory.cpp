@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 namespace quillmere::platform {
@@ -12,11 +13,26 @@ namespace {
 char message[128] = {};
 int exitStatus = 1;
 
-void outOfMemory()
+[[noreturn]] void outOfMemory()
 {
     std::fputs(message, stderr);
     std::fflush(stderr);
     std::_Exit(exitStatus);
+}
+
+// A std::bad_alloc thrown without asking the handler (a container's own size
+// check, a library's) that nothing caught ends the same way.
+[[noreturn]] void uncaught()
+{
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        } catch (...) {
+        }
+    }
+    std::abort();
 }
 
 } // namespace
@@ -26,6 +42,7 @@ void endOnOutOfMemory(const char* programName, int status)
     std::snprintf(message, sizeof message, "%s: out of memory\n", programName);
     exitStatus = status;
     std::set_new_handler(outOfMemory);
+    std::set_terminate(uncaught);
 }
 
 } // namespace quillmere::platform
