@@ -122,7 +122,7 @@ void rememberCycle(bool foundNothing)
     lastCycleFoundNothing.store(foundNothing);
 }
 
-SetUpResult endProcess(WorkerHost& host, SetUpResult failure, const std::string& text)
+SetUpResult failSetUp(WorkerHost& host, SetUpResult failure, const std::string& text)
 {
     host.showMessageBox(ErrorCaption, text);
     host.exitProcess(static_cast<int>(failure));
@@ -147,22 +147,21 @@ bool startDiscoveryWorker(WorkerHost& host)
         // No discovery will ever run; stopping then does nothing.
         workerStarted = false;
     }
-    return true;
+    return workerStarted;
 }
 
-bool stopDiscoveryWorker()
+void stopDiscoveryWorker()
 {
     if (!workerStarted)
-        return true;
+        return;
     runLock().unlock();
     workerStarted = false;
-    return true;
 }
 
 SetUpResult setUpProtocolSocket(WorkerHost& host)
 {
     if (const int error = platform::startSocketLibrary(); error != 0)
-        return endProcess(host, SetUpResult::StartUpFailed,
+        return failSetUp(host, SetUpResult::StartUpFailed,
                           format("Network Initialization Failed \n\nWinsock DLL error code: %d", error));
 
     // The socket is shared with the exchanges, so it is touched only under the
@@ -182,7 +181,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
         }
     }
     if (descriptor < 0)
-        return endProcess(host, SetUpResult::SocketFailed,
+        return failSetUp(host, SetUpResult::SocketFailed,
                           format("Network Problem \n\nSocket error code: %d", static_cast<int>(descriptor)));
 
     if (localAddressCount() > 1)
@@ -214,7 +213,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
         return SetUpResult::BindFailed;
     }
     if (!interfaceSet)
-        return endProcess(host, SetUpResult::MulticastInterfaceFailed,
+        return failSetUp(host, SetUpResult::MulticastInterfaceFailed,
                           format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", error));
     return SetUpResult::Ready;
 }

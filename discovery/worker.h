@@ -24,12 +24,13 @@ inline constexpr int ProtocolReceiveBufferBytes = 4 << 20;
 platform::Mutex& runLock();
 
 // User-interface thread. Takes the run lock and starts the worker thread,
-// which talks to `host` (it must outlive the process's last cycle).
+// which talks to `host` (it must outlive the process's last cycle). False
+// when the system gave no thread: no discovery will run.
 bool startDiscoveryWorker(WorkerHost& host);
 
 // User-interface thread. Releases the run lock and forgets the worker without
 // waiting for it.
-bool stopDiscoveryWorker();
+void stopDiscoveryWorker();
 
 // How the protocol socket's set-up ended. Every value but Ready is fatal: the
 // host has shown its box and been asked to end the process, with the value as
