@@ -93,6 +93,9 @@ struct Simulator::State {
     void run();
     void handle(std::span<const std::uint8_t> datagram, const Peer& from);
     void answerDiscovery(const ParsedRequest& request, const Peer& from);
+    // A flooding device floods one asker at its own rate: a request that comes
+    // while it floods that asker makes the flood last longer, not faster.
+    void startFlood(std::size_t device, const Peer& to, Clock::time_point until);
     void answerNetConfig(const ParsedRequest& request, const Peer& from, std::string& line);
     void answerReboot(const ParsedRequest& request, const Peer& from, std::string& line);
     // Every device with the request's MAC answers it; `accept` runs under the
@@ -283,6 +286,17 @@ void Simulator::State::record(std::span<const std::uint8_t> datagram, std::strin
         options.logSink(options.logBytes ? line + "\n  " + hexText(datagram) : line);
 }
 
+void Simulator::State::startFlood(std::size_t device, const Peer& to, Clock::time_point until)
+{
+    for (Flood& flood : floods) {
+        if (flood.device == device && flood.to.address == to.address && flood.to.port == to.port) {
+            flood.until = std::max(flood.until, until);
+            return;
+        }
+    }
+    floods.push_back({device, to, until});
+}
+
 void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer& from)
 {
     const auto now = Clock::now();
@@ -296,7 +310,7 @@ void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer&
         for (const auto& extra : device.extraDatagrams)
             send(i, extra, from, now);
         if (device.floodMs > 0)
-            floods.push_back({i, from, now + std::chrono::milliseconds(device.floodMs)});
+            startFlood(i, from, now + std::chrono::milliseconds(device.floodMs));
     }
 }
 
