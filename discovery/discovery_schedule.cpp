@@ -33,7 +33,7 @@ DiscoverySchedule::Duration DiscoverySchedule::quietEnd() const
     return quiet;
 }
 
-void DiscoverySchedule::requestSent(Duration at)
+void DiscoverySchedule::requestSent(Duration at, bool wentOut)
 {
     // Only a repeat that expects more answers restarts the quiet wait; the
     // fixed ones lie inside the first one.
@@ -41,7 +41,7 @@ void DiscoverySchedule::requestSent(Duration at)
         quietFrom_ = std::max(quietFrom_, at);
     ++requests_;
     lastRequest_ = at;
-    newSinceLastRequest_ = false;
+    newSinceLastRequest_ = newSinceLastRequest_ && !wentOut;
 }
 
 void DiscoverySchedule::newDevice(Duration at)

@@ -37,8 +37,9 @@ public:
 
     // When the next request is due (it may be past); none once no more goes out.
     std::optional<Duration> nextRequest() const;
-    // The request that was due went out, or failed to, at `at`.
-    void requestSent(Duration at);
+    // The request that was due went out at `at`, or failed to: then the
+    // devices new before it still call for a repeat.
+    void requestSent(Duration at, bool wentOut = true);
     // A device not seen before in this cycle arrived at `at`.
     void newDevice(Duration at);
     // While a sought device has not answered, the repeats go on.

@@ -285,6 +285,7 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     seek();
     std::size_t known = deviceTable().count();
     std::vector<DiscoverySend> sends;
+    bool anyWentOut = false;
     for (;;) {
         const auto now = clock.elapsed();
         if (now >= limit) {
@@ -293,34 +294,29 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
         }
         const auto due = schedule.nextRequest();
         if (due && *due <= now) {
-            const bool first = schedule.requests() == 0;
-            // A repeat that fails (a cable pulled meanwhile) leaves what the
-            // first request found; the first one's sends are what the hint
-            // and the boxes tell.
-            const std::vector<DiscoverySend> repeated = sendDiscoveryRequests(socket);
-            schedule.requestSent(now);
-            if (!first)
-                continue;
-            sends = repeated;
-            rememberSends(sends);
-            if (std::all_of(sends.begin(), sends.end(), [](const DiscoverySend& send) { return send.error != 0; })) {
-                // Nothing went out, so nothing can answer; released before
-                // the box as below.
-                lock.unlock();
-                host.showMessageBox("", sendFailureText(sends));
-                rememberCycle(true);
-                CycleResult failed;
-                failed.ending = CycleResult::Ending::SendFailed;
-                failed.requests = 1;
-                return failed;
+            // The sends the hint and the boxes tell of: those of the first
+            // request that went out anywhere. One refused on the way (a
+            // firewall that drops it says EPERM) may go out on a repeat; a
+            // repeat that fails after one went out (a cable pulled
+            // meanwhile) leaves what that one found.
+            std::vector<DiscoverySend> made = sendDiscoveryRequests(socket);
+            const bool wentOut =
+                std::any_of(made.begin(), made.end(), [](const DiscoverySend& send) { return send.error == 0; });
+            schedule.requestSent(now, wentOut);
+            if (sends.empty() || (wentOut && !anyWentOut)) {
+                sends = std::move(made);
+                rememberSends(sends);
             }
+            anyWentOut = anyWentOut || wentOut;
             continue;
         }
         if (now >= schedule.quietEnd())
             break;
         const auto until = due ? std::min(*due, schedule.quietEnd()) : schedule.quietEnd();
         const auto wait = std::min(until, limit) - now;
-        const int ready = socket.waitReadable(wait);
+        // Until a request has gone out there is nothing to wait for on the
+        // socket, which may be what refused it.
+        const int ready = anyWentOut ? socket.waitReadable(wait) : (std::this_thread::sleep_for(wait), 0);
         if (ready == 0) {
             clock.timedOut(now, wait);
             continue;
@@ -344,6 +340,14 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     result.received = intake.received();
     result.stored = intake.stored();
     rememberCycle(result.stored == 0);
+    if (!anyWentOut && result.ending != CycleResult::Ending::WaitFailed) {
+        // Nothing went out, so nothing could answer; released before the
+        // box as above.
+        lock.unlock();
+        host.showMessageBox("", sendFailureText(sends));
+        result.ending = CycleResult::Ending::SendFailed;
+        return result;
+    }
     if (result.failed())
         return result;
 

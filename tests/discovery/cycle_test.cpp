@@ -47,22 +47,7 @@ Datagram discoveryReply(std::uint8_t index, const char* name)
 
 using Times = std::vector<std::chrono::milliseconds>;
 
-// Times of a run against the fake, whose waits never wait: each send's time
-// is the sum of the timeouts of the waits that timed out before it.
-Times sendTimes(const FakeDatagramSocket& network)
-{
-    Times times;
-    std::chrono::milliseconds now{0};
-    for (const auto& record : network.records()) {
-        if (record.call == Call::Wait && record.result == 0)
-            now += record.timeout;
-        if (record.call == Call::Send)
-            times.push_back(now);
-    }
-    return times;
-}
-
-// How long the cycle lasted, by the same count.
+// How long the cycle lasted, counted as FakeDatagramSocket::sendTimes counts.
 std::chrono::milliseconds timeWaited(const FakeDatagramSocket& network)
 {
     std::chrono::milliseconds waited{0};
@@ -131,7 +116,7 @@ TEST_F(Cycle, WithNothingAnsweringSendsThreeRequestsWithinTheQuietWaitAndEndsAtI
     EXPECT_EQ(result.received, 0u);
     EXPECT_EQ(result.stored, 0u);
     EXPECT_EQ(result.requests, 3u);
-    EXPECT_TRUE(nearTimes(sendTimes(network), {0ms, 250ms, 750ms}));
+    EXPECT_TRUE(nearTimes(network.sendTimes(), {0ms, 250ms, 750ms}));
     EXPECT_TRUE(nearTimes({timeWaited(network)}, {timing().quietWait})) << "no device: as long as one quiet wait";
     for (const auto& sent : network.records(Call::Send)) {
         EXPECT_EQ(sent.bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -200,7 +185,7 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
         const CycleResult result = runDiscoveryCycle(lossy, announced);
 
         EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
-        EXPECT_TRUE(nearTimes(sendTimes(lossy), c.sends));
+        EXPECT_TRUE(nearTimes(lossy.sendTimes(), c.sends));
         EXPECT_EQ(result.requests, c.sends.size());
         EXPECT_EQ(deviceTable().count(), c.found);
         EXPECT_EQ(announced.count(HostCall::Update), c.found) << "a duplicate is neither stored nor announced";
@@ -231,7 +216,7 @@ TEST_F(Cycle, ASoughtDeviceKeepsTheRepeatsGoingUntilItAnswers)
 
         EXPECT_EQ(result.requests, c.requests);
         EXPECT_EQ(deviceTable().recordFor(sought).has_value(), c.found);
-        EXPECT_TRUE(nearTimes({timeWaited(lossy)}, {sendTimes(lossy).back() + timing().quietWait}))
+        EXPECT_TRUE(nearTimes({timeWaited(lossy)}, {lossy.sendTimes().back() + timing().quietWait}))
             << "its last repeat gets a whole quiet wait";
     }
 }
@@ -298,7 +283,7 @@ TEST_F(Cycle, ALimitShorterThanTheQuietWaitCutsTheWaitAndEndsTheCycle)
 
     EXPECT_EQ(result.ending, CycleResult::Ending::LimitReached);
     EXPECT_TRUE(nearTimes({timeWaited(network)}, {timing().cycleLimit}));
-    EXPECT_TRUE(nearTimes(sendTimes(network), {0ms})) << "no repeat after the limit";
+    EXPECT_TRUE(nearTimes(network.sendTimes(), {0ms})) << "no repeat after the limit";
 }
 
 TEST_F(Cycle, WithoutAChosenAdapterEveryRequestIsAimedAnewElseItLeavesThroughTheChosenOne)
@@ -353,7 +338,9 @@ TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
         EXPECT_EQ(calls[0].caption, "");
         EXPECT_EQ(calls[0].text, c.text);
         EXPECT_TRUE(calls[0].tableLockFree);
-        EXPECT_EQ(failing.records(Call::Send).size(), 1u);
+        // A request refused on the way may go out on a repeat; only when none
+        // of the cycle's did is the cycle's sending a failure.
+        EXPECT_EQ(failing.records(Call::Send).size(), c.failing == Call::Send ? CleanLinkRequests : 1u);
         EXPECT_EQ(lastDiscoverySend().error, c.failing == Call::Send ? c.error : 0);
     }
 }

@@ -189,21 +189,6 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
 namespace quillmere::test {
 namespace {
 
-// Times of the fake's sends, from the timeouts of the waits that timed out
-// before each (its waits take no time).
-std::vector<std::chrono::milliseconds> sendTimes(const FakeDatagramSocket& network)
-{
-    std::vector<std::chrono::milliseconds> times;
-    std::chrono::milliseconds now{0};
-    for (const auto& record : network.records()) {
-        if (record.call == Call::Wait && record.result == 0)
-            now += record.timeout;
-        if (record.call == Call::Send)
-            times.push_back(now);
-    }
-    return times;
-}
-
 // A lost request or reply: the same bytes go again at doubling intervals
 // within the reply wait, and a reply to any of them is taken; a device that
 // restarts on the RebootRequest gets its first repeat only after twice the
@@ -243,7 +228,7 @@ TEST(ExchangeRetransmission, TheRequestGoesAgainUntilAReplyComesWithinTheReplyWa
         replaceProtocolDatagrams(nullptr);
 
         const auto sent = network.records(Call::Send);
-        const auto times = sendTimes(network);
+        const auto times = network.sendTimes();
         ASSERT_EQ(times.size(), c.sends.size());
         for (std::size_t i = 0; i < times.size(); ++i) {
             EXPECT_NEAR(static_cast<double>(times[i].count()), static_cast<double>(c.sends[i].count()), 100)

@@ -44,6 +44,19 @@ std::vector<FakeDatagramSocket::Record> FakeDatagramSocket::records(Call call) c
     return found;
 }
 
+std::vector<std::chrono::milliseconds> FakeDatagramSocket::sendTimes() const
+{
+    std::vector<std::chrono::milliseconds> times;
+    std::chrono::milliseconds now{0};
+    for (const Record& entry : records()) {
+        if (entry.call == Call::Wait && entry.result == 0)
+            now += entry.timeout;
+        if (entry.call == Call::Send)
+            times.push_back(now);
+    }
+    return times;
+}
+
 std::size_t FakeDatagramSocket::waiting() const
 {
     std::lock_guard lock(mutex_);

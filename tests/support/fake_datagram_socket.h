@@ -57,6 +57,9 @@ public:
 
     std::vector<Record> records() const;
     std::vector<Record> records(Call call) const;
+    // When each send went out as the engine's clock had it: the sum of the
+    // timeouts of the waits that timed out before it (waits take no time here).
+    std::vector<std::chrono::milliseconds> sendTimes() const;
     std::size_t waiting() const;
 
     bool valid() const override { return open; }
