@@ -38,10 +38,11 @@ TEST(Burst, NoReplyOfABurstIsLost)
         EXPECT_LE(figures->stored, devices) << why;
         // A sanitizer build cannot keep up with a burst, so there only what
         // the kernel delivered must all reach the table.
-        if (SanitizerSlowdown == 1)
+        if (SanitizerSlowdown == 1) {
             EXPECT_EQ(figures->stored, devices) << why;
-        else
+        } else {
             EXPECT_GE(figures->stored, devices - dropped) << why;
+        }
     }
 }
 
