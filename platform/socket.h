@@ -87,6 +87,11 @@ int reportArrivalAddress(Socket& socket);
 // (network order), or 0 when no route leads there.
 std::uint32_t routedSourceAddress(std::uint32_t address, std::uint16_t port);
 
+// Whether a send that failed with `error` (lastSocketError) may pass when
+// tried again: refused by a local packet filter, or a queue momentarily full;
+// not when nothing leads out (no route, no adapter).
+bool sendMayPassLater(int error);
+
 // One datagram; returns the bytes sent or -1.
 long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port);
 

@@ -205,6 +205,11 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
     return setOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &value, sizeof value);
 }
 
+bool sendMayPassLater(int error)
+{
+    return error == WSAEACCES || error == WSAENOBUFS || error == WSAEWOULDBLOCK;
+}
+
 int reportArrivalAddress(Socket& socket)
 {
     const DWORD on = 1;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/socket.h"
 #include "protocol/channel.h"
 #include "protocol/decode.h"
 #include "protocol/device_record.h"
@@ -44,8 +45,11 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
     // Replies are received over the buffer; the repeats send this copy.
     const std::vector<std::uint8_t> request(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
     socket.discardWaiting(MostDroppedBeforeSend);
-    // A request that cannot leave (no route, no adapter) can get no reply.
-    if (sendToDevices(socket, request) < 0)
+    // A request refused on the way out (a firewall's drop, a full queue) may
+    // leave with a repeat; only an exchange none of whose requests left is a
+    // network failure (no route, no adapter), since it can get no reply.
+    bool sent = sendToDevices(socket, request) >= 0;
+    if (!sent && !platform::sendMayPassLater(platform::lastSocketError()))
         return {ResultNetworkFailure};
     WaitClock clock;
     const auto limit = timing().replyWait;
@@ -56,10 +60,11 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
         const auto now = clock.elapsed();
         // Datagrams that keep coming must not stretch the wait past its limit.
         if (now >= limit)
-            return {ResultNoReply};
+            return {sent ? ResultNoReply : ResultNetworkFailure};
         if (now >= resendAt) {
             // One that cannot leave now may still have an earlier one answered.
-            sendToDevices(socket, request);
+            if (sendToDevices(socket, request) >= 0)
+                sent = true;
             interval *= 2;
             resendAt += interval;
             continue;

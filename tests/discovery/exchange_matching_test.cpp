@@ -158,22 +158,30 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
     struct Case {
         const char* what;
         Call failing;
-        std::size_t sends;
+        int error;
+        bool repeated;  // whether the request went again within the reply wait
     };
+    // A send refused on the way out (a packet filter's drop says EPERM) may
+    // pass on a repeat, so the repeats still go; one with nowhere to go fails at once.
     const Case cases[] = {
-        {"send", Call::Send, 1},
-        {"wait", Call::Wait, 1},
-        {"receive", Call::Receive, 1},
+        {"send", Call::Send, ENETDOWN, false},
+        {"send refused by a filter", Call::Send, EPERM, true},
+        {"wait", Call::Wait, ENETDOWN, false},
+        {"receive", Call::Receive, ENETDOWN, false},
     };
+    // Repeats within this fixture's short reply wait.
+    const auto firstResend = timing().firstResend;
+    timing().firstResend = 50ms;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDatagramSocket failing;
         failing.answer = [](std::span<const std::uint8_t>) { return std::vector<Datagram>{configReply(Asked, Success)}; };
-        failing.fail(c.failing, ENETDOWN);
+        failing.fail(c.failing, c.error);
         replaceProtocolDatagrams(&failing);
         EXPECT_EQ(change(std::nullopt, true), ResultNetworkFailure);
-        EXPECT_EQ(failing.records(Call::Send).size(), c.sends);
+        EXPECT_EQ(failing.records(Call::Send).size() > 1, c.repeated);
     }
+    timing().firstResend = firstResend;
 
     FakeDatagramSocket closed;
     closed.open = false;
