@@ -38,13 +38,15 @@ constexpr ColumnSpec Columns[] = {
 };
 
 // A column added to the enumeration without its entry, an entry out of
-// place or one left partly empty stops the build.
+// place or one left without its texts stops the build. (Whether its
+// functions are set the tests check: GCC cannot compare function pointers in
+// a constant expression when UBSan instruments them.)
 constexpr bool complete()
 {
     for (int i = 0; i < ColumnCount; ++i) {
         const ColumnSpec& spec = Columns[i];
         if (spec.column != i || spec.heading == nullptr || spec.heading[0] == '\0' || spec.width <= 0
-            || spec.jsonName == nullptr || spec.jsonName[0] == '\0' || spec.text == nullptr || spec.compare == nullptr)
+            || spec.jsonName == nullptr || spec.jsonName[0] == '\0')
             return false;
     }
     return true;

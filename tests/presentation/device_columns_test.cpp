@@ -29,8 +29,11 @@ TEST(DeviceColumns, LookupOnlyInsideTheEnumeration)
 {
     EXPECT_EQ(columnSpec(-1), nullptr);
     EXPECT_EQ(columnSpec(ColumnCount), nullptr);
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < ColumnCount; ++column) {
         EXPECT_EQ(columnSpec(column)->column, column);
+        EXPECT_NE(columnSpec(column)->text, nullptr);
+        EXPECT_NE(columnSpec(column)->compare, nullptr);
+    }
 }
 
 } // namespace
