@@ -27,15 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class SilentHost : public WorkerHost {
-public:
-    void postUpdateDiscovery() override {}
-    void postFinishedDiscovery() override {}
-    void runAdapterChoice() override {}
-    void showMessageBox(const std::string&, const std::string&) override {}
-    void exitProcess(int) override {}
-};
-
 // Gives the prepared replies a batch at a time and notes when each receive was made.
 class ReplayedReplies final : public platform::DatagramSocket {
 public:
@@ -90,7 +81,7 @@ int main(int argc, char** argv)
     app.add_option("--runs", runs, "Runs per count")->check(CLI::Range(1, 100));
     CLI11_PARSE(app, argc, argv);
 
-    SilentHost host;
+    SilentWorkerHost host;
     for (const int count : counts) {
         std::string error;
         const auto devices = devsim::generatedDevices(count, 0x0100000A, error);  // 10.0.0.1 on

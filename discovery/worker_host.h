@@ -28,4 +28,15 @@ public:
     virtual void exitProcess(int code) = 0;
 };
 
+// A host that shows nothing and asks nothing: for a search whose result is
+// all its caller wants, and for measurements.
+class SilentWorkerHost : public WorkerHost {
+public:
+    void postUpdateDiscovery() override {}
+    void postFinishedDiscovery() override {}
+    void runAdapterChoice() override {}
+    void showMessageBox(const std::string&, const std::string&) override {}
+    void exitProcess(int) override {}
+};
+
 } // namespace quillmere
