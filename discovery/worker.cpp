@@ -33,12 +33,18 @@ bool workerStarted = false;
 
 std::mutex lastSendMutex;
 std::atomic<std::uint16_t> fixedReplyPort{0};
-std::vector<DiscoverySend> lastSends{DiscoverySend{}};
+// Never destroyed, as the engine's other process-wide objects: a worker may
+// still be in its cycle while the process ends.
+std::vector<DiscoverySend>& lastSends()
+{
+    static auto* sends = new std::vector<DiscoverySend>{DiscoverySend{}};
+    return *sends;
+}
 
 void rememberSends(const std::vector<DiscoverySend>& sends)
 {
     std::lock_guard lock(lastSendMutex);
-    lastSends = sends;
+    lastSends() = sends;
 }
 
 template <typename... Values>
@@ -249,7 +255,7 @@ std::uint16_t replyPort()
 std::vector<DiscoverySend> lastDiscoverySends()
 {
     std::lock_guard lock(lastSendMutex);
-    return lastSends;
+    return lastSends();
 }
 
 void forgetLastCycle()
@@ -260,7 +266,7 @@ void forgetLastCycle()
 DiscoverySend lastDiscoverySend()
 {
     std::lock_guard lock(lastSendMutex);
-    return lastSends.front();
+    return lastSends().front();
 }
 
 CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host,
