@@ -91,6 +91,8 @@ std::uint32_t routedSourceAddress(std::uint32_t address, std::uint16_t port);
 // tried again: refused by a local packet filter, or a queue momentarily full;
 // not when nothing leads out (no route, no adapter).
 bool sendMayPassLater(int error);
+// The error of a send that a local packet filter refused (EPERM; on Windows WSAEACCES).
+extern const int SendRefusedByFilter;
 
 // One datagram; returns the bytes sent or -1.
 long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port);

@@ -148,6 +148,8 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
     return setIpOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &value, sizeof value);
 }
 
+const int SendRefusedByFilter = EPERM;
+
 bool sendMayPassLater(int error)
 {
     return error == EPERM || error == EACCES || error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK;

@@ -205,6 +205,8 @@ int setMulticastInterface(Socket& socket, std::uint32_t address)
     return setOption(socket, IPPROTO_IP, IP_MULTICAST_IF, &value, sizeof value);
 }
 
+const int SendRefusedByFilter = WSAEACCES;
+
 bool sendMayPassLater(int error)
 {
     return error == WSAEACCES || error == WSAENOBUFS || error == WSAEWOULDBLOCK;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/socket.h"
 #include "protocol/channel.h"
 #include "protocol/decode.h"
 #include "protocol/exchanges.h"
@@ -165,7 +166,7 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
     // pass on a repeat, so the repeats still go; one with nowhere to go fails at once.
     const Case cases[] = {
         {"send", Call::Send, ENETDOWN, false},
-        {"send refused by a filter", Call::Send, EPERM, true},
+        {"send refused by a filter", Call::Send, platform::SendRefusedByFilter, true},
         {"wait", Call::Wait, ENETDOWN, false},
         {"receive", Call::Receive, ENETDOWN, false},
     };
