@@ -30,7 +30,7 @@ std::string productText(const ListedDevice& device)
     return device.product;
 }
 
-constexpr ColumnSpec Columns[] = {
+constexpr ColumnEntry Columns[] = {
     {ColumnAddress, "IP Address", 150, "ip", addressText, compareByAddress},
     {ColumnMac, "MAC Address", 130, "mac", macColumnText, compareByMac},
     {ColumnName, "Name", 150, "name", nameText, compareByName},
@@ -44,9 +44,9 @@ constexpr ColumnSpec Columns[] = {
 constexpr bool complete()
 {
     for (int i = 0; i < ColumnCount; ++i) {
-        const ColumnSpec& spec = Columns[i];
-        if (spec.column != i || spec.heading == nullptr || spec.heading[0] == '\0' || spec.width <= 0
-            || spec.jsonName == nullptr || spec.jsonName[0] == '\0')
+        const ColumnEntry& entry = Columns[i];
+        if (entry.column != i || entry.heading == nullptr || entry.heading[0] == '\0' || entry.width <= 0
+            || entry.jsonName == nullptr || entry.jsonName[0] == '\0')
             return false;
     }
     return true;
@@ -56,12 +56,12 @@ static_assert(complete(), "every entry in its column's place, with every field")
 
 } // namespace
 
-std::span<const ColumnSpec, ColumnCount> columnSpecs()
+std::span<const ColumnEntry, ColumnCount> columnEntries()
 {
-    return std::span<const ColumnSpec, ColumnCount>(Columns);
+    return std::span<const ColumnEntry, ColumnCount>(Columns);
 }
 
-const ColumnSpec* columnSpec(int column)
+const ColumnEntry* columnEntry(int column)
 {
     return column >= 0 && column < ColumnCount ? &Columns[column] : nullptr;
 }

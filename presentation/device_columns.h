@@ -13,7 +13,7 @@ struct ListedDevice;
 enum SortColumn : int { ColumnAddress, ColumnMac, ColumnName, ColumnProduct, ColumnCount };
 
 // Everything a program needs of one column.
-struct ColumnSpec {
+struct ColumnEntry {
     SortColumn column;
     const char* heading;   // the list's heading, the table's and the CSV file's first line
     int width;             // the window's starting width, in pixels
@@ -23,9 +23,9 @@ struct ColumnSpec {
 };
 
 // The table, indexed by SortColumn.
-std::span<const ColumnSpec, ColumnCount> columnSpecs();
+std::span<const ColumnEntry, ColumnCount> columnEntries();
 
 // The entry of `column`, or null when it is not 0..ColumnCount-1.
-const ColumnSpec* columnSpec(int column);
+const ColumnEntry* columnEntry(int column);
 
 } // namespace quillmere

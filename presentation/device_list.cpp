@@ -44,7 +44,7 @@ void DeviceList::showStatus(StatusRow status, std::string hint)
 
 void DeviceList::sortBy(int column)
 {
-    if (columnSpec(column) == nullptr)
+    if (columnEntry(column) == nullptr)
         return;
     sortColumn_ = column;
     const ListedDevice* selected = selectedDevice();

@@ -60,7 +60,7 @@ std::string DeviceRow::text(int columnIndex) const
         }
         return {};
     }
-    const ColumnSpec* shown = columnSpec(columnIndex);
+    const ColumnEntry* shown = columnEntry(columnIndex);
     return shown != nullptr ? shown->text(*device) : std::string();
 }
 
@@ -97,7 +97,7 @@ int compareByProduct(const ListedDevice& first, const ListedDevice& second)
 
 int compareRows(const DeviceRow& first, const DeviceRow& second, int columnIndex)
 {
-    const ColumnSpec* sortedBy = columnSpec(columnIndex);
+    const ColumnEntry* sortedBy = columnEntry(columnIndex);
     if (first.device == nullptr || second.device == nullptr || sortedBy == nullptr)
         return 0;
     return sortedBy->compare(*first.device, *second.device);

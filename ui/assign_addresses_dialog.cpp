@@ -58,8 +58,8 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
 
     preview_ = new QTableWidget(0, 4, this);
     preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setHorizontalHeaderLabels({QString::fromLatin1(columnSpec(ColumnMac)->heading),
-                                         QString::fromLatin1(columnSpec(ColumnName)->heading),
+    preview_->setHorizontalHeaderLabels({QString::fromLatin1(columnEntry(ColumnMac)->heading),
+                                         QString::fromLatin1(columnEntry(ColumnName)->heading),
                                          QString::fromLatin1(texts::NowHeading), QString::fromLatin1(texts::NewHeading)});
     preview_->verticalHeader()->hide();
     preview_->horizontalHeader()->setStretchLastSection(true);

@@ -37,7 +37,7 @@ QByteArray deviceListCsv(const DeviceListModel& model)
 {
     QStringList lines;
     QStringList headings;
-    for (const ColumnSpec& column : columnSpecs())
+    for (const ColumnEntry& column : columnEntries())
         headings << QString::fromLatin1(column.heading);
     lines << headings.join(QLatin1Char(','));
     for (int row = 0; row < model.rowCount(); ++row) {

@@ -90,7 +90,7 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     deviceList_->header()->setSectionsMovable(false);
     // Product texts are the longest: the last column takes the room the window has.
     deviceList_->header()->setStretchLastSection(true);
-    for (const ColumnSpec& column : columnSpecs())
+    for (const ColumnEntry& column : columnEntries())
         deviceList_->header()->resizeSection(column.column, column.width);
     deviceList_->installEventFilter(this);
     // The reason nothing was found, where it is seen, and selectable so that

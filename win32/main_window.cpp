@@ -112,14 +112,14 @@ void MainWindow::onInit()
     }
     ListView_SetImageList(list_, images_, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
-    for (const ColumnSpec& spec : columnSpecs()) {
-        const int column = spec.column;
-        const std::wstring heading = platform::wideText(spec.heading);
+    for (const ColumnEntry& shown : columnEntries()) {
+        const int column = shown.column;
+        const std::wstring heading = platform::wideText(shown.heading);
         LVCOLUMNW entry{};
         entry.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         entry.fmt = LVCFMT_LEFT;
         // The widths are the list's at 100 %.
-        entry.cx = scaled(spec.width, windowDpi(window_), USER_DEFAULT_SCREEN_DPI);
+        entry.cx = scaled(shown.width, windowDpi(window_), USER_DEFAULT_SCREEN_DPI);
         entry.pszText = const_cast<wchar_t*>(heading.c_str());
         entry.iSubItem = column;
         ListView_InsertColumn(list_, column, &entry);

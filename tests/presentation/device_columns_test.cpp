@@ -20,19 +20,19 @@ TEST(DeviceColumns, EachCellIsItsJsonValue)
     for (const DeviceRecord& record : records) {
         const ListedDevice device = ListedDevice::fromDevice(viewOf(record));
         const auto json = deviceJson(record);
-        for (const ColumnSpec& spec : columnSpecs())
-            EXPECT_EQ(spec.text(device), json.at(spec.jsonName).get<std::string>()) << spec.heading;
+        for (const ColumnEntry& entry : columnEntries())
+            EXPECT_EQ(entry.text(device), json.at(entry.jsonName).get<std::string>()) << entry.heading;
     }
 }
 
 TEST(DeviceColumns, LookupOnlyInsideTheEnumeration)
 {
-    EXPECT_EQ(columnSpec(-1), nullptr);
-    EXPECT_EQ(columnSpec(ColumnCount), nullptr);
+    EXPECT_EQ(columnEntry(-1), nullptr);
+    EXPECT_EQ(columnEntry(ColumnCount), nullptr);
     for (int column = 0; column < ColumnCount; ++column) {
-        EXPECT_EQ(columnSpec(column)->column, column);
-        EXPECT_NE(columnSpec(column)->text, nullptr);
-        EXPECT_NE(columnSpec(column)->compare, nullptr);
+        EXPECT_EQ(columnEntry(column)->column, column);
+        EXPECT_NE(columnEntry(column)->text, nullptr);
+        EXPECT_NE(columnEntry(column)->compare, nullptr);
     }
 }
 

@@ -62,7 +62,7 @@ std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
 std::vector<std::string> deviceColumnHeadings(bool withAdapter)
 {
     std::vector<std::string> headings;
-    for (const ColumnSpec& column : columnSpecs())
+    for (const ColumnEntry& column : columnEntries())
         headings.emplace_back(column.heading);
     if (withAdapter)
         headings.emplace_back(AdapterHeading);
