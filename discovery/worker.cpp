@@ -276,7 +276,10 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
     WaitClock clock;
     const auto limit = timing().cycleLimit;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::vector<LocalAdapter> adaptersAtStart = localAdapters();
+    // Only a search of every adapter can miss one of them and must name it
+    // as it was listed; with one, nothing else is listed per cycle.
+    const std::vector<LocalAdapter> adaptersAtStart =
+        allAdaptersChosen() ? localAdapters() : std::vector<LocalAdapter>{};
     ReplyIntake intake(host);
     CycleResult result;
 
