@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     std::vector<int> counts = {1000, 5000};
     int runs = 3;
     std::optional<int> rmemMax;
-    app.add_option("--devices", counts, "Device counts to measure")->check(CLI::Range(1, quillmere::devsim::MostGeneratedDevices));
+    app.add_option("--devices", counts, "Device counts to measure")
+        ->check(CLI::Range(1, quillmere::devsim::MostGeneratedDevices));
     app.add_option("--runs", runs, "Runs per count")->check(CLI::Range(1, 100));
     app.add_option("--rmem-max", rmemMax,
                    "Grant receive buffers as a host whose net.core.rmem_max is this many bytes does to an "
@@ -44,8 +45,7 @@ int main(int argc, char** argv)
                 return 1;
             std::printf("devices=%d stored=%zu lost=%zu cycle=%lld ms kernel-drops=%ld rcvbuf=%d\n", figures->devices,
                         figures->stored, static_cast<std::size_t>(figures->devices) - figures->stored,
-                        static_cast<long long>(figures->cycle.count()), figures->kernelDrops,
-                        figures->receiveBuffer);
+                        static_cast<long long>(figures->cycle.count()), figures->kernelDrops, figures->receiveBuffer);
             std::fflush(stdout);
         }
     }

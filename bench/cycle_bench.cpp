@@ -85,7 +85,7 @@ void measure(benchmark::State& state, Drain drain)
 {
     Loopback network;
     deviceTable().clearAndRediscover();
-    network.sendBurst(Devices);  // the table holds the whole network from here on
+    network.sendBurst(Devices); // the table holds the whole network from here on
     std::lock_guard lock(tableLock());
     drain(network.receiver, Devices);
     for (auto _ : state) {

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     SilentWorkerHost host;
     for (const int count : counts) {
         std::string error;
-        const auto devices = devsim::generatedDevices(count, 0x0100000A, error);  // 10.0.0.1 on
+        const auto devices = devsim::generatedDevices(count, 0x0100000A, error); // 10.0.0.1 on
         if (!devices) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

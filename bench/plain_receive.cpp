@@ -20,7 +20,7 @@ namespace {
 
 constexpr int BatchSize = 64;
 constexpr int QuietMs = 1000;
-constexpr int ReceiveBuffer = 4 << 20;  // what the engine asks for
+constexpr int ReceiveBuffer = 4 << 20; // what the engine asks for
 
 } // namespace
 

@@ -22,8 +22,12 @@ void fillTable(int count)
     deviceTable().clearAndRediscover();
     for (int i = 0; i < count; ++i) {
         const std::uint32_t mixed = static_cast<std::uint32_t>(i) * 2654435761u;
-        const MacAddress mac = {0x00, 0x0A, static_cast<std::uint8_t>(mixed >> 24), static_cast<std::uint8_t>(mixed >> 16),
-                                static_cast<std::uint8_t>(mixed >> 8), static_cast<std::uint8_t>(i)};
+        const MacAddress mac = {0x00,
+                                0x0A,
+                                static_cast<std::uint8_t>(mixed >> 24),
+                                static_cast<std::uint8_t>(mixed >> 16),
+                                static_cast<std::uint8_t>(mixed >> 8),
+                                static_cast<std::uint8_t>(i)};
         DeviceRecord record = test::deviceRecord(mac)
                                   .name("Floor " + std::to_string(mixed % 40) + " door controller")
                                   .productCode(i % 17);
@@ -40,7 +44,9 @@ void rebuild(benchmark::State& state)
         model.rebuild(static_cast<int>(state.range(1)));
     benchmark::DoNotOptimize(model.rowCount());
 }
-BENCHMARK(rebuild)->ArgsProduct({{1000, 5000, 20000}, {0, 1, 2, 3}})->ArgNames({"devices", "column"})
+BENCHMARK(rebuild)
+    ->ArgsProduct({{1000, 5000, 20000}, {0, 1, 2, 3}})
+    ->ArgNames({"devices", "column"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,8 +13,12 @@ namespace {
 
 DeviceRecord deviceNumber(std::uint32_t number)
 {
-    const MacAddress mac = {0x00, 0x0A, static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
-                            static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+    const MacAddress mac = {0x00,
+                            0x0A,
+                            static_cast<std::uint8_t>(number >> 24),
+                            static_cast<std::uint8_t>(number >> 16),
+                            static_cast<std::uint8_t>(number >> 8),
+                            static_cast<std::uint8_t>(number)};
     return test::deviceRecord(mac).name("device");
 }
 

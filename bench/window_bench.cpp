@@ -64,7 +64,7 @@ std::optional<Clock::time_point> steadyFrom(const test::LivenessPinger& pinger, 
         const bool prompt = ping.answered && *ping.answered - ping.sent <= AnswerBound;
         if (!prompt) {
             if (!ping.answered)
-                return std::nullopt;  // not yet known
+                return std::nullopt; // not yet known
             start.reset();
             continue;
         }
@@ -110,7 +110,8 @@ int main(int argc, char** argv)
     QProcess simulator;
     QStringList arguments{"--no-http"};
     if (config.empty())
-        arguments << "--devices" << QString::number(devices) << "--first-address" << "127.1.0.1";
+        arguments << "--devices" << QString::number(devices) << "--first-address"
+                  << "127.1.0.1";
     else
         arguments << "--config" << QString::fromStdString(config);
     simulator.start(QString::fromStdString(devsim), arguments);
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
-    simulator.closeReadChannel(QProcess::StandardOutput);  // its request log is not ours to read
+    simulator.closeReadChannel(QProcess::StandardOutput); // its request log is not ours to read
 
     const auto launched = Clock::now();
     QApplication application(argc, argv);
@@ -165,8 +166,8 @@ int main(int argc, char** argv)
         };
         std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB "
                     "rss-before=%ld kB rss-now=%ld kB\n",
-                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(),
-                    ms(*shown), ms(*steady), static_cast<long long>(pinger.worstWait(from, *steady).count()),
+                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(), ms(*shown),
+                    ms(*steady), static_cast<long long>(pinger.worstWait(from, *steady).count()),
                     rssKilobytes("VmHWM:"), rssBefore, rssKilobytes("VmRSS:"));
         std::fflush(stdout);
         return true;
@@ -192,5 +193,5 @@ int main(int argc, char** argv)
     simulator.kill();
     simulator.waitForFinished();
     std::fflush(stdout);
-    std::_Exit(ok ? 0 : 1);  // the worker is never waited for, as in the program
+    std::_Exit(ok ? 0 : 1); // the worker is never waited for, as in the program
 }

@@ -10,16 +10,16 @@ namespace quillmere {
 
 // The logic of "Choose Adapter for Discovery"; the dialog only shows it.
 struct AdapterRow {
-    std::string text;     // dotted quad and interface name: "10.50.0.2 (enp3s0)"
-    std::uint32_t value;  // host byte order
-    bool allAdapters = false;  // the row that searches every adapter at once
+    std::string text;         // dotted quad and interface name: "10.50.0.2 (enp3s0)"
+    std::uint32_t value;      // host byte order
+    bool allAdapters = false; // the row that searches every adapter at once
 };
 
 inline constexpr char AllAdaptersRowText[] = "All adapters";
 
 struct AdapterChoice {
     std::vector<AdapterRow> rows;
-    int selectedRow = -1;  // -1: the list is empty
+    int selectedRow = -1; // -1: the list is empty
 };
 
 // Dialog start: one row per local address, in order, then "All adapters"; the

@@ -11,9 +11,8 @@ namespace {
 
 bool heldByAnother(std::uint32_t address, const MacAddress& mac, std::span<const DeviceRecord> listed)
 {
-    return std::any_of(listed.begin(), listed.end(), [&](const DeviceRecord& device) {
-        return device.ipAddress == address && device.mac != mac;
-    });
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const DeviceRecord& device) { return device.ipAddress == address && device.mac != mac; });
 }
 
 } // namespace
@@ -43,17 +42,17 @@ RangePlan planRange(std::span<const DeviceRecord> devices, const RangeRequest& r
             const auto address = static_cast<std::uint32_t>(candidate);
             if (hasHostPart && (address == network || address == broadcast))
                 return false;
-            return !heldByAnother(platform::toNetworkOrder(address), device.mac, listed) &&
-                   platform::toNetworkOrder(address) != request.gateway;
+            return !heldByAnother(platform::toNetworkOrder(address), device.mac, listed)
+                   && platform::toNetworkOrder(address) != request.gateway;
         };
         while (next <= broadcast && !usable(next))
             ++next;
         if (next > broadcast) {
             plan.entries.clear();
-            plan.refusal = "The range leaves the subnet " + platform::dottedQuadFromHostOrder(network) + " mask " +
-                           platform::dottedQuadFromHostOrder(mask) + ": " + std::to_string(devices.size()) +
-                           " devices need more free addresses after " +
-                           platform::dottedQuadFromNetworkOrder(request.start) + ".";
+            plan.refusal = "The range leaves the subnet " + platform::dottedQuadFromHostOrder(network) + " mask "
+                           + platform::dottedQuadFromHostOrder(mask) + ": " + std::to_string(devices.size())
+                           + " devices need more free addresses after "
+                           + platform::dottedQuadFromNetworkOrder(request.start) + ".";
             return plan;
         }
         const auto address = platform::toNetworkOrder(static_cast<std::uint32_t>(next++));

@@ -14,7 +14,7 @@ namespace quillmere {
 // Consecutive addresses for several devices at once, as the window's Assign
 // Addresses gives them: from a start address, with one mask and gateway.
 struct RangeRequest {
-    std::uint32_t start = 0;  // network byte order, as every address here
+    std::uint32_t start = 0; // network byte order, as every address here
     std::uint32_t subnetMask = 0;
     std::uint32_t gateway = 0;
 };
@@ -26,8 +26,8 @@ struct RangeEntry {
 };
 
 struct RangePlan {
-    std::vector<RangeEntry> entries;  // in the order the devices were given
-    std::string refusal;              // why the range cannot be given; empty when it can
+    std::vector<RangeEntry> entries; // in the order the devices were given
+    std::string refusal;             // why the range cannot be given; empty when it can
 };
 
 // The addresses for `devices`, in their order: from `request.start` on, one

@@ -51,19 +51,19 @@ std::vector<AddressProblem> addressProblems(const NetConfigSettings& settings, s
         const bool hasHostPart = isContiguousMask(settings.subnetMask) && (~mask >> 1) != 0;
         if (hasHostPart && address != 0xFFFFFFFFu && address == network)
             add(AddressRule::AddressIsNetwork, RuleSeverity::Hard,
-                "The address " + quad(address) + " is the network address of the subnet " + quad(network) +
-                    " mask " + quad(mask) + ".");
+                "The address " + quad(address) + " is the network address of the subnet " + quad(network) + " mask "
+                    + quad(mask) + ".");
         if (hasHostPart && address != 0xFFFFFFFFu && address == broadcast)
             add(AddressRule::AddressIsBroadcast, RuleSeverity::Hard,
-                "The address " + quad(address) + " is the broadcast address of the subnet " + quad(network) +
-                    " mask " + quad(mask) + ".");
+                "The address " + quad(address) + " is the broadcast address of the subnet " + quad(network) + " mask "
+                    + quad(mask) + ".");
         if (gateway == address)
             add(AddressRule::GatewayIsAddress, RuleSeverity::Hard,
                 "The gateway " + quad(gateway) + " is the device's own address.");
         if (gateway != 0 && gateway != address && (gateway & mask) != network)
             add(AddressRule::GatewayOutsideSubnet, RuleSeverity::Soft,
-                "The gateway " + quad(gateway) + " is outside the subnet " + quad(network) + " mask " + quad(mask) +
-                    " of the address " + quad(address) + ".");
+                "The gateway " + quad(gateway) + " is outside the subnet " + quad(network) + " mask " + quad(mask)
+                    + " of the address " + quad(address) + ".");
         const auto holder = std::find_if(listed.begin(), listed.end(), [&](const DeviceRecord& device) {
             return device.ipAddress == settings.ipAddress && device.mac != settings.mac;
         });

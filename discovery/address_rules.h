@@ -17,15 +17,15 @@ namespace quillmere {
 // confirm.
 enum class AddressRule {
     MaskNotContiguous,
-    AddressInZeroNetwork,     // 0.x.x.x other than 0.0.0.0 itself ("no address")
-    AddressMulticast,         // 224.0.0.0/4
-    AddressLimitedBroadcast,  // 255.255.255.255
-    AddressIsNetwork,         // host part all zeros
-    AddressIsBroadcast,       // host part all ones
+    AddressInZeroNetwork,    // 0.x.x.x other than 0.0.0.0 itself ("no address")
+    AddressMulticast,        // 224.0.0.0/4
+    AddressLimitedBroadcast, // 255.255.255.255
+    AddressIsNetwork,        // host part all zeros
+    AddressIsBroadcast,      // host part all ones
     GatewayIsAddress,
     GatewayOutsideSubnet,
-    AddressInUse,             // by another device in the list
-    AddressAnswers,           // a host that is no listed device answers there (hostAtAddress)
+    AddressInUse,   // by another device in the list
+    AddressAnswers, // a host that is no listed device answers there (hostAtAddress)
 };
 
 enum class RuleSeverity { Hard, Soft };
@@ -33,8 +33,8 @@ enum class RuleSeverity { Hard, Soft };
 struct AddressProblem {
     AddressRule rule;
     RuleSeverity severity;
-    std::string message;  // one sentence for a message box or a terminal; no device text in it
-    MacAddress holder{};  // AddressInUse: the device that has the address
+    std::string message; // one sentence for a message box or a terminal; no device text in it
+    MacAddress holder{}; // AddressInUse: the device that has the address
 
     bool hard() const { return severity == RuleSeverity::Hard; }
 };

@@ -26,9 +26,9 @@ std::string settingsCells(const std::optional<AddressSettings>& settings)
 {
     if (!settings)
         return ",,";
-    return platform::dottedQuadFromNetworkOrder(settings->ipAddress) + "," +
-           platform::dottedQuadFromNetworkOrder(settings->subnetMask) + "," +
-           platform::dottedQuadFromNetworkOrder(settings->gateway);
+    return platform::dottedQuadFromNetworkOrder(settings->ipAddress) + ","
+           + platform::dottedQuadFromNetworkOrder(settings->subnetMask) + ","
+           + platform::dottedQuadFromNetworkOrder(settings->gateway);
 }
 
 // RFC 4180 quoting; a text a spreadsheet would run as a formula starts with
@@ -111,8 +111,8 @@ std::string changeRecordLine(const ChangeRecord& record)
 {
     constexpr int OneLine = -1;
     constexpr bool AsciiOnly = true;
-    return changeRecordJson(record).dump(OneLine, ' ', AsciiOnly, nlohmann::ordered_json::error_handler_t::replace) +
-           "\n";
+    return changeRecordJson(record).dump(OneLine, ' ', AsciiOnly, nlohmann::ordered_json::error_handler_t::replace)
+           + "\n";
 }
 
 std::string changeRecordsCsv(std::span<const ChangeRecord> records)
@@ -123,10 +123,10 @@ std::string changeRecordsCsv(std::span<const ChangeRecord> records)
         std::string steps;
         for (const ChangeStep& step : record.steps)
             steps += (steps.empty() ? "" : " ") + step.step + "=" + step.result;
-        csv += record.time + "," + std::to_string(record.line) + "," + macText(record.mac) + "," +
-               csvCell(record.name) + "," + settingsCells(record.before) + "," + settingsCells(record.planned) +
-               "," + settingsCells(record.after) + "," + steps + "," + record.result + "," +
-               csvCell(record.message) + "," + csvCell(record.deviceMessage) + "\r\n";
+        csv += record.time + "," + std::to_string(record.line) + "," + macText(record.mac) + "," + csvCell(record.name)
+               + "," + settingsCells(record.before) + "," + settingsCells(record.planned) + ","
+               + settingsCells(record.after) + "," + steps + "," + record.result + "," + csvCell(record.message) + ","
+               + csvCell(record.deviceMessage) + "\r\n";
     }
     return csv;
 }

@@ -34,7 +34,7 @@ inline constexpr char NotFound[] = "not-found";         // did not answer the di
 inline constexpr char NotConfirmed[] = "not-confirmed"; // took the change, but is not seen at its new settings
 inline constexpr char NotAnswering[] = "not-answering"; // its page does not answer afterwards
 inline constexpr char RestartUnconfirmed[] = "restart-unconfirmed"; // has the settings; its restart not confirmed
-inline constexpr char Unconfirmed[] = "unconfirmed";    // neither a reply nor a search says whether it took them
+inline constexpr char Unconfirmed[] = "unconfirmed"; // neither a reply nor a search says whether it took them
 } // namespace words
 
 // "ok", "no-reply", "network-failure", "bad-reply", "refused".
@@ -52,17 +52,17 @@ struct ChangeStep {
 // and the window's summary keep it: who, when, the settings before, planned
 // and seen afterwards, each step, and the device's own words.
 struct ChangeRecord {
-    std::string time;   // UTC, "2026-12-25T07:12:03Z"
-    int line = 0;       // the plan's line; 0 when the change came from elsewhere
+    std::string time; // UTC, "2026-12-25T07:12:03Z"
+    int line = 0;     // the plan's line; 0 when the change came from elsewhere
     MacAddress mac{};
-    std::string name;   // the device's name as it answered, decoded to UTF-8
-    std::optional<AddressSettings> before;  // none: the device was not found
+    std::string name;                      // the device's name as it answered, decoded to UTF-8
+    std::optional<AddressSettings> before; // none: the device was not found
     AddressSettings planned;
-    std::optional<AddressSettings> after;   // as the device answered afterwards; none: not seen
+    std::optional<AddressSettings> after; // as the device answered afterwards; none: not seen
     std::vector<ChangeStep> steps;
-    std::string result;         // one of the words above, or an exchange's
-    std::string message;        // for a person
-    std::string deviceMessage;  // a refusing device's own words; empty when it sent none
+    std::string result;        // one of the words above, or an exchange's
+    std::string message;       // for a person
+    std::string deviceMessage; // a refusing device's own words; empty when it sent none
 };
 
 // The time now as a record writes it.

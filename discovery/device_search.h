@@ -12,7 +12,7 @@ namespace quillmere {
 // What looking for one device came to.
 struct DeviceSearch {
     CycleResult cycle;
-    std::optional<DeviceRecord> device;  // as it answered; none when it did not
+    std::optional<DeviceRecord> device; // as it answered; none when it did not
 };
 
 // Looks for the device with `mac` with one discovery cycle on

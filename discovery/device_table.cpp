@@ -51,9 +51,8 @@ void DeviceTable::storeTexts(StoredDevice& stored, const DeviceView& device)
 
 std::optional<std::uint32_t> DeviceTable::positionOf(const MacAddress& mac) const
 {
-    return positionByMac_.find(mac, [this](std::uint32_t position) -> const MacAddress& {
-        return devices_[position].mac;
-    });
+    return positionByMac_.find(mac,
+                               [this](std::uint32_t position) -> const MacAddress& { return devices_[position].mac; });
 }
 
 DeviceView DeviceTable::view(const StoredDevice& stored) const
@@ -86,8 +85,8 @@ void DeviceTable::addOrReplace(const DeviceView& device)
         return;
     } else {
         const TextStore::Block block = texts_.allocate(0);
-        stored = &devices_.emplace_back(StoredDevice{device.mac, 0, 0, 0, 0, 0, device.receivedOn, device.alsoReceivedOn,
-                                                     block.handle, 0, 0, 0, block.sizeClass});
+        stored = &devices_.emplace_back(StoredDevice{device.mac, 0, 0, 0, 0, 0, device.receivedOn,
+                                                     device.alsoReceivedOn, block.handle, 0, 0, 0, block.sizeClass});
         positionByMac_.insert(device.mac, static_cast<std::uint32_t>(devices_.size() - 1));
         count_.store(devices_.size());
     }
@@ -107,11 +106,11 @@ bool DeviceTable::holdsSame(const DeviceView& device) const
         return false;
     const DeviceView held = view(devices_[*position]);
     const auto cut = [](std::string_view text) { return text.substr(0, TextFieldSize - 1); };
-    return (device.receivedOn == held.receivedOn || device.receivedOn == held.alsoReceivedOn) &&
-           device.productCode == held.productCode && device.auxCode == held.auxCode &&
-           device.ipAddress == held.ipAddress && device.subnetMask == held.subnetMask &&
-           device.gateway == held.gateway && cut(device.name) == held.name && cut(device.auxText) == held.auxText &&
-           cut(device.productText) == held.productText;
+    return (device.receivedOn == held.receivedOn || device.receivedOn == held.alsoReceivedOn)
+           && device.productCode == held.productCode && device.auxCode == held.auxCode
+           && device.ipAddress == held.ipAddress && device.subnetMask == held.subnetMask
+           && device.gateway == held.gateway && cut(device.name) == held.name && cut(device.auxText) == held.auxText
+           && cut(device.productText) == held.productText;
 }
 
 std::optional<DeviceRecord> DeviceTable::recordFor(const MacAddress& mac) const

@@ -71,7 +71,7 @@ private:
         std::uint32_t gateway;
         std::uint32_t receivedOn;
         std::uint32_t alsoReceivedOn;
-        TextStore::Handle texts;  // name, then auxText, then productText
+        TextStore::Handle texts; // name, then auxText, then productText
         std::uint8_t nameLength;
         std::uint8_t auxTextLength;
         std::uint8_t productTextLength;

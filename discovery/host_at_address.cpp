@@ -50,10 +50,10 @@ std::optional<AddressProblem> hostAtAddress(const NetConfigSettings& settings, s
     const std::uint32_t host = platform::toHostOrder(address);
     const std::uint32_t mask = platform::toHostOrder(settings.subnetMask);
     const auto usable = [&](std::uint32_t candidate) {
-        const bool inSubnet = (candidate & mask) == (host & mask) && (candidate & ~mask) != 0 &&
-                              (candidate & ~mask) != ~mask;
-        return inSubnet && !listedHas(platform::toNetworkOrder(candidate)) &&
-               platform::toNetworkOrder(candidate) != currentAddress;
+        const bool inSubnet =
+            (candidate & mask) == (host & mask) && (candidate & ~mask) != 0 && (candidate & ~mask) != ~mask;
+        return inSubnet && !listedHas(platform::toNetworkOrder(candidate))
+               && platform::toNetworkOrder(candidate) != currentAddress;
     };
     // Close enough to share the target's fate on the wire, few enough to ask at once.
     constexpr std::uint32_t Farthest = 16;
@@ -80,9 +80,10 @@ std::optional<AddressProblem> hostAtAddress(const NetConfigSettings& settings, s
         !neighbours.empty() && std::all_of(neighbourAnswers.begin(), neighbourAnswers.end(), [](char a) { return a; });
     if (!answers || everyAddressAnswers)
         return std::nullopt;
-    return AddressProblem{AddressRule::AddressAnswers, RuleSeverity::Soft,
-                          "The address " + platform::dottedQuadFromNetworkOrder(address) +
-                              " already answers: a host that is not a listed device uses it.",
+    return AddressProblem{AddressRule::AddressAnswers,
+                          RuleSeverity::Soft,
+                          "The address " + platform::dottedQuadFromNetworkOrder(address)
+                              + " already answers: a host that is not a listed device uses it.",
                           {}};
 }
 

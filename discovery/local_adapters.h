@@ -10,9 +10,9 @@ namespace quillmere {
 // One IPv4 address of an interface that can carry anything: up and running
 // (it has carrier), not loopback.
 struct LocalAdapter {
-    std::uint32_t address = 0;  // host byte order
-    std::uint32_t mask = 0;     // host byte order
-    std::string name;           // the interface's name, e.g. "enp3s0"
+    std::uint32_t address = 0; // host byte order
+    std::uint32_t mask = 0;    // host byte order
+    std::string name;          // the interface's name, e.g. "enp3s0"
 };
 
 // The host's adapters in the order the system lists them, asked anew on

@@ -29,7 +29,7 @@ public:
 
 private:
     struct Cell {
-        std::uint32_t positionPlusOne;  // 0: empty
+        std::uint32_t positionPlusOne; // 0: empty
         std::uint32_t hash;
     };
     struct FreeCells {
@@ -37,7 +37,7 @@ private:
     };
     struct CellArray {
         std::unique_ptr<Cell[], FreeCells> cells;
-        std::size_t mask = 0;  // capacity - 1; the capacity is a power of two
+        std::size_t mask = 0; // capacity - 1; the capacity is a power of two
     };
 
     static std::uint32_t hashOf(const MacAddress& mac);
@@ -49,9 +49,9 @@ private:
     void moveSomeOver();
 
     CellArray current_;
-    CellArray previous_;              // being moved over into current_
-    std::size_t moved_ = 0;       // slots of previous_ moved so far
-    std::size_t used_ = 0;        // entries in the index
+    CellArray previous_;    // being moved over into current_
+    std::size_t moved_ = 0; // slots of previous_ moved so far
+    std::size_t used_ = 0;  // entries in the index
 };
 
 template <typename MacAt>

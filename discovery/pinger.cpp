@@ -17,7 +17,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-
 } // namespace
 
 bool Pinger::rawPing(std::uint32_t address, std::uint32_t source)
@@ -49,8 +48,8 @@ bool Pinger::rawPing(std::uint32_t address, std::uint32_t source)
         // Bounded by the time left, or an address where nothing answers would
         // hold the caller for the system's own connect time-out of minutes.
         const auto left = std::max(std::chrono::ceil<milliseconds>(limit - elapsed), milliseconds(1));
-        if (platform::connectTo(socket, address, WebPort, left) == 0 &&
-            platform::waitWritable(socket, timing().probeWritableWait) >= 0)
+        if (platform::connectTo(socket, address, WebPort, left) == 0
+            && platform::waitWritable(socket, timing().probeWritableWait) >= 0)
             return true;
         socket.close();
 
@@ -58,7 +57,8 @@ bool Pinger::rawPing(std::uint32_t address, std::uint32_t source)
         // requests; the pause ends no later than the limit does.
         const auto untilLimit = limit - (Clock::now() - start);
         if (untilLimit >= Clock::duration::zero())
-            std::this_thread::sleep_for(std::min<Clock::duration>(timing().probeRetryPause, untilLimit + milliseconds(1)));
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(timing().probeRetryPause, untilLimit + milliseconds(1)));
     }
 }
 

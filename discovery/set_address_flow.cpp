@@ -41,8 +41,8 @@ bool unconfirmed(ExchangeResult result)
 
 bool hasSettings(const DeviceRecord& device, const NetConfigSettings& settings)
 {
-    return device.ipAddress == settings.ipAddress && device.subnetMask == settings.subnetMask &&
-           device.gateway == settings.gateway;
+    return device.ipAddress == settings.ipAddress && device.subnetMask == settings.subnetMask
+           && device.gateway == settings.gateway;
 }
 
 // The interface is the socket's, shared with the cycle: aimed under the lock
@@ -92,8 +92,8 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
             // Both requests under one hold of the lock, as one exchange.
             std::lock_guard lock(tableLock());
             aimAtDevice(route);
-            const ExchangeResult set = setNetworkConfig(request.settings, given, request.defaultPassword,
-                                                        deviceMessage, false);
+            const ExchangeResult set =
+                setNetworkConfig(request.settings, given, request.defaultPassword, deviceMessage, false);
             settingsConfirmed = set == ResultOk;
             if (!settingsConfirmed || !request.rebootAfterwards)
                 return set;
@@ -122,7 +122,7 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
 void rediscoverKeeping(const DeviceRecord& changed)
 {
     std::lock_guard lock(tableLock());
-    deviceTable().clearAndRediscover();  // the worker's cycle waits for the lock
+    deviceTable().clearAndRediscover(); // the worker's cycle waits for the lock
     deviceTable().addOrReplace(changed);
 }
 

@@ -39,7 +39,7 @@ public:
 // One exchange with the device and what it came to.
 struct Attempt {
     ExchangeResult result = ResultOk;
-    DeviceMessage deviceMessage{};  // a refusing device's own words, NUL-terminated; else empty
+    DeviceMessage deviceMessage{}; // a refusing device's own words, NUL-terminated; else empty
 };
 
 // The attempts of one exchange tried with passwords: the default password's,
@@ -65,21 +65,21 @@ struct SetAddressRequest {
     NetConfigSettings settings{};
     std::string defaultPassword;
     bool rebootAfterwards = false;
-    bool probe = true;  // afterwards, wait for the device to answer at its new address
+    bool probe = true; // afterwards, wait for the device to answer at its new address
 };
 
 // What a change came to, also when a reply to it was lost on the way.
 enum class ChangeOutcome {
-    Set,                    // the device confirmed the settings, and its restart when one was asked for
-    SetRestartUnconfirmed,  // the device has the settings; no reply confirmed its restart
-    NotSet,                 // it refused them, or it answers the search with its old settings
-    Unknown,                // no reply confirmed them and it did not answer the search afterwards
+    Set,                   // the device confirmed the settings, and its restart when one was asked for
+    SetRestartUnconfirmed, // the device has the settings; no reply confirmed its restart
+    NotSet,                // it refused them, or it answers the search with its old settings
+    Unknown,               // no reply confirmed them and it did not answer the search afterwards
 };
 
 struct SetAddressOutcome {
     PasswordedOutcome exchanges;
     ChangeOutcome change = ChangeOutcome::NotSet;
-    std::optional<bool> answers;  // whether the device answers on the web port; none when not probed
+    std::optional<bool> answers; // whether the device answers on the web port; none when not probed
 };
 
 // Gives a device its address: the settings with the passwords as

@@ -20,7 +20,7 @@ public:
     using Handle = std::uint32_t;
     struct Block {
         Handle handle = 0;
-        std::uint8_t sizeClass = 0;  // the block holds capacity(sizeClass) bytes
+        std::uint8_t sizeClass = 0; // the block holds capacity(sizeClass) bytes
     };
 
     // The largest block; every record's three texts fit in it.
@@ -40,12 +40,12 @@ public:
 
 private:
     static constexpr std::size_t SmallestBlock = 16;
-    static constexpr std::size_t ClassCount = 7;  // 16 .. 1024 bytes
+    static constexpr std::size_t ClassCount = 7; // 16 .. 1024 bytes
     static constexpr unsigned ChunkBits = 16;
     static constexpr std::size_t ChunkSize = std::size_t{1} << ChunkBits;
 
     std::vector<std::unique_ptr<char[]>> chunks_;
-    std::size_t usedInLast_ = ChunkSize;  // none yet: the first block opens a chunk
+    std::size_t usedInLast_ = ChunkSize; // none yet: the first block opens a chunk
     std::array<std::vector<Handle>, ClassCount> free_;
 };
 

@@ -109,8 +109,8 @@ std::string missedText(const std::vector<DiscoverySend>& sends, const std::vecto
     std::string text = "Network Problem \n";
     for (const DiscoverySend& send : sends)
         if (send.error != 0)
-            text += "\nThe discovery request could not be sent through " + adapterText(send.adapter, named) + ": " +
-                    format("%s (error %d).", platform::socketErrorText(send.error).c_str(), send.error);
+            text += "\nThe discovery request could not be sent through " + adapterText(send.adapter, named) + ": "
+                    + format("%s (error %d).", platform::socketErrorText(send.error).c_str(), send.error);
     // Appended piece by piece: MinGW's GCC warns falsely (-Wrestrict) on "\n" + a string.
     for (const std::uint32_t adapter : gone) {
         text += '\n';
@@ -168,7 +168,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
 {
     if (const int error = platform::startSocketLibrary(); error != 0)
         return failSetUp(host, SetUpResult::StartUpFailed,
-                          format("Network Initialization Failed \n\nWinsock DLL error code: %d", error));
+                         format("Network Initialization Failed \n\nWinsock DLL error code: %d", error));
 
     // The socket is shared with the exchanges, so it is touched only under the
     // table lock; the lock is never held across the host's dialogs, which the
@@ -188,7 +188,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
     }
     if (descriptor < 0)
         return failSetUp(host, SetUpResult::SocketFailed,
-                          format("Network Problem \n\nSocket error code: %d", static_cast<int>(descriptor)));
+                         format("Network Problem \n\nSocket error code: %d", static_cast<int>(descriptor)));
 
     if (localAddressCount() > 1)
         host.runAdapterChoice();
@@ -220,7 +220,7 @@ SetUpResult setUpProtocolSocket(WorkerHost& host)
     }
     if (!interfaceSet)
         return failSetUp(host, SetUpResult::MulticastInterfaceFailed,
-                          format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", error));
+                         format("Network Problem \n(setsockopt-if failure:  Error code: %d)\n", error));
     return SetUpResult::Ready;
 }
 

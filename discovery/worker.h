@@ -57,22 +57,22 @@ int discoveryThreadMain(WorkerHost& host);
 // How a cycle's request went out of one adapter, for telling the user why
 // nothing answered.
 struct DiscoverySend {
-    std::uint32_t adapter = 0;  // host order; 0: none, the system's default
-    int error = 0;              // the send's error; 0 when it went out
+    std::uint32_t adapter = 0; // host order; 0: none, the system's default
+    int error = 0;             // the send's error; 0 when it went out
 };
 
 // What a discovery cycle did.
 struct CycleResult {
     enum class Ending {
-        Quiet,         // a quiet wait passed without a datagram
-        LimitReached,  // timing().cycleLimit passed before a quiet wait did
-        SendFailed,    // the request went out of no adapter; shown in a box
-        WaitFailed,    // waiting for datagrams failed; shown in a box, so the list may lack devices
+        Quiet,        // a quiet wait passed without a datagram
+        LimitReached, // timing().cycleLimit passed before a quiet wait did
+        SendFailed,   // the request went out of no adapter; shown in a box
+        WaitFailed,   // waiting for datagrams failed; shown in a box, so the list may lack devices
     };
     Ending ending = Ending::Quiet;
-    std::size_t received = 0;  // datagrams taken from the socket
-    std::size_t stored = 0;    // the DiscoveryReplies among them that changed the table, each announced
-    std::size_t requests = 0;  // times the DiscoveryRequest went out, repeats included
+    std::size_t received = 0; // datagrams taken from the socket
+    std::size_t stored = 0;   // the DiscoveryReplies among them that changed the table, each announced
+    std::size_t requests = 0; // times the DiscoveryRequest went out, repeats included
     // Replies found waiting when the cycle began, after one that found
     // nothing: they came after that cycle had ended, so the link is slower
     // than the quiet wait. Stored like any other; this cycle waited longer.

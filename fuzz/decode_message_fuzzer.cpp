@@ -32,7 +32,7 @@ void checkFilledRecord(const DeviceRecord& record, std::span<const std::uint8_t>
     // So does the receive path's view, texts and all.
     const auto device = decodeDiscoveryReply(message);
     require(device.has_value());
-    DeviceRecord fromView{};  // as the record above starts
+    DeviceRecord fromView{}; // as the record above starts
     fillRecord(fromView, *device);
     require(std::memcmp(&fromView, &record, sizeof record) == 0);
 }
@@ -64,11 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkFilledRecord(record, message);
         break;
     case NetConfigReply:
-    case RebootReply:
-        require(type == record.messageType && !decodeDiscoveryReply(message));
-        break;
-    default:
-        require(false);
+    case RebootReply: require(type == record.messageType && !decodeDiscoveryReply(message)); break;
+    default: require(false);
     }
     if (deviceMessage[0] != '\0')
         require(result == ResultRefused);

@@ -30,13 +30,11 @@ std::size_t fixedPart(std::uint16_t type)
 std::size_t rebuilt(const devsim::ParsedRequest& request, MessageBuffer& buffer)
 {
     switch (request.type) {
-    case DiscoveryRequest:
-        return request.mac == AllDevices ? buildDiscoveryRequest(buffer) : 0;
+    case DiscoveryRequest: return request.mac == AllDevices ? buildDiscoveryRequest(buffer) : 0;
     case NetConfigRequest:
-        return buildNetConfigRequest(
-            buffer, {request.ipAddress, request.subnetMask, request.gateway, request.mac}, request.password);
-    default:
-        return buildRebootRequest(buffer, request.mac, request.password);
+        return buildNetConfigRequest(buffer, {request.ipAddress, request.subnetMask, request.gateway, request.mac},
+                                     request.password);
+    default: return buildRebootRequest(buffer, request.mac, request.password);
     }
 }
 
@@ -57,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(size >= HeaderSize && std::equal(Magic.begin(), Magic.end(), datagram.begin()));
     const std::size_t length = static_cast<std::size_t>(datagram[6] << 8 | datagram[7]);
     require(HeaderSize + length <= size);
-    const std::size_t needed = fixedPart(request.type) + (request.type == DiscoveryRequest ? 0 : request.password.size());
+    const std::size_t needed =
+        fixedPart(request.type) + (request.type == DiscoveryRequest ? 0 : request.password.size());
     require(needed <= length);
     if (request.type == DiscoveryRequest)
         require(request.password.empty());

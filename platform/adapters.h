@@ -8,9 +8,9 @@ namespace quillmere::platform {
 
 // One IPv4 address of a local interface.
 struct AdapterAddress {
-    std::uint32_t address = 0;  // network byte order
-    std::uint32_t mask = 0;     // its subnet mask, network byte order
-    std::string name;           // the interface's name as the system shows it, in UTF-8
+    std::uint32_t address = 0; // network byte order
+    std::uint32_t mask = 0;    // its subnet mask, network byte order
+    std::string name;          // the interface's name as the system shows it, in UTF-8
 };
 
 // The IPv4 addresses of the interfaces that can carry anything (up and

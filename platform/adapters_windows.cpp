@@ -21,8 +21,8 @@ std::vector<unsigned char> adapterList()
     ULONG size = 16 * 1024;
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::vector<unsigned char> buffer(size);
-        const ULONG result =
-            ::GetAdaptersAddresses(AF_INET, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+        const ULONG result = ::GetAdaptersAddresses(AF_INET, Flags, nullptr,
+                                                    reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
         if (result == ERROR_SUCCESS)
             return buffer;
         if (result != ERROR_BUFFER_OVERFLOW)

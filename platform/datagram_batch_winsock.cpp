@@ -20,7 +20,8 @@ LPFN_WSARECVMSG recvMsgOf(SOCKET handle)
     LPFN_WSARECVMSG function = nullptr;
     DWORD returned = 0;
     if (::WSAIoctl(handle, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function, &returned,
-                   nullptr, nullptr) != 0)
+                   nullptr, nullptr)
+        != 0)
         return nullptr;
     return function;
 }

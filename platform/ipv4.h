@@ -19,13 +19,13 @@ constexpr std::uint32_t toHostOrder(std::uint32_t networkOrder)
 {
     if constexpr (std::endian::native == std::endian::big)
         return networkOrder;
-    return (networkOrder >> 24) | ((networkOrder >> 8) & 0xFF00) | ((networkOrder << 8) & 0xFF0000) |
-           (networkOrder << 24);
+    return (networkOrder >> 24) | ((networkOrder >> 8) & 0xFF00) | ((networkOrder << 8) & 0xFF0000)
+           | (networkOrder << 24);
 }
 
 constexpr std::uint32_t toNetworkOrder(std::uint32_t hostOrder)
 {
-    return toHostOrder(hostOrder);  // the same swap either way
+    return toHostOrder(hostOrder); // the same swap either way
 }
 
 // "192.168.1.10".

@@ -63,8 +63,8 @@ extern "C" void checkStandardOutput()
     if (standardOutput->failed() && standardOutput->error() != 0)
         error = standardOutput->error();
     if (error != EPIPE) {
-        const std::string line = std::string(checkedProgram) + ": could not write the output: " +
-                                 (error != 0 ? std::strerror(error) : "the system gave no reason") + "\n";
+        const std::string line = std::string(checkedProgram) + ": could not write the output: "
+                                 + (error != 0 ? std::strerror(error) : "the system gave no reason") + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
     }

@@ -13,7 +13,7 @@ public:
     explicit CheckedOutput(std::streambuf* inner) : inner_(inner) {}
 
     bool failed() const { return failed_; }
-    int error() const { return error_; }  // 0 when the system gave none
+    int error() const { return error_; } // 0 when the system gave none
 
 protected:
     int_type overflow(int_type c) override;

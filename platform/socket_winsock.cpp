@@ -265,9 +265,9 @@ std::uint32_t routedSourceAddress(std::uint32_t address, std::uint16_t port)
 long sendTo(Socket& socket, std::span<const std::uint8_t> bytes, std::uint32_t address, std::uint16_t port)
 {
     const sockaddr_in target = socketAddress(address, port);
-    const int sent = ::sendto(handleOf(socket), reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&target),
-                              sizeof target);
+    const int sent =
+        ::sendto(handleOf(socket), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&target), sizeof target);
     if (sent == SOCKET_ERROR)
         return failWithLastError();
     return sent;
@@ -277,9 +277,9 @@ long receive(Socket& socket, std::span<std::uint8_t> into, std::uint32_t* sender
 {
     sockaddr_in sender{};
     int senderSize = sizeof sender;
-    const int received = ::recvfrom(handleOf(socket), reinterpret_cast<char*>(into.data()),
-                                    static_cast<int>(into.size()), 0, reinterpret_cast<sockaddr*>(&sender),
-                                    &senderSize);
+    const int received =
+        ::recvfrom(handleOf(socket), reinterpret_cast<char*>(into.data()), static_cast<int>(into.size()), 0,
+                   reinterpret_cast<sockaddr*>(&sender), &senderSize);
     // A longer datagram fills `into` and reports WSAEMSGSIZE; its rest is
     // gone, as elsewhere, and what fitted is what was received.
     const bool cut = received == SOCKET_ERROR && WSAGetLastError() == WSAEMSGSIZE;

@@ -6,9 +6,9 @@
 namespace quillmere::platform {
 
 enum class UrlLaunch {
-    Opened,      // the launcher succeeded, or is still running with a browser in front
-    Failed,      // the launcher ran and reported a failure (no browser, say)
-    NotStarted,  // there is no launcher to run
+    Opened,     // the launcher succeeded, or is still running with a browser in front
+    Failed,     // the launcher ran and reported a failure (no browser, say)
+    NotStarted, // there is no launcher to run
 };
 
 // Hands `url` to xdg-open as one argument of its own (no shell sees it) and

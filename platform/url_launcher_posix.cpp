@@ -42,9 +42,9 @@ UrlLaunch launchUrl(const std::string& url, std::chrono::milliseconds verdictWai
         if (ended == child) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
                 return UrlLaunch::Opened;
-            problem = std::string(Launcher) + (WIFEXITED(status)
-                                                   ? " ended with status " + std::to_string(WEXITSTATUS(status))
-                                                   : std::string(" was ended by a signal"));
+            problem = std::string(Launcher)
+                      + (WIFEXITED(status) ? " ended with status " + std::to_string(WEXITSTATUS(status))
+                                           : std::string(" was ended by a signal"));
             return UrlLaunch::Failed;
         }
         if (ended < 0 && errno != EINTR) {

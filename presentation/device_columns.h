@@ -15,11 +15,11 @@ enum SortColumn : int { ColumnAddress, ColumnMac, ColumnName, ColumnProduct, Col
 // Everything a program needs of one column.
 struct ColumnEntry {
     SortColumn column;
-    const char* heading;   // the list's heading, the table's and the CSV file's first line
-    int width;             // the window's starting width, in pixels
-    const char* jsonName;  // the key of deviceJson that carries the same value
-    std::string (*text)(const ListedDevice&);                  // the cell, as the device sent it
-    int (*compare)(const ListedDevice&, const ListedDevice&);  // -1, 0 or 1, with its tie-breaks
+    const char* heading;                      // the list's heading, the table's and the CSV file's first line
+    int width;                                // the window's starting width, in pixels
+    const char* jsonName;                     // the key of deviceJson that carries the same value
+    std::string (*text)(const ListedDevice&); // the cell, as the device sent it
+    int (*compare)(const ListedDevice&, const ListedDevice&); // -1, 0 or 1, with its tie-breaks
 };
 
 // The table, indexed by SortColumn.

@@ -37,7 +37,7 @@ void writeJsonString(std::ostream& out, std::string_view utf8)
             length = 2;
             codepoint = lead & 0x1Fu;
         }
-        if (i + length > utf8.size()) {  // not from deviceTextUtf8: kept byte by byte
+        if (i + length > utf8.size()) { // not from deviceTextUtf8: kept byte by byte
             length = 1;
             codepoint = lead;
         }

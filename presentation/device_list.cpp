@@ -50,7 +50,8 @@ void DeviceList::sortBy(int column)
     const ListedDevice* selected = selectedDevice();
     sortRows(rows_, column);
     if (selected != nullptr) {
-        const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& r) { return r.device == selected; });
+        const auto at =
+            std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& r) { return r.device == selected; });
         selected_ = static_cast<int>(at - rows_.begin());
     }
     changed();

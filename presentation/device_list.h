@@ -66,7 +66,7 @@ private:
     void changed();
 
     std::vector<ListedDevice> devices_;
-    std::vector<DeviceRow> rows_;  // refer to devices_
+    std::vector<DeviceRow> rows_; // refer to devices_
     int selected_ = -1;
     int sortColumn_ = ColumnAddress;
     std::string hint_;

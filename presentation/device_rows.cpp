@@ -43,8 +43,9 @@ std::tuple<std::uint32_t, const MacAddress&> addressOrder(std::uint32_t ipAddres
 
 ListedDevice ListedDevice::fromDevice(const DeviceView& device)
 {
-    return ListedDevice{device.mac,         device.ipAddress,  std::string(device.name), std::string(productName(device)),
-                        device.receivedOn, device.alsoReceivedOn};
+    return ListedDevice{
+        device.mac,        device.ipAddress,     std::string(device.name), std::string(productName(device)),
+        device.receivedOn, device.alsoReceivedOn};
 }
 
 std::string DeviceRow::text(int columnIndex) const

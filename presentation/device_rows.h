@@ -25,7 +25,7 @@ struct ListedDevice {
     std::uint32_t ipAddress = 0;  // network byte order
     std::string name;             // as the device sent it, cut at its field
     std::string product;          // productName() of the record
-    std::uint32_t receivedOn = 0;      // the record's adapters, network byte order
+    std::uint32_t receivedOn = 0; // the record's adapters, network byte order
     std::uint32_t alsoReceivedOn = 0;
 
     static ListedDevice fromDevice(const DeviceView& device);
@@ -33,7 +33,7 @@ struct ListedDevice {
 
 // Small enough that a sort of thousands of rows moves only pointers.
 struct DeviceRow {
-    const ListedDevice* device = nullptr;  // none: a status row
+    const ListedDevice* device = nullptr; // none: a status row
     StatusRow status = StatusRow::None;
 
     // The column texts as the list shows them (8-bit, as the device sent them).

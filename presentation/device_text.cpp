@@ -50,17 +50,21 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t position)
     if (first < 0x80)
         return 1;
     std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // allowed range of the second byte
+    std::uint8_t low = 0x80, high = 0xBF; // allowed range of the second byte
     if (first >= 0xC2 && first <= 0xDF) {
         length = 2;
     } else if (first >= 0xE0 && first <= 0xEF) {
         length = 3;
-        if (first == 0xE0) low = 0xA0;
-        if (first == 0xED) high = 0x9F;
+        if (first == 0xE0)
+            low = 0xA0;
+        if (first == 0xED)
+            high = 0x9F;
     } else if (first >= 0xF0 && first <= 0xF4) {
         length = 4;
-        if (first == 0xF0) low = 0x90;
-        if (first == 0xF4) high = 0x8F;
+        if (first == 0xF0)
+            low = 0x90;
+        if (first == 0xF4)
+            high = 0x8F;
     } else {
         return 0;
     }
@@ -101,8 +105,8 @@ bool isControl(std::uint32_t value)
 // Unicode's Bidi_Control characters: each can reorder the text around it.
 bool isBidiControl(std::uint32_t value)
 {
-    return value == 0x061C || value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E) ||
-           (value >= 0x2066 && value <= 0x2069);
+    return value == 0x061C || value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E)
+           || (value >= 0x2066 && value <= 0x2069);
 }
 
 } // namespace

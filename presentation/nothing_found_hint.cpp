@@ -23,8 +23,8 @@ std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
         const std::string port = std::to_string(replyPort);
         return {
             {"firewalld",
-             "firewall-cmd --permanent --direct --add-rule ipv4 filter INPUT 0 -p udp --sport 2362 --dport " + port +
-                 " -j ACCEPT && firewall-cmd --reload",
+             "firewall-cmd --permanent --direct --add-rule ipv4 filter INPUT 0 -p udp --sport 2362 --dport " + port
+                 + " -j ACCEPT && firewall-cmd --reload",
              ""},
             {"ufw", "ufw allow proto udp from any port 2362 to any port " + port, ""},
             {"nftables", "udp sport 2362 udp dport " + port + " accept", "in the input chain of /etc/nftables.conf"},
@@ -58,17 +58,19 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::s
     if (!others.empty())
         hint += "Other adapters: " + others + "; " + otherAdapterAdvice + "\n";
 
-    hint += "On a slow link (a Wi-Fi bridge, a tunnel) the replies may come after the search has ended; " +
-            slowLinkAdvice + "\n";
+    hint += "On a slow link (a Wi-Fi bridge, a tunnel) the replies may come after the search has ended; "
+            + slowLinkAdvice + "\n";
 
     // Replies come by unicast from the device's address, which a stateful
     // firewall does not link to the multicast request.
-    hint += replyPort() == 0 ? std::string("Devices answer from UDP port 2362; a firewall must let that in. As root, for good:")
-                             : "Devices answer from UDP port 2362 to port " + std::to_string(replyPort()) +
-                                   " (the ReplyPort setting); a firewall must let that in. As root, for good:";
+    hint += replyPort() == 0
+                ? std::string("Devices answer from UDP port 2362; a firewall must let that in. As root, for good:")
+                : "Devices answer from UDP port 2362 to port " + std::to_string(replyPort())
+                      + " (the ReplyPort setting); a firewall must let that in. As root, for good:";
     for (const FirewallRule& rule : firewallRules(replyPort()))
-        hint += "\n  " + rule.firewall + ": " + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ')
-                + rule.rule + (rule.where.empty() ? "" : "  (" + rule.where + ")");
+        hint += "\n  " + rule.firewall + ": "
+                + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ') + rule.rule
+                + (rule.where.empty() ? "" : "  (" + rule.where + ")");
     return hint;
 }
 

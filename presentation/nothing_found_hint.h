@@ -15,8 +15,8 @@ inline constexpr char LateRepliesAdvice[] =
 // reloads and restarts.
 struct FirewallRule {
     std::string firewall;
-    std::string rule;   // a command, or a line for the file `where` names
-    std::string where;  // empty for a command
+    std::string rule;  // a command, or a line for the file `where` names
+    std::string where; // empty for a command
 };
 
 // The rules the hint gives, in its order: for replies from port 2362 to any

@@ -46,7 +46,8 @@ bool isReply(std::uint16_t type)
 std::span<const std::uint8_t> upToFirstNul(std::span<const std::uint8_t> value)
 {
     const void* nul = std::memchr(value.data(), 0, value.size());
-    return nul == nullptr ? value : value.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - value.data()));
+    return nul == nullptr ? value
+                          : value.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - value.data()));
 }
 
 // Reads a length byte and that many value bytes; none when they run past the end.
@@ -107,30 +108,18 @@ bool readField(std::uint8_t tag, SpanReader& reader, ReplyFields& fields)
 {
     std::optional<std::span<const std::uint8_t>> ignored;
     switch (tag) {
-    case TagMac:
-        return readMac(reader, fields.mac);
-    case TagIpAddress:
-        return readAddress(reader, fields.ipAddress);
-    case TagSubnetMask:
-        return readAddress(reader, fields.subnetMask);
-    case TagGateway:
-        return readAddress(reader, fields.gateway);
-    case TagName:
-        return readText(reader, fields.name);
-    case TagAuxText:
-        return readText(reader, fields.auxText);
-    case TagProductText:
-        return readText(reader, fields.productText);
-    case TagDeviceMessage:
-        return readText(reader, fields.deviceMessage);
-    case TagIgnoredText:
-        return readText(reader, ignored);
-    case TagProductCode:
-        return readOneByte(reader, fields.productCode);
-    case TagAuxCode:
-        return readOneByte(reader, fields.auxCode);
-    case TagResultFlag:
-        return readOneByte(reader, fields.resultFlag);
+    case TagMac: return readMac(reader, fields.mac);
+    case TagIpAddress: return readAddress(reader, fields.ipAddress);
+    case TagSubnetMask: return readAddress(reader, fields.subnetMask);
+    case TagGateway: return readAddress(reader, fields.gateway);
+    case TagName: return readText(reader, fields.name);
+    case TagAuxText: return readText(reader, fields.auxText);
+    case TagProductText: return readText(reader, fields.productText);
+    case TagDeviceMessage: return readText(reader, fields.deviceMessage);
+    case TagIgnoredText: return readText(reader, ignored);
+    case TagProductCode: return readOneByte(reader, fields.productCode);
+    case TagAuxCode: return readOneByte(reader, fields.auxCode);
+    case TagResultFlag: return readOneByte(reader, fields.resultFlag);
     default:
         // Tag 12 and those above 13 end the reading.
         return false;
@@ -191,8 +180,7 @@ DeviceView deviceOf(const ReplyFields& fields)
 ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* deviceMessage)
 {
     switch (fields.resultFlag) {
-    case ResultFlagAccepted:
-        return ResultOk;
+    case ResultFlagAccepted: return ResultOk;
     case ResultFlagRefused:
         if (fields.deviceMessage && deviceMessage) {
             // At most 255 characters were read, so the text and its NUL always fit.
@@ -200,15 +188,13 @@ ExchangeResult resultOfConfigReply(const ReplyFields& fields, DeviceMessage* dev
             std::copy(fields.deviceMessage->begin(), fields.deviceMessage->end(), deviceMessage->begin());
         }
         return ResultRefused;
-    default:
-        return ResultBadReply;
+    default: return ResultBadReply;
     }
 }
 
 } // namespace
 
-ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record,
-                             DeviceMessage* deviceMessage)
+ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record, DeviceMessage* deviceMessage)
 {
     ReplyFields fields;
     const auto type = readReply(message, fields);

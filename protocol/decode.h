@@ -17,8 +17,7 @@ namespace quillmere {
 // RebootReply, and leaves it alone otherwise. `deviceMessage` (may be null)
 // is written only for ResultRefused with a TagDeviceMessage. Never reads past
 // the bytes given, past 8 + length, or past the message buffer's size.
-ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record,
-                             DeviceMessage* deviceMessage);
+ExchangeResult decodeMessage(std::span<const std::uint8_t> message, DeviceRecord& record, DeviceMessage* deviceMessage);
 
 // The device of a DiscoveryReply, its texts pointing into `message`; none for
 // any other message. Read by the same rules as decodeMessage, which fills a

@@ -11,7 +11,7 @@ namespace {
 
 std::string_view fieldText(const char (&field)[TextFieldSize])
 {
-    return {field, strnlen(field, TextFieldSize)};  // never past the field
+    return {field, strnlen(field, TextFieldSize)}; // never past the field
 }
 
 void storeText(char (&field)[TextFieldSize], std::string_view text)

@@ -13,12 +13,12 @@ namespace quillmere {
 // whoever holds them: the received message or the device table. Valid only as
 // long as that storage is; copy it into a record to keep it.
 struct DeviceView {
-    MacAddress mac{};              // wire order
-    std::int8_t productCode = 0;   // 0..16, or negative
-    std::uint8_t auxCode = 0;      // 0..127
-    std::uint32_t ipAddress = 0;   // network byte order; 0 = no address yet
-    std::uint32_t subnetMask = 0;  // network byte order
-    std::uint32_t gateway = 0;     // network byte order
+    MacAddress mac{};             // wire order
+    std::int8_t productCode = 0;  // 0..16, or negative
+    std::uint8_t auxCode = 0;     // 0..127
+    std::uint32_t ipAddress = 0;  // network byte order; 0 = no address yet
+    std::uint32_t subnetMask = 0; // network byte order
+    std::uint32_t gateway = 0;    // network byte order
     std::string_view name;
     std::string_view auxText;
     std::string_view productText;

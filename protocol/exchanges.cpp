@@ -93,8 +93,7 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
 } // namespace
 
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage,
-                                bool rebootAfterwards)
+                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards)
 {
     std::lock_guard lock(tableLock());
     const std::string_view used = password ? std::string_view(*password) : defaultPassword;

@@ -17,8 +17,7 @@ namespace quillmere {
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the
 // table lock throughout and uses protocolDatagrams() and the message buffer.
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage,
-                                bool rebootAfterwards);
+                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards);
 
 // Sends a RebootRequest and waits for its RebootReply, sending it again while
 // none has come; `roundTrip`, how long the device took to answer just

@@ -14,9 +14,12 @@ constexpr std::size_t Digits = 12;
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -39,8 +42,8 @@ std::optional<MacAddress> parseHexGroups(std::string_view text, std::size_t grou
         if (group > 0) {
             if (i >= text.size())
                 return refuse(fault, i,
-                              "the MAC ends after " + std::to_string(group) + " of " + std::to_string(groups) +
-                                  " " + unit);
+                              "the MAC ends after " + std::to_string(group) + " of " + std::to_string(groups) + " "
+                                  + unit);
             const char c = text[i];
             if (separators.find(c) == std::string_view::npos || (separator != '\0' && c != separator)) {
                 std::string expected = separator ? std::string("'") + separator + "'" : std::string();
@@ -55,8 +58,8 @@ std::optional<MacAddress> parseHexGroups(std::string_view text, std::size_t grou
             if (i >= text.size())
                 return refuse(fault, i,
                               groupDigits == Digits ? "the MAC ends after " + std::to_string(digit) + " of 12 digits"
-                                                    : std::string("the MAC ends in the middle of a ") +
-                                                          (groupDigits == 2 ? "pair" : "group"));
+                                                    : std::string("the MAC ends in the middle of a ")
+                                                          + (groupDigits == 2 ? "pair" : "group"));
             const int nibble = hexValue(text[i]);
             if (nibble < 0)
                 return refuse(fault, i, "expected a hexadecimal digit, found " + describeCharacter(text[i]));
@@ -76,8 +79,7 @@ std::optional<MacAddress> parseHexGroups(std::string_view text, std::size_t grou
 std::string macText(const MacAddress& mac)
 {
     char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     return text;
 }
 

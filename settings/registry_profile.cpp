@@ -65,8 +65,8 @@ std::optional<StoredValue> query(const std::wstring& path, const std::string& en
     const std::wstring name = wideText(entry);
     StoredValue value;
     DWORD size = 0;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS ||
-        size > MaxRegistryValueBytes)
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS
+        || size > MaxRegistryValueBytes)
         return std::nullopt;
     value.bytes.resize(size);
     if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &value.type, value.bytes.data(), &size) != ERROR_SUCCESS)
@@ -129,8 +129,7 @@ std::optional<std::string> textOf(const StoredValue& value)
             return std::to_string(number);
         }
         return std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -159,8 +158,8 @@ std::string RegistryProfile::problem() const
     const LSTATUS status = key.open(key_, KEY_READ);
     if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
         return {};
-    return "the registry key " + location() + " cannot be read: " +
-           platform::systemErrorText(static_cast<unsigned long>(status));
+    return "the registry key " + location()
+           + " cannot be read: " + platform::systemErrorText(static_cast<unsigned long>(status));
 }
 
 unsigned int RegistryProfile::readInt(const std::string& section, const std::string& entry, unsigned int fallback)

@@ -22,8 +22,8 @@ QString key(const std::string& section, const std::string& entry)
 QString pathOf(const QString& applicationName)
 {
     // Where QSettings keeps a user's settings, without opening the file.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-           QString::fromLatin1(SettingsOrganisation) + QLatin1Char('/') + applicationName + QStringLiteral(".conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+           + QString::fromLatin1(SettingsOrganisation) + QLatin1Char('/') + applicationName + QStringLiteral(".conf");
 }
 
 std::unique_ptr<QSettings> settingsAt(const QString& path)
@@ -52,7 +52,9 @@ void moveLegacyEntries(QSettings& settings)
 
 } // namespace
 
-SettingsProfile::SettingsProfile(const QString& applicationName) : path_(pathOf(applicationName)) {}
+SettingsProfile::SettingsProfile(const QString& applicationName) : path_(pathOf(applicationName))
+{
+}
 
 std::string SettingsProfile::filePath() const
 {
@@ -68,8 +70,8 @@ std::string SettingsProfile::problem() const
     if (!file.isFile())
         return "the settings file " + filePath() + " is not a file";
     if (file.size() > MaxSettingsFileBytes)
-        return "the settings file " + filePath() + " is larger than " + std::to_string(MaxSettingsFileBytes / 1024) +
-               " KiB, far more than settings take; it is not read";
+        return "the settings file " + filePath() + " is larger than " + std::to_string(MaxSettingsFileBytes / 1024)
+               + " KiB, far more than settings take; it is not read";
     if (!file.isReadable())
         return "the settings file " + filePath() + " cannot be read";
     return {};

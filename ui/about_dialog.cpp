@@ -34,8 +34,8 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     units.place(*staticText(this, version, QStringLiteral("version"), Wrap::Yes), 40, 20, 233, 8);
     units.place(*staticText(this, QString::fromLatin1(texts::Copyright), QStringLiteral("copyright"), Wrap::Yes), 40,
                 40, 234, 16);
-    QLabel* summary = staticText(this, QString::fromLatin1(texts::AboutSummary).arg(product),
-                                 QStringLiteral("summary"), Wrap::Yes);
+    QLabel* summary =
+        staticText(this, QString::fromLatin1(texts::AboutSummary).arg(product), QStringLiteral("summary"), Wrap::Yes);
     summary->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     summary->setMargin(2);
     units.place(*summary, 40, 60, 234, 55);

@@ -14,7 +14,7 @@ AdapterDialog::AdapterDialog(Profile& profile, QWidget* owner)
     : QDialog(owner), profile_(profile), choice_(startAdapterChoice(profile))
 {
     setObjectName(QStringLiteral("adapterDialog"));
-    setWindowModality(Qt::WindowModal);  // blocks its owner only
+    setWindowModality(Qt::WindowModal); // blocks its owner only
     setWindowTitle(QString::fromLatin1(texts::AdapterCaption));
     const DialogUnits units(*this);
 

@@ -60,8 +60,8 @@ inline constexpr char AboutSummary[] =
     "The %1 program allows you to locate and configure your Tarq device. Most importantly it allows you to "
     "assign the initial IP address to make it available for use on the network.\n\nFor more information about "
     "your device, its manual and its firmware, please contact Tarq or the dealer who supplied it.";
-inline constexpr char AboutCaption[] = "About %1";   // %1: the product name
-inline constexpr char VersionLine[] = "Version %1";  // %1: the version
+inline constexpr char AboutCaption[] = "About %1";  // %1: the product name
+inline constexpr char VersionLine[] = "Version %1"; // %1: the version
 // The holder and licence of LICENSE and debian/copyright.
 inline constexpr char Copyright[] = "Copyright (C) 2026 the Quillmere authors. Free software under the MIT License.";
 
@@ -78,7 +78,7 @@ inline constexpr char NoBrowser[] =
     "for your desktop (xdg-open opens addresses with it), or enter the following address in a browser yourself "
     "to configure the device:\n\n%1";
 #endif
-inline constexpr char SetIpCaption[] = "Set %1 IP Address";  // %1: the product name
+inline constexpr char SetIpCaption[] = "Set %1 IP Address"; // %1: the product name
 // %1: the error code
 inline constexpr char SetIpFailed[] =
     "Failed to set IP address.\n\nThe device may not support remote ip setting.  Upgrade firmware and try "

@@ -77,8 +77,9 @@ void fillOutcome(ChangeRecord& record, const SetAddressOutcome& outcome)
     record.steps.push_back({"set", exchangeResultWord(result)});
     record.result = exchangeResultWord(result);
     record.deviceMessage = decodeDeviceField(outcome.exchanges.last().deviceMessage.data(), DeviceMessageSize);
-    record.message = result == ResultOk ? "ok" : exchangeResultWord(result) + " (error code " +
-                                                     std::to_string(static_cast<int>(result)) + ")";
+    record.message = result == ResultOk ? "ok"
+                                        : exchangeResultWord(result) + " (error code "
+                                              + std::to_string(static_cast<int>(result)) + ")";
     if (result == ResultOk && outcome.answers) {
         record.steps.push_back({"page", *outcome.answers ? words::Ok : words::NotAnswering});
         if (!*outcome.answers) {
@@ -97,8 +98,8 @@ void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
                                                 csvFilter + QStringLiteral(";;") + jsonFilter, &chosenFilter);
     if (path.isEmpty())
         return;
-    const bool json = path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive) ||
-                      (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && chosenFilter == jsonFilter);
+    const bool json = path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive)
+                      || (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && chosenFilter == jsonFilter);
     std::string content;
     if (json) {
         for (const ChangeRecord& record : records)
@@ -107,8 +108,8 @@ void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
         content = changeRecordsCsv(records);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0 ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0
+        || !file.commit())
         showProgramMessage(parent, QString::fromLatin1(texts::SaveFailed).arg(path, file.errorString()));
 }
 
@@ -124,7 +125,8 @@ std::vector<DeviceRecord> DiscoveryDialog::selectedRecords() const
         if (!model_->isDeviceRow(index.row()))
             continue;
         const MacAddress mac = model_->rows()[static_cast<std::size_t>(index.row())].device->mac;
-        const auto found = std::find_if(listed.begin(), listed.end(), [&](const DeviceRecord& d) { return d.mac == mac; });
+        const auto found =
+            std::find_if(listed.begin(), listed.end(), [&](const DeviceRecord& d) { return d.mac == mac; });
         if (found != listed.end())
             selected.push_back(*found);
     }
@@ -159,15 +161,16 @@ void DiscoveryDialog::assignAddresses()
             break;
         }
         progress.setValue(static_cast<int>(run.done()));
-        progress.setLabelText(QString::fromLatin1(texts::AssignProgress)
-                                  .arg(QString::fromStdString(macText(entry->device.mac)),
-                                       QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry->settings.ipAddress))));
+        progress.setLabelText(
+            QString::fromLatin1(texts::AssignProgress)
+                .arg(QString::fromStdString(macText(entry->device.mac)),
+                     QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry->settings.ipAddress))));
         const SetAddressRequest request{entry->settings, defaultPassword, entry->device.ipAddress != 0, true};
         ChangeRecord record = recordOf(*entry);
         fillOutcome(record, setDeviceAddress(request, host));
         run.finished(record.result == words::Ok);
         records.push_back(std::move(record));
-        QCoreApplication::processEvents();  // a click on Cancel meanwhile
+        QCoreApplication::processEvents(); // a click on Cancel meanwhile
     }
     progress.setValue(static_cast<int>(run.size()));
     progress.close();
@@ -182,9 +185,9 @@ void DiscoveryDialog::assignAddresses()
     summary.setText(text);
     QStringList lines;
     for (const ChangeRecord& record : records)
-        lines << QString::fromStdString(macText(record.mac) + " -> " +
-                                        platform::dottedQuadFromNetworkOrder(record.planned.ipAddress) + ": " +
-                                        record.message);
+        lines << QString::fromStdString(macText(record.mac) + " -> "
+                                        + platform::dottedQuadFromNetworkOrder(record.planned.ipAddress) + ": "
+                                        + record.message);
     summary.setDetailedText(lines.join(QLatin1Char('\n')));
     QPushButton* saveAs = summary.addButton(QString::fromLatin1(texts::SaveRecordAs), QMessageBox::ActionRole);
     saveAs->setObjectName(QStringLiteral("saveRecord"));

@@ -39,7 +39,7 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
     : QDialog(parent), selected_(std::move(selected)), listed_(std::move(listed))
 {
     setObjectName(QStringLiteral("assignAddressesDialog"));
-    setWindowModality(Qt::WindowModal);  // blocks its owner only
+    setWindowModality(Qt::WindowModal); // blocks its owner only
     setWindowTitle(QString::fromLatin1(texts::AssignAddressesCaption));
 
     auto* layout = new QVBoxLayout(this);
@@ -58,9 +58,9 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
 
     preview_ = new QTableWidget(0, 4, this);
     preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setHorizontalHeaderLabels({QString::fromLatin1(columnEntry(ColumnMac)->heading),
-                                         QString::fromLatin1(columnEntry(ColumnName)->heading),
-                                         QString::fromLatin1(texts::NowHeading), QString::fromLatin1(texts::NewHeading)});
+    preview_->setHorizontalHeaderLabels(
+        {QString::fromLatin1(columnEntry(ColumnMac)->heading), QString::fromLatin1(columnEntry(ColumnName)->heading),
+         QString::fromLatin1(texts::NowHeading), QString::fromLatin1(texts::NewHeading)});
     preview_->verticalHeader()->hide();
     preview_->horizontalHeader()->setStretchLastSection(true);
     preview_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -55,7 +55,7 @@ void refuseOtherArguments(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app);  // --help-all, and unknown options with exit status 1
+    parser.process(app); // --help-all, and unknown options with exit status 1
     if (!parser.positionalArguments().isEmpty())
         refuse(QStringLiteral("unexpected argument \"%1\"; the program takes no arguments (see --help)")
                    .arg(parser.positionalArguments().constFirst()));

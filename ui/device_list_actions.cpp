@@ -35,8 +35,8 @@ void DiscoveryDialog::setUpListActions()
     deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(deviceList_, &QWidget::customContextMenuRequested, this, &DiscoveryDialog::showRowMenu);
     // The menu from the keyboard too, at the selected row: Save List As is only there.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), deviceList_, nullptr, nullptr,
-                                  Qt::WidgetShortcut);
+    auto* menuKey =
+        new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), deviceList_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this] {
         const QModelIndex current = model_->index(std::max(selectedRow(), 0), 0);
         showRowMenu(deviceList_->visualRect(current).center());
@@ -61,9 +61,7 @@ void DiscoveryDialog::showRowMenu(const QPoint& position)
 
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("rowMenu"));
-    const auto copyColumn = [this, row](int column) {
-        copyToClipboard(model_->index(row, column).data().toString());
-    };
+    const auto copyColumn = [this, row](int column) { copyToClipboard(model_->index(row, column).data().toString()); };
     menu.addAction(QString::fromLatin1(texts::CopyIpAddress), this, [=] { copyColumn(ColumnAddress); })
         ->setEnabled(onDevice);
     menu.addAction(QString::fromLatin1(texts::CopyMacAddress), this, [=] { copyColumn(ColumnMac); })
@@ -119,7 +117,7 @@ void DiscoveryDialog::saveListAs()
     const QString jsonFilter = QString::fromLatin1(texts::JsonFilter);
     QFileDialog dialog(this, QString::fromLatin1(texts::SaveListCaption));
     dialog.setObjectName(QStringLiteral("saveListDialog"));
-    dialog.setWindowModality(Qt::WindowModal);  // blocks its owner only
+    dialog.setWindowModality(Qt::WindowModal); // blocks its owner only
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({csvFilter, jsonFilter});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -132,12 +130,13 @@ void DiscoveryDialog::saveListAs()
     QString path = dialog.selectedFiles().front();
     // The name's own suffix decides; without one, the chosen type, which
     // also gives the suffix where the desktop's own dialog added none.
-    const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
-                      || (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
-                          && dialog.selectedNameFilter() == jsonFilter);
+    const bool json =
+        path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)
+        || (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && dialog.selectedNameFilter() == jsonFilter);
     if (QFileInfo(path).suffix().isEmpty())
         path += json ? QStringLiteral(".json") : QStringLiteral(".csv");
-    const QByteArray content = json ? QByteArray::fromStdString(jsonText(deviceListJson(listedRecords()))) : deviceListCsv(*model_);
+    const QByteArray content =
+        json ? QByteArray::fromStdString(jsonText(deviceListJson(listedRecords()))) : deviceListCsv(*model_);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         showProgramMessage(this, QString::fromLatin1(texts::SaveFailed).arg(path, file.errorString()));

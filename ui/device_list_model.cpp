@@ -49,19 +49,16 @@ QVariant DeviceListModel::data(const QModelIndex& index, int role) const
         return {};
     const DeviceRow& row = list_.row(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return deviceText(row.text(index.column()).c_str());
+    case Qt::DisplayRole: return deviceText(row.text(index.column()).c_str());
     case Qt::DecorationRole:
         return index.column() == 0 ? QVariant(images_[static_cast<std::size_t>(row.picture())]) : QVariant();
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole: {
         // Spelled out as markup, so that nothing in an adapter's name can act as markup.
         const QString tip = row.device ? answeredOnTip(*row.device) : statusToolTip_;
         return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpacePre));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

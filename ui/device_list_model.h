@@ -45,7 +45,7 @@ public:
 private:
     DeviceList list_;
     QString statusToolTip_;
-    std::array<QIcon, RowPictureCount> images_;  // by RowPicture
+    std::array<QIcon, RowPictureCount> images_; // by RowPicture
 };
 
 } // namespace quillmere

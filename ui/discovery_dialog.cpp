@@ -324,8 +324,7 @@ void DiscoveryDialog::onFinishedDiscovery()
     if (deviceTable().count() != 0)
         return;
     // Why nothing answered, for a user who has no terminal to read it on.
-    showStatusRow(StatusRow::NothingFound,
-                  QString::fromStdString(nothingFoundHint(texts::OtherAdapterAdvice)));
+    showStatusRow(StatusRow::NothingFound, QString::fromStdString(nothingFoundHint(texts::OtherAdapterAdvice)));
 }
 
 void DiscoveryDialog::onRefresh()

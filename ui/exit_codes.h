@@ -4,8 +4,8 @@ namespace quillmere {
 
 // The window's own exit statuses; the network set-up's negative ones are in
 // discovery/worker.h (SetUpResult).
-inline constexpr int ExitBadArgument = 1;   // an argument was not understood
-inline constexpr int ExitOutputLost = 2;    // --help or --version could not be written
-inline constexpr int ExitOutOfMemory = 3;   // the system had no more memory to give
+inline constexpr int ExitBadArgument = 1; // an argument was not understood
+inline constexpr int ExitOutputLost = 2;  // --help or --version could not be written
+inline constexpr int ExitOutOfMemory = 3; // the system had no more memory to give
 
 } // namespace quillmere

@@ -28,8 +28,7 @@ namespace {
 // control and a refused value can say why.
 class OctetField : public QLineEdit {
 public:
-    OctetField(QWidget* parent, std::function<void(const QString&)> paste)
-        : QLineEdit(parent), paste_(std::move(paste))
+    OctetField(QWidget* parent, std::function<void(const QString&)> paste) : QLineEdit(parent), paste_(std::move(paste))
     {
     }
 
@@ -103,8 +102,8 @@ void IpAddressEdit::setControlName(const QString& name)
 {
     setAccessibleName(name);
     for (int i = 0; i < 4; ++i)
-        field(i)->setAccessibleName(
-            QString::fromLatin1(texts::AddressFieldName).arg(name, QString::fromLatin1(texts::AddressFieldOrdinals[i])));
+        field(i)->setAccessibleName(QString::fromLatin1(texts::AddressFieldName)
+                                        .arg(name, QString::fromLatin1(texts::AddressFieldOrdinals[i])));
 }
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent)
@@ -154,7 +153,7 @@ std::array<unsigned int, 4> IpAddressEdit::fields() const
 {
     std::array<unsigned int, 4> values{};
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        values[i] = fields_[i]->text().toUInt();  // empty reads as 0
+        values[i] = fields_[i]->text().toUInt(); // empty reads as 0
     return values;
 }
 
@@ -265,7 +264,7 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
         // so typing "127.0.5.31" works after a third digit moved on.
         if (!edit->text().isEmpty() && edit->selectedText() != edit->text() && !last)
             moveTo(index + 1, true);
-        return true;  // a dot never goes into a field
+        return true; // a dot never goes into a field
     case Qt::Key_Backspace:
         if (edit->text().isEmpty() && index > 0) {
             moveTo(index - 1, false);

@@ -33,11 +33,10 @@ constexpr int FieldCharacters = 32;
 
 } // namespace
 
-PasswordDialog::PasswordDialog(QWidget* parent, const QString& deviceName, const QString& deviceMac)
-    : QDialog(parent)
+PasswordDialog::PasswordDialog(QWidget* parent, const QString& deviceName, const QString& deviceMac) : QDialog(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
-    setWindowModality(Qt::WindowModal);  // blocks its owners only
+    setWindowModality(Qt::WindowModal); // blocks its owners only
     setWindowTitle(QString::fromLatin1(texts::PasswordCaption));
 
     // Laid out by Qt, so that the prompt keeps its room at every font and scale.

@@ -74,7 +74,7 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     : QDialog(parent), targetDevice_(device), profile_(profile), listed_(std::move(listed))
 {
     setObjectName(QStringLiteral("setIpDialog"));
-    setWindowModality(Qt::WindowModal);  // blocks its owner only
+    setWindowModality(Qt::WindowModal); // blocks its owner only
     const DialogUnits units(*this);
 
     QLabel* macCaption = staticText(this, QString::fromLatin1(texts::MacLabel));
@@ -182,18 +182,15 @@ std::optional<bool> SetIpDialog::applySettings()
     const ExchangeResult result = outcome.exchanges.result();
     applySucceeded_ = outcome.change == ChangeOutcome::Set || outcome.change == ChangeOutcome::SetRestartUnconfirmed;
     switch (outcome.change) {
-    case ChangeOutcome::Set:
-        break;
+    case ChangeOutcome::Set: break;
     case ChangeOutcome::SetRestartUnconfirmed:
         showProgramMessage(this, QString::fromLatin1(texts::RestartUnconfirmed));
         break;
-    case ChangeOutcome::Unknown:
-        showProgramMessage(this, QString::fromLatin1(texts::ChangeUnconfirmed));
-        break;
+    case ChangeOutcome::Unknown: showProgramMessage(this, QString::fromLatin1(texts::ChangeUnconfirmed)); break;
     case ChangeOutcome::NotSet:
         if (result != ResultRefused)
             showProgramMessage(this, QString::fromLatin1(texts::SetIpFailed).arg(static_cast<int>(result)));
-        else if (outcome.exchanges.retried())  // refused once only: the user cancelled the password
+        else if (outcome.exchanges.retried()) // refused once only: the user cancelled the password
             showProgramMessage(this, QString::fromLatin1(texts::SetIpRefused)
                                          .arg(QString::number(static_cast<int>(result)),
                                               deviceText(outcome.exchanges.last().deviceMessage.data())));
@@ -215,8 +212,7 @@ void SetIpDialog::accept()
             // The list shows the kept device even if no reply follows.
             if (parentWidget() != nullptr && !updateDiscoveryPending().exchange(true))
                 QCoreApplication::postEvent(parentWidget(), new QEvent(updateDiscoveryMessage()));
-        }
-        else if (answers == false)
+        } else if (answers == false)
             showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
     }
     QDialog::accept();

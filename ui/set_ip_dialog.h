@@ -27,7 +27,7 @@ public:
     SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile, ListedDevices listed = {});
 
     bool applySucceeded() const { return applySucceeded_; }
-    std::uint32_t newAddress() const { return newAddress_; }  // network byte order
+    std::uint32_t newAddress() const { return newAddress_; } // network byte order
     const DeviceRecord& targetDevice() const { return targetDevice_; }
 
     // OK: sends the change, then waits, probes the new address and starts a

@@ -27,7 +27,7 @@ INT_PTR CALLBACK adapterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::wideText(row.text).c_str()));
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(state->choice.selectedRow), 0);
         SetFocus(list);
-        return FALSE;  // the focus is set
+        return FALSE; // the focus is set
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -41,9 +41,7 @@ INT_PTR CALLBACK adapterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         }
         return FALSE;
     }

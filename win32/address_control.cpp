@@ -15,8 +15,8 @@ namespace {
 constexpr UINT_PTR PasteSubclass = 1;
 
 struct PastedAddress {
-    std::uint32_t address;           // host order
-    std::optional<std::uint32_t> mask;  // host order, with /BITS
+    std::uint32_t address;             // host order
+    std::optional<std::uint32_t> mask; // host order, with /BITS
 };
 
 std::optional<PastedAddress> parsePasted(std::string text)

@@ -21,7 +21,7 @@ void showCursorNow()
 {
     POINT point;
     if (GetCursorPos(&point))
-        SetCursorPos(point.x, point.y);  // has the window under the pointer set it again
+        SetCursorPos(point.x, point.y); // has the window under the pointer set it again
 }
 
 } // namespace

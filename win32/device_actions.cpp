@@ -92,7 +92,9 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
     }
     const bool onDevice = row >= 0 && static_cast<std::size_t>(row) < rows_.size()
                           && rows_[static_cast<std::size_t>(row)].device != nullptr;
-    const auto enabledIf = [](bool enabled) { return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED)); };
+    const auto enabledIf = [](bool enabled) {
+        return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED));
+    };
     const auto enabledButton = [this](int id) { return IsWindowEnabled(GetDlgItem(window_, id)) != FALSE; };
 
     HMENU menu = CreatePopupMenu();

@@ -67,7 +67,9 @@ bool openInBrowser(const std::string& url)
     return platform::launchUrl(url, std::chrono::milliseconds(0), problem) == platform::UrlLaunch::Opened;
 }
 
-MainWindow::MainWindow(Profile& profile, UrlOpener opener) : profile_(profile), urlOpener_(std::move(opener)) {}
+MainWindow::MainWindow(Profile& profile, UrlOpener opener) : profile_(profile), urlOpener_(std::move(opener))
+{
+}
 
 HWND MainWindow::create()
 {
@@ -87,7 +89,7 @@ INT_PTR CALLBACK MainWindow::dialogProc(HWND window, UINT message, WPARAM wParam
         auto* self = reinterpret_cast<MainWindow*>(lParam);
         self->window_ = window;
         self->onInit();
-        return FALSE;  // the focus is set once the window shows
+        return FALSE; // the focus is set once the window shows
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, DWLP_USER));
     return self != nullptr ? self->handle(message, wParam, lParam) : FALSE;
@@ -157,9 +159,7 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY:
         SetWindowLongPtrW(window_, DWLP_MSGRESULT, onNotify(*reinterpret_cast<const NMHDR*>(lParam)));
         return TRUE;
-    case WM_COMMAND:
-        onCommand(LOWORD(wParam));
-        return TRUE;
+    case WM_COMMAND: onCommand(LOWORD(wParam)); return TRUE;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(wParam) != list_)
             return FALSE;
@@ -169,12 +169,8 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == OwedRetryTimer)
             runOwedUpdates();
         return TRUE;
-    case WM_SIZE:
-        layOut();
-        return TRUE;
-    case WM_DPICHANGED:
-        onDpiChanged(HIWORD(wParam));
-        return FALSE;  // the dialog manager moves and scales the window
+    case WM_SIZE: layOut(); return TRUE;
+    case WM_DPICHANGED: onDpiChanged(HIWORD(wParam)); return FALSE; // the dialog manager moves and scales the window
     case WM_GETMINMAXINFO: {
         // Never smaller than the template.
         RECT frame{0, 0, templateClient_.cx, templateClient_.cy};
@@ -193,9 +189,7 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         return FALSE;
-    case WM_CLOSE:
-        closeWindow();
-        return TRUE;
+    case WM_CLOSE: closeWindow(); return TRUE;
     }
     return FALSE;
 }
@@ -209,30 +203,20 @@ void MainWindow::onCommand(int id)
         if (GetFocus() == list_)
             configureDevice();
         break;
-    case IDCANCEL:  // Escape, the close box
+    case IDCANCEL: // Escape, the close box
         closeWindow();
         break;
-    case IDC_REFRESH:
-        onRefresh();
-        break;
+    case IDC_REFRESH: onRefresh(); break;
     case IDC_CONFIGURE:
     case IDM_CONFIGURE:
         ensureRowSelected();
         configureDevice();
         break;
     case IDC_SET_IP:
-    case IDM_SET_IP:
-        onSetIpAddress();
-        break;
-    case IDC_HELP_ABOUT:
-        runAboutDialog(window_);
-        break;
-    case IDM_COPY_ADDRESS:
-        copyToClipboard(rowText(selectedRow(), ColumnAddress));
-        break;
-    case IDM_COPY_MAC:
-        copyToClipboard(rowText(selectedRow(), ColumnMac));
-        break;
+    case IDM_SET_IP: onSetIpAddress(); break;
+    case IDC_HELP_ABOUT: runAboutDialog(window_); break;
+    case IDM_COPY_ADDRESS: copyToClipboard(rowText(selectedRow(), ColumnAddress)); break;
+    case IDM_COPY_MAC: copyToClipboard(rowText(selectedRow(), ColumnMac)); break;
     case IDM_COPY_ROW: {
         const int row = selectedRow();
         std::string line;
@@ -245,9 +229,7 @@ void MainWindow::onCommand(int id)
         copyToClipboard(line);
         break;
     }
-    case IDM_SAVE_LIST:
-        saveListAs();
-        break;
+    case IDM_SAVE_LIST: saveListAs(); break;
     }
 }
 
@@ -277,21 +259,11 @@ LRESULT MainWindow::onNotify(const NMHDR& header)
         return 0;
     }
     case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED:
-        onItemChanged();
-        return 0;
-    case NM_DBLCLK:
-        configureDevice();
-        return 0;
-    case NM_RETURN:
-        configureDevice();
-        return 0;
-    case NM_SETFOCUS:
-        ensureRowSelected();
-        return 0;
-    case LVN_COLUMNCLICK:
-        onColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
-        return 0;
+    case LVN_ODSTATECHANGED: onItemChanged(); return 0;
+    case NM_DBLCLK: configureDevice(); return 0;
+    case NM_RETURN: configureDevice(); return 0;
+    case NM_SETFOCUS: ensureRowSelected(); return 0;
+    case LVN_COLUMNCLICK: onColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem); return 0;
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
         // The whole row, as tab-separated cells.
@@ -418,7 +390,8 @@ void MainWindow::onColumnClick(int column)
     InvalidateRect(list_, nullptr, TRUE);
     // The selected device stays selected, wherever the sort put it.
     if (kept.device != nullptr) {
-        const auto moved = std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& row) { return row.device == kept.device; });
+        const auto moved =
+            std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& row) { return row.device == kept.device; });
         selectRow(static_cast<int>(moved - rows_.begin()));
     }
 }
@@ -456,8 +429,9 @@ void MainWindow::updateCurrentDevice()
 {
     const int row = selectedRow();
     // No row, or a status row, which carries no device: no need to wait for the table.
-    const ListedDevice* shown =
-        row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)].device : nullptr;
+    const ListedDevice* shown = row >= 0 && static_cast<std::size_t>(row) < rows_.size()
+                                    ? rows_[static_cast<std::size_t>(row)].device
+                                    : nullptr;
     if (shown == nullptr) {
         currentDevice_.reset();
         return;

@@ -86,9 +86,9 @@ private:
     HICON smallIcon_ = nullptr;
 
     std::vector<ListedDevice> devices_;
-    std::vector<DeviceRow> rows_;  // refer to devices_
+    std::vector<DeviceRow> rows_; // refer to devices_
     StatusRow status_ = StatusRow::Searching;
-    std::wstring cellBuffer_;      // the text last handed to the list view
+    std::wstring cellBuffer_; // the text last handed to the list view
     std::wstring tipBuffer_;
     int sortColumn_ = ColumnAddress;
     std::unique_ptr<DeviceRecord> currentDevice_;
@@ -98,8 +98,8 @@ private:
     SIZE templateClient_{};
     RECT listPlace_{};
     std::vector<std::pair<HWND, RECT>> buttonPlaces_;
-    UINT placesDpi_ = USER_DEFAULT_SCREEN_DPI;  // the DPI the places above were taken at
-    UINT shownDpi_ = USER_DEFAULT_SCREEN_DPI;   // the DPI the columns are sized for
+    UINT placesDpi_ = USER_DEFAULT_SCREEN_DPI; // the DPI the places above were taken at
+    UINT shownDpi_ = USER_DEFAULT_SCREEN_DPI;  // the DPI the columns are sized for
 
     bool trackItemChanges_ = false;
     bool closed_ = false;

@@ -18,7 +18,7 @@ INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         // In UTF-16 units; the byte limit of the request is checked on OK.
         SendDlgItemMessageW(dialog, IDC_PASSWORD, EM_SETLIMITTEXT, MaxPasswordLength, 0);
-        return TRUE;  // the focus goes to the first tab stop, the field
+        return TRUE; // the focus goes to the first tab stop, the field
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             HWND field = GetDlgItem(dialog, IDC_PASSWORD);

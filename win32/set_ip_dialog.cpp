@@ -93,21 +93,16 @@ std::optional<bool> applySettings(HWND dialog, SetIpState& state)
     state.result.applySucceeded =
         outcome.change == ChangeOutcome::Set || outcome.change == ChangeOutcome::SetRestartUnconfirmed;
     switch (outcome.change) {
-    case ChangeOutcome::Set:
-        break;
-    case ChangeOutcome::SetRestartUnconfirmed:
-        showProgramMessage(dialog, texts::RestartUnconfirmed);
-        break;
-    case ChangeOutcome::Unknown:
-        showProgramMessage(dialog, texts::ChangeUnconfirmed);
-        break;
+    case ChangeOutcome::Set: break;
+    case ChangeOutcome::SetRestartUnconfirmed: showProgramMessage(dialog, texts::RestartUnconfirmed); break;
+    case ChangeOutcome::Unknown: showProgramMessage(dialog, texts::ChangeUnconfirmed); break;
     case ChangeOutcome::NotSet:
         if (result != ResultRefused)
             showProgramMessage(dialog, fillIn(texts::SetIpFailed, {std::to_string(static_cast<int>(result))}));
-        else if (outcome.exchanges.retried())  // refused once only: the user cancelled the password
-            showProgramMessage(dialog, fillIn(texts::SetIpRefused,
-                                              {std::to_string(static_cast<int>(result)),
-                                               shownDeviceText(outcome.exchanges.last().deviceMessage.data())}));
+        else if (outcome.exchanges.retried()) // refused once only: the user cancelled the password
+            showProgramMessage(
+                dialog, fillIn(texts::SetIpRefused, {std::to_string(static_cast<int>(result)),
+                                                     shownDeviceText(outcome.exchanges.last().deviceMessage.data())}));
         break;
     }
     return outcome.answers;
@@ -142,8 +137,7 @@ void onOk(HWND dialog, SetIpState& state)
             waitWhileAnswering([&state] { rediscoverKeeping(state.targetDevice); });
             // The list shows the kept device even if no reply follows.
             PostMessageW(GetWindow(dialog, GW_OWNER), updateDiscoveryMessage(), 0, 0);
-        }
-        else if (answers == false)
+        } else if (answers == false)
             showProgramMessage(dialog, texts::NotResponding);
     }
     state.result.accepted = true;
@@ -158,7 +152,7 @@ INT_PTR CALLBACK setIpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         centreOnOwner(dialog);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         startDialog(dialog, *reinterpret_cast<SetIpState*>(lParam));
-        return TRUE;  // the focus goes to the first tab stop, the address
+        return TRUE; // the focus goes to the first tab stop, the address
     case WM_SETCURSOR:
         if (setWaitCursorIfWaiting()) {
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);

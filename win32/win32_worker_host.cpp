@@ -21,7 +21,9 @@ UINT finishedDiscoveryMessage()
     return message;
 }
 
-Win32WorkerHost::Win32WorkerHost(HWND mainWindow, Profile& profile) : mainWindow_(mainWindow), profile_(profile) {}
+Win32WorkerHost::Win32WorkerHost(HWND mainWindow, Profile& profile) : mainWindow_(mainWindow), profile_(profile)
+{
+}
 
 void Win32WorkerHost::postUpdateDiscovery()
 {

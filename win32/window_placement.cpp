@@ -41,7 +41,8 @@ void MainWindow::storePlacement()
     const RECT& frame = placement.rcNormalPosition;
     profile_.writeString(SettingsSection, WindowPlacementEntry,
                          std::to_string(frame.left) + "," + std::to_string(frame.top) + ","
-                             + std::to_string(frame.right - frame.left) + "," + std::to_string(frame.bottom - frame.top));
+                             + std::to_string(frame.right - frame.left) + ","
+                             + std::to_string(frame.bottom - frame.top));
 }
 
 } // namespace quillmere::win32

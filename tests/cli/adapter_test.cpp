@@ -21,7 +21,7 @@ using devsim::SimDevice;
 using devsim::Simulator;
 
 struct Placement {
-    const char* link;  // where the device hears the discovery group
+    const char* link; // where the device hears the discovery group
     MacAddress mac;
     const char* macText;
 };
@@ -71,8 +71,8 @@ TEST(CliAdapter, TheAdapterOptionChoosesWhichDevicesAreReached)
     // request leaves through the first one, as the desktop program's does without a choice.
     EXPECT_EQ(discoveredMacs({}), std::vector<std::string>{Placements[0].macText});
 
-    const CliRun changed = runCli({"set-ip", Placements[1].macText, "10.99.0.5", "255.255.0.0", "0.0.0.0",
-                                   "--adapter", "qb0", "--quiet-wait", "300", "--no-probe"});
+    const CliRun changed = runCli({"set-ip", Placements[1].macText, "10.99.0.5", "255.255.0.0", "0.0.0.0", "--adapter",
+                                   "qb0", "--quiet-wait", "300", "--no-probe"});
     EXPECT_EQ(changed.exitCode, 0) << changed.err;
     EXPECT_EQ(simulators[1]->devices()[0].ipAddress, inet_addr("10.99.0.5"));
     EXPECT_EQ(simulators[0]->requestCount(NetConfigRequest), 0u);
@@ -112,8 +112,8 @@ TEST(CliAdapter, AnAddressAHostAlreadyAnswersAtIsRefusedUnlessForced)
     const CliRun warned = runCli(dry);
     std::filesystem::remove(plan);
     EXPECT_EQ(warned.exitCode, 2) << warned.out;
-    EXPECT_TRUE(warned.out.find("warning: " + plan.string() + ":1: the address 10.50.0.2 already answers") !=
-                std::string::npos)
+    EXPECT_TRUE(warned.out.find("warning: " + plan.string() + ":1: the address 10.50.0.2 already answers")
+                != std::string::npos)
         << warned.out;
 
     // Nobody answers the neighbour lookup for 10.50.0.77: free.

@@ -65,9 +65,9 @@ protected:
 
     void SetUp() override
     {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quillmere-cli-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        home_ = std::filesystem::temp_directory_path()
+                / ("quillmere-cli-" + std::to_string(::getpid()) + "-"
+                   + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(home_);
     }
     void TearDown() override

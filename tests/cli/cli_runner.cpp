@@ -16,8 +16,7 @@
 namespace quillmere::test {
 
 CliRun runCli(const std::vector<std::string>& arguments, const std::string& input,
-              const std::map<std::string, std::string>& environment, int timeoutSeconds,
-              const std::string& interruptOn)
+              const std::map<std::string, std::string>& environment, int timeoutSeconds, const std::string& interruptOn)
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -36,8 +35,8 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& inpu
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = mergedEnvironment(environment);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, QUILLMERE_CLI_PATH, &actions, &attributes, pointers(argv).data(),
-                                    pointers(envp).data());
+    const int spawned =
+        posix_spawn(&child, QUILLMERE_CLI_PATH, &actions, &attributes, pointers(argv).data(), pointers(envp).data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(in[0]);
@@ -46,7 +45,9 @@ CliRun runCli(const std::vector<std::string>& arguments, const std::string& inpu
     CliRun run;
     if (spawned != 0) {
         run.err = std::string("spawn failed: ") + std::strerror(spawned);
-        close(in[1]); close(out[0]); close(err[0]);
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
         return run;
     }
 

@@ -8,10 +8,10 @@
 namespace quillmere::test {
 
 struct CliRun {
-    int exitCode = -1;  // -1: it did not end by itself
+    int exitCode = -1; // -1: it did not end by itself
     std::string out;
     std::string err;
-    std::size_t inputTaken = 0;  // how much of `input` it read (or the pipe took) before it ended
+    std::size_t inputTaken = 0; // how much of `input` it read (or the pipe took) before it ended
 };
 
 // Runs the real quillmere-cli, as a user would, with `input` on its standard

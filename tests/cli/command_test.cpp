@@ -117,8 +117,8 @@ TEST_F(CliCommandTest, SetIpChangesTheDeviceRestartsOneThatHadAnAddressAndProbes
     EXPECT_EQ(current(2).ipAddress, ip("127.0.5.21"));
     EXPECT_EQ(current(2).subnetMask, ip("255.0.0.0"));
     EXPECT_EQ(current(2).gateway, 0u);
-    const CliRun forced = cli(with({"set-ip", "02:00:00:00:00:01", "127.0.5.22", "255.0.0.0", "0.0.0.0", "--no-reboot",
-                                    "--no-probe"}));
+    const CliRun forced =
+        cli(with({"set-ip", "02:00:00:00:00:01", "127.0.5.22", "255.0.0.0", "0.0.0.0", "--no-reboot", "--no-probe"}));
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);
     EXPECT_FALSE(contains(forced.out, "answers"));
@@ -137,8 +137,8 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     guarded.password = "s3cret pass";
     guarded.refusalMessage = "Wrong password for Lobby";
     startDevices({guarded, simDevice(2, "0.0.0.0")});
-    const std::vector<std::string> setIp = with({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0",
-                                                 "--no-probe", "--password-stdin"});
+    const std::vector<std::string> setIp =
+        with({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--no-probe", "--password-stdin"});
 
     const CliRun accepted = cli(setIp, "s3cret pass\n");
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
@@ -146,7 +146,7 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     ASSERT_EQ(simulator_->requestCount(NetConfigRequest), 2u);
     const auto requests = simulator_->requests();
     const std::string retry(requests.back().begin(), requests.back().end());
-    EXPECT_TRUE(retry.ends_with("\x0Bs3cret pass"));  // length byte, then the password
+    EXPECT_TRUE(retry.ends_with("\x0Bs3cret pass")); // length byte, then the password
 
     const CliRun refused = cli(setIp, "wrong\n");
     EXPECT_EQ(refused.exitCode, 4);
@@ -157,7 +157,7 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     const CliRun tooLong = cli(setIp, std::string(128, 'p') + "\n");
     EXPECT_EQ(tooLong.exitCode, 2);
     EXPECT_TRUE(contains(tooLong.err, "longer than 127 characters")) << tooLong.err;
-    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 5u);  // only the default one went out
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 5u); // only the default one went out
 
     // A line of any length is refused once it passes the limit, without
     // being read to its end (an endless one would never end).
@@ -176,7 +176,7 @@ TEST_F(CliCommandTest, SetIpAsksForThePasswordOnlyWhenTheDefaultIsRefused)
     writeFile("Tarq/quillmere.conf", "[General]\nDefaultPassword=\"s3cret pass\"\n");
     const CliRun fromSettings = cli(setIp, "never read\n");
     ASSERT_EQ(fromSettings.exitCode, 0) << fromSettings.err;
-    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 8u);  // accepted at the first try
+    EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 8u); // accepted at the first try
 }
 
 TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)
@@ -207,12 +207,12 @@ TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)
 TEST_F(CliCommandTest, SetIpReportsALateDeviceAsItIsAndAnUnknownDevice)
 {
     SimDevice slow = simDevice(1, "127.0.5.10");
-    slow.replyDelayMs = 700;  // seen by a 1-second discovery, too late for a 200 ms reply wait
+    slow.replyDelayMs = 700; // seen by a 1-second discovery, too late for a 200 ms reply wait
     startDevices({slow});
 
     // It took the settings: the search finds it with them, and its restart is asked for.
-    const CliRun late = cli({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--reply-wait",
-                             "200", "--no-probe"});
+    const CliRun late =
+        cli({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--reply-wait", "200", "--no-probe"});
     EXPECT_EQ(late.exitCode, 11) << late.err;
     EXPECT_TRUE(contains(late.err, "took the settings but did not confirm its restart")) << late.err;
     EXPECT_FALSE(contains(late.err, "firmware")) << late.err;
@@ -237,15 +237,16 @@ TEST_F(CliCommandTest, ApplyDryRunWarnsAndSendsNothing)
     const std::string plan = writeFile("plan.csv", MixedPlan);
 
     const CliRun dry = cli(with({"apply", plan, "--dry-run"}));
-    EXPECT_EQ(dry.exitCode, 5) << dry.err;  // the status of the first line that would not succeed
+    EXPECT_EQ(dry.exitCode, 5) << dry.err; // the status of the first line that would not succeed
     EXPECT_TRUE(contains(dry.out, "line 2: 02:00:00:00:00:01 (Device 1, now 127.0.5.10) would get 127.0.5.20 mask "
                                   "255.0.0.0 gateway 0.0.0.0, then restart\n"))
         << dry.out;
     EXPECT_TRUE(contains(dry.out, "line 5: 02:00:00:00:00:02 (Device 2, now 0.0.0.0) would get 127.0.5.22 mask "
                                   "255.255.255.0 gateway 127.0.5.1\n"));
     EXPECT_TRUE(contains(dry.out, plan + ":3: 02:00:00:00:00:09 did not answer the discovery\n"));
-    EXPECT_TRUE(contains(dry.out, plan + ":6: address 127.0.5.20 is also given on line 2; "
-                                         "this line would be skipped\n"));
+    EXPECT_TRUE(contains(dry.out, plan
+                                      + ":6: address 127.0.5.20 is also given on line 2; "
+                                        "this line would be skipped\n"));
     EXPECT_TRUE(contains(dry.out, "Dry run: 4 lines (4 to change, 0 unchanged), 2 problems; nothing was sent.\n"));
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 0u);
     EXPECT_EQ(simulator_->requestCount(DiscoveryRequest), CleanLinkRequests) << "one discovery";
@@ -261,7 +262,7 @@ TEST_F(CliCommandTest, ApplyGoesDeviceByDeviceAndSucceedsOnlyWhenEveryLineDoes)
     const std::string plan = writeFile("plan.csv", MixedPlan);
 
     const CliRun run = cli(with({"apply", plan, "--no-probe"}));
-    EXPECT_EQ(run.exitCode, 5) << run.err;  // line 3's
+    EXPECT_EQ(run.exitCode, 5) << run.err; // line 3's
     EXPECT_EQ(run.out, "line 2: 02:00:00:00:00:01 -> 127.0.5.20: ok\n"
                        "line 3: 02:00:00:00:00:09 -> 127.0.5.21: not found\n"
                        "line 5: 02:00:00:00:00:02 -> 127.0.5.22: ok\n"
@@ -271,7 +272,7 @@ TEST_F(CliCommandTest, ApplyGoesDeviceByDeviceAndSucceedsOnlyWhenEveryLineDoes)
     EXPECT_EQ(current(1).ipAddress, ip("127.0.5.20"));
     EXPECT_EQ(current(2).ipAddress, ip("127.0.5.22"));
     EXPECT_EQ(current(3).ipAddress, ip("127.0.5.12"));
-    EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);  // only device 1 had an address
+    EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u); // only device 1 had an address
 }
 
 TEST_F(CliCommandTest, ApplyFreesAnAddressOnlyWhenTheDeviceThatHadItReallyMoved)
@@ -324,10 +325,10 @@ TEST_F(CliCommandTest, ApplyNamesEveryBadLineOfThePlanAndSendsNothing)
                                                   "02:00:00:00:0G:03,127.0.5.22,255.0.0.0,0.0.0.0\n");
     const CliRun run = cli(with({"apply", plan}));
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "quillmere-cli: " + plan + ":2:19: address \"300.1.2.3\": 300 is above 255\n" +
-                           "quillmere-cli: " + plan +
-                           ":3:14: MAC \"02:00:00:00:0G:03\": expected a hexadecimal digit, found 'G'\n"
-                           "quillmere-cli: the plan has errors; nothing was sent\n");
+    EXPECT_EQ(run.err, "quillmere-cli: " + plan + ":2:19: address \"300.1.2.3\": 300 is above 255\n"
+                           + "quillmere-cli: " + plan
+                           + ":3:14: MAC \"02:00:00:00:0G:03\": expected a hexadecimal digit, found 'G'\n"
+                             "quillmere-cli: the plan has errors; nothing was sent\n");
     EXPECT_TRUE(simulator_->requests().empty());
 }
 
@@ -338,7 +339,7 @@ TEST_F(CliCommandTest, ProbeTellsByItsExitStatusWhetherPort80Answers)
     EXPECT_EQ(answers.exitCode, 0) << answers.err;
     EXPECT_EQ(answers.out, "127.0.5.10 answers on port 80.\n");
 
-    simulator_.reset();  // nothing listens any more: every attempt is refused
+    simulator_.reset(); // nothing listens any more: every attempt is refused
     const CliRun silent = cli({"probe", "127.0.5.10", "--probe-limit", "300"});
     EXPECT_EQ(silent.exitCode, 1);
     EXPECT_EQ(silent.out, "");
@@ -384,7 +385,10 @@ TEST_F(CliCommandTest, WrongArgumentsGiveOneLineAndExitStatus2WithoutSending)
 {
     startDevices({simDevice(1, "127.0.5.10")});
     const std::string mac = "02:00:00:00:00:01";
-    struct Case { std::vector<std::string> arguments; const char* part; };
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* part;
+    };
     const Case cases[] = {
         {{}, "a command is required"},
         {{"frobnicate"}, "frobnicate"},

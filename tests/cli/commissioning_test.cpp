@@ -56,7 +56,7 @@ TEST_F(CliCommissioningTest, ApplyConfirmsEachChangeRecordsItAndLeavesDoneLinesA
                        "0.0.0.0 already\n"
                        "Summary: 3 of 3 lines done (1 unchanged).\n");
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 2u);
-    EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u);  // only device 1 had an address
+    EXPECT_EQ(simulator_->requestCount(RebootRequest), 1u); // only device 1 had an address
 
     const auto lines = recordLines(record);
     ASSERT_EQ(lines.size(), 3u);

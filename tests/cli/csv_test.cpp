@@ -28,9 +28,9 @@ TEST(ParseCsv, ReadsQuotedFieldsAsRfc4180WritesThem)
     using Fields = std::vector<std::string>;
     ASSERT_EQ(texts(records), (std::vector<Fields>{{"a", "b,c", "say \"hi\""}, {"x", "two\nlines", ""}, {}, {"last"}}));
     EXPECT_EQ(records[1].line, 2);
-    EXPECT_EQ(records[1].fields[1].column, 7);  // inside the quote
+    EXPECT_EQ(records[1].fields[1].column, 7); // inside the quote
     EXPECT_TRUE(records[2].blank);
-    EXPECT_EQ(records[3].line, 5);  // the quoted line break counts
+    EXPECT_EQ(records[3].line, 5); // the quoted line break counts
 }
 
 TEST(ParseCsv, NamesWhereTheQuotingGoesWrong)

@@ -25,8 +25,8 @@ TEST_F(CliDailyWorkTest, SetIpRefusesUnsafeSettingsAndForceLetsOnlyTheSoftRulesT
         std::vector<std::string> settings;
         bool force;
         int exitCode;
-        const char* errPart;  // empty: no message
-        bool discovers;       // the list is needed for the check
+        const char* errPart; // empty: no message
+        bool discovers;      // the list is needed for the check
     };
     const Case cases[] = {
         {{"127.0.5.20", "255.0.255.0", "0.0.0.0"}, false, 2, "the subnet mask 255.0.255.0 has gaps", false},
@@ -35,8 +35,11 @@ TEST_F(CliDailyWorkTest, SetIpRefusesUnsafeSettingsAndForceLetsOnlyTheSoftRulesT
         {{"127.0.0.0/8", "0.0.0.0"}, false, 2, "network address", false},
         {{"224.0.5.128", "255.255.255.0", "0.0.0.0"}, false, 2, "multicast", false},
         {{"127.0.5.20/8", "127.0.5.20"}, false, 2, "is the device's own address", false},
-        {{"127.0.5.20/24", "127.0.9.1"}, false, 2, "outside the subnet 127.0.5.0 mask 255.255.255.0 of the "
-                                                   "address 127.0.5.20 (--force sends it anyway); nothing was sent",
+        {{"127.0.5.20/24", "127.0.9.1"},
+         false,
+         2,
+         "outside the subnet 127.0.5.0 mask 255.255.255.0 of the "
+         "address 127.0.5.20 (--force sends it anyway); nothing was sent",
          false},
         {{"127.0.5.11/8", "0.0.0.0"}, false, 2, "already used by the device 02:00:00:00:00:02 (--force", true},
     };
@@ -65,8 +68,8 @@ TEST_F(CliDailyWorkTest, SetIpRefusesUnsafeSettingsAndForceLetsOnlyTheSoftRulesT
     ASSERT_EQ(outside.exitCode, 0) << outside.err;
     EXPECT_EQ(current(1).subnetMask, ip("255.255.255.0"));
     EXPECT_EQ(current(1).gateway, ip("127.0.9.1"));
-    const CliRun taken = cli(with({"set-ip", "0200.0000.0001", "127.0.5.11", "255.0.0.0", "0.0.0.0", "--no-probe",
-                                   "--force"}));
+    const CliRun taken =
+        cli(with({"set-ip", "0200.0000.0001", "127.0.5.11", "255.0.0.0", "0.0.0.0", "--no-probe", "--force"}));
     ASSERT_EQ(taken.exitCode, 0) << taken.err;
     EXPECT_EQ(current(1).ipAddress, ip("127.0.5.11"));
 }
@@ -91,7 +94,7 @@ TEST_F(CliDailyWorkTest, BadReplyNetworkFailureAndASilentWebPageHaveTheirOwnExit
     const CliRun applied = cli(with({"apply", plan, "--probe"}, probeQuickly));
     EXPECT_EQ(applied.exitCode, 7) << applied.out;
     EXPECT_TRUE(contains(applied.out, "ok, but the device at 127.0.5.22:80 is not responding")) << applied.out;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the restart's silence
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the restart's silence
     EXPECT_EQ(cli(with({"apply", plan, "--no-probe"})).exitCode, 0);
 
     const CliRun bad = cli(with({"set-ip", "02:00:00:00:00:02", "127.0.5.23/8", "0.0.0.0", "--no-probe"}));
@@ -120,8 +123,8 @@ TEST_F(CliDailyWorkTest, RebootRestartsADeviceAndAsksForThePasswordLikeSetIp)
 
     const std::vector<std::string> rebootGuarded = with({"reboot", "02-00-00-00-00-02", "--password-stdin"});
     EXPECT_EQ(cli(rebootGuarded, "site\n").exitCode, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the restart's silence
-    EXPECT_EQ(simulator_->requestCount(RebootRequest), 3u);  // the default first, then "site"
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the restart's silence
+    EXPECT_EQ(simulator_->requestCount(RebootRequest), 3u);      // the default first, then "site"
     const auto requests = simulator_->requests();
     const std::string retry(requests.back().begin(), requests.back().end());
     EXPECT_TRUE(retry.ends_with("\x04site"));
@@ -245,13 +248,13 @@ TEST_F(CliDailyWorkTest, ProgressShowsOnATerminalOnlyAndQuietTurnsItOff)
     startDevices({simDevice(1, "0.0.0.0")}, noWeb);
     const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", home_.string()}};
 
-    const TerminalRun probing = runCliOnTerminal({"probe", "127.0.5.99", "--probe-limit", "2500"}, environment,
-                                                 NoPrompt, "");
+    const TerminalRun probing =
+        runCliOnTerminal({"probe", "127.0.5.99", "--probe-limit", "2500"}, environment, NoPrompt, "");
     EXPECT_EQ(probing.exitCode, 1) << probing.screen;
     EXPECT_TRUE(contains(probing.screen, "Waiting for 127.0.5.99:80 \u2026 3 s")) << probing.screen;
     EXPECT_TRUE(contains(probing.screen, "quillmere-cli: the device at 127.0.5.99:80 is not responding"));
-    const TerminalRun quiet = runCliOnTerminal({"probe", "127.0.5.99", "--probe-limit", "1500", "--quiet"},
-                                               environment, NoPrompt, "");
+    const TerminalRun quiet =
+        runCliOnTerminal({"probe", "127.0.5.99", "--probe-limit", "1500", "--quiet"}, environment, NoPrompt, "");
     EXPECT_FALSE(contains(quiet.screen, "Waiting")) << quiet.screen;
 
     const TerminalRun discovering = runCliOnTerminal(with({"discover"}), environment, NoPrompt, "");
@@ -276,13 +279,12 @@ TEST_F(CliDailyWorkTest, DiscoverWatchRedrawsInPlaceAndMarksNewDevices)
     const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", home_.string()}};
     TerminalRun watched;
     std::thread watcher([&] {
-        watched = runCliOnTerminal({"discover", "--watch", "1", "--quiet-wait", "200"}, environment, NoPrompt, "",
-                                   4);
+        watched = runCliOnTerminal({"discover", "--watch", "1", "--quiet-wait", "200"}, environment, NoPrompt, "", 4);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     startDevices({simDevice(1, "127.0.5.10")});
     watcher.join();
-    EXPECT_EQ(watched.exitCode, -1);  // it runs until interrupted
+    EXPECT_EQ(watched.exitCode, -1); // it runs until interrupted
     EXPECT_TRUE(contains(watched.screen, "\x1B[H\x1B[2JEvery 1 s, ")) << watched.screen;
     EXPECT_TRUE(contains(watched.screen, "0 devices, 0 new since")) << watched.screen;
     EXPECT_TRUE(contains(watched.screen, "1 device, 1 new since")) << watched.screen;

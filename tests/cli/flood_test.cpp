@@ -13,13 +13,13 @@ using namespace std::chrono_literals;
 TEST_F(CliCommandTest, AFloodingDeviceCannotHoldACommandPastItsWaits)
 {
     SimDevice flooding = simDevice(1, "127.0.5.10");
-    flooding.floodMs = 60000;  // longer than every run below; the simulator's stop ends it
+    flooding.floodMs = 60000; // longer than every run below; the simulator's stop ends it
     startDevices({flooding, simDevice(2, "127.0.5.11")});
     const std::string plan = writeFile("plan.csv", "mac,ip,mask,gateway\n02:00:00:00:00:02,0.0.0.0,0.0.0.0,0.0.0.0\n");
 
     struct Case {
         std::vector<std::string> arguments;
-        std::chrono::milliseconds ownWaits;  // besides the discovery's 1,000 ms
+        std::chrono::milliseconds ownWaits; // besides the discovery's 1,000 ms
     };
     const std::vector<std::string> limits = {"--quiet-wait", "300", "--max-wait", "1000"};
     const Case cases[] = {
@@ -36,7 +36,7 @@ TEST_F(CliCommandTest, AFloodingDeviceCannotHoldACommandPastItsWaits)
         EXPECT_LT(lasted, 1000ms + run.ownWaits + 3s) << run.arguments.front() << ": " << ran.err;
         if (run.arguments.front() == "discover") {
             EXPECT_EQ(ran.exitCode, 0) << ran.err;
-            EXPECT_EQ(lineCount(ran.out), 3) << ran.out;  // the heading and each device once
+            EXPECT_EQ(lineCount(ran.out), 3) << ran.out; // the heading and each device once
         }
     }
 }

@@ -22,9 +22,9 @@ test::RecordBuilder device(std::uint8_t macLast)
 
 TEST(SortedByAddress, OrdersNumericallyWithNoAddressFirstAndTiesByMac)
 {
-    const auto sorted = sortedByAddress(
-        {device(1).ip("192.168.0.1").name("a"), device(2).ip("10.0.0.10").name("b"), device(4).ip("10.0.0.2").name("c"),
-         device(5).ip("0.0.0.0").name("d"), device(3).ip("10.0.0.2").name("e")});
+    const auto sorted = sortedByAddress({device(1).ip("192.168.0.1").name("a"), device(2).ip("10.0.0.10").name("b"),
+                                         device(4).ip("10.0.0.2").name("c"), device(5).ip("0.0.0.0").name("d"),
+                                         device(3).ip("10.0.0.2").name("e")});
     std::string order;
     for (const DeviceRecord& record : sorted)
         order += record.name;
@@ -48,10 +48,9 @@ TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
 {
     DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1", "10.50.0.2 (c0)"};
     DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X", "10.60.0.2 (w0)"};
-    EXPECT_EQ(formatDeviceTable({first, second}),
-              "IP Address   MAC Address        Name       Product\n"
-              "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
-              "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X\n");
+    EXPECT_EQ(formatDeviceTable({first, second}), "IP Address   MAC Address        Name       Product\n"
+                                                  "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
+                                                  "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X\n");
     EXPECT_EQ(formatDeviceTable({first, second}, true),
               "IP Address   MAC Address        Name       Product    Adapter\n"
               "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1  10.50.0.2 (c0)\n"

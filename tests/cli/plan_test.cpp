@@ -85,7 +85,7 @@ TEST(ParsePlan, TakesTheMaskFromAnAddressInCidrForm)
 TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
 {
     const Plan plan = parsePlan("02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\n"
-                                "mac,ip,mask,gateway\n"                       // a header only at the top
+                                "mac,ip,mask,gateway\n" // a header only at the top
                                 "02:00:00:00:00:02,300.1.2.3,255.0.0.0,0.0.0.0\n"
                                 "02:00:00:00:00:03,127.0.5.22,255.0.0.0\n"
                                 "02:00:00:00:0G:04,127.0.5.23,255.0.0.0,0.0.0.0\n"
@@ -122,17 +122,21 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
         test::deviceRecord(mac("02:00:00:00:00:04")).ip("127.0.5.13").name("Four"),
     };
     const std::vector<PlanLine> plan = {
-        line(2, "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // fine
-        line(3, "02:00:00:00:00:09", "127.0.5.21", "255.0.0.0", "0.0.0.0"),        // not found
-        line(4, "02:00:00:00:00:02", "127.0.5.20", "255.0.0.0", "0.0.0.0"),        // address of line 2
-        line(5, "02:00:00:00:00:01", "127.0.5.30", "255.0.0.0", "0.0.0.0"),        // MAC of line 2
-        line(6, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "127.0.0.1"),      // Four's address, still
-        line(7, "02:00:00:00:00:04", "192.168.1.5", "255.255.255.0", "192.168.2.1"),  // gateway elsewhere
-        line(8, "02:00:00:00:00:0A", "0.0.0.0", "0.0.0.0", "0.0.0.0"),             // no address twice:
-        line(9, "02:00:00:00:00:0B", "0.0.0.0", "0.0.0.0", "0.0.0.0"),             //   no clash
+        line(2, "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0"),          // fine
+        line(3, "02:00:00:00:00:09", "127.0.5.21", "255.0.0.0", "0.0.0.0"),          // not found
+        line(4, "02:00:00:00:00:02", "127.0.5.20", "255.0.0.0", "0.0.0.0"),          // address of line 2
+        line(5, "02:00:00:00:00:01", "127.0.5.30", "255.0.0.0", "0.0.0.0"),          // MAC of line 2
+        line(6, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "127.0.0.1"),        // Four's address, still
+        line(7, "02:00:00:00:00:04", "192.168.1.5", "255.255.255.0", "192.168.2.1"), // gateway elsewhere
+        line(8, "02:00:00:00:00:0A", "0.0.0.0", "0.0.0.0", "0.0.0.0"),               // no address twice:
+        line(9, "02:00:00:00:00:0B", "0.0.0.0", "0.0.0.0", "0.0.0.0"),               //   no clash
     };
     const auto problems = checkPlan(plan, discovered);
-    struct Expected { int line; PlanProblem::Kind kind; const char* part; };
+    struct Expected {
+        int line;
+        PlanProblem::Kind kind;
+        const char* part;
+    };
     const Expected expected[] = {
         {3, PlanProblem::NotFound, "02:00:00:00:00:09 did not answer"},
         {4, PlanProblem::DuplicateAddress, "127.0.5.20 is also given on line 2"},
@@ -153,13 +157,13 @@ TEST(CheckPlan, FindsEachKindOfProblemOnTheLineThatHasIt)
     EXPECT_TRUE(problems[2].skipsLine());
     EXPECT_TRUE(problems[3].skipsLine());
     EXPECT_FALSE(problems[0].skipsLine());
-    EXPECT_TRUE(problems[4].skipsLine());  // a soft address rule, not forced
+    EXPECT_TRUE(problems[4].skipsLine()); // a soft address rule, not forced
 
     const auto forced = checkPlan(plan, discovered, true);
     ASSERT_EQ(forced.size(), problems.size());
     EXPECT_FALSE(forced[3].skipsLine());
     EXPECT_FALSE(forced[4].skipsLine());
-    EXPECT_TRUE(forced[1].skipsLine());  // clashes within the plan are never sent
+    EXPECT_TRUE(forced[1].skipsLine()); // clashes within the plan are never sent
 }
 
 TEST(CheckPlan, AnAddressIsFreeOnlyOnceAnEarlierLineHasMovedItsDevice)
@@ -201,10 +205,12 @@ TEST(CheckPlan, AnAddressIsFreeOnlyOnceAnEarlierLineHasMovedItsDevice)
          {line(2, "02:00:00:00:00:01", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
           line(3, "02:00:00:00:00:02", "127.0.5.40", "255.0.0.0", "0.0.0.0"),
           line(4, "02:00:00:00:00:03", "127.0.5.11", "255.0.0.0", "0.0.0.0")},
-         4, "address 127.0.5.11 is already used by 02:00:00:00:00:02 (Two)"},
+         4,
+         "address 127.0.5.11 is already used by 02:00:00:00:00:02 (Two)"},
         {"a device without a name",
          {line(2, "02:00:00:00:00:03", "127.0.5.13", "255.0.0.0", "0.0.0.0")},
-         2, "address 127.0.5.13 is already used by 02:00:00:00:00:04"},
+         2,
+         "address 127.0.5.13 is already used by 02:00:00:00:00:04"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

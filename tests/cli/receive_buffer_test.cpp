@@ -13,7 +13,7 @@ namespace {
 // No datagram is sent: a socket is made and given its receive buffer.
 TEST(ReceiveBufferNote, SaysWhatAnOrdinaryUserWasGrantedAndNothingWhenItIsWhole)
 {
-    platform::seam::limitReceiveBuffer(212992);  // a stock kernel's net.core.rmem_max
+    platform::seam::limitReceiveBuffer(212992); // a stock kernel's net.core.rmem_max
     platform::Socket limited = platform::createUdpSocket();
     ASSERT_EQ(platform::setReceiveBufferSize(limited, ProtocolReceiveBufferBytes), 0);
     const std::string note = receiveBufferNote(limited);

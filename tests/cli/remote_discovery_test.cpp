@@ -34,7 +34,7 @@ TEST(RemoteDiscovery, EachWayARunEndsIsSaidOfItsHost)
     const struct {
         const char* name;
         ChildRun run;
-        const char* problem;  // empty: listed
+        const char* problem; // empty: listed
     } cases[] = {
         {"listed", finished(0, TwoDevices, "a hint\n"), ""},
         {"no ssh", notStarted, "cannot run ssh: No such file or directory"},
@@ -80,7 +80,8 @@ TEST(RemoteDiscovery, OneListingWithTheSiteFirst)
         {"ip": "10.0.0.5", "mac": "00:0A:1B:00:00:03", "name": "A", "product": "P", "adapter": "10.0.0.1",
          "otherAdapter": ""},
         {"ip": "10.1.0.5", "mac": "00:0A:1B:00:00:04", "name": "B", "product": "P", "adapter": "10.1.0.1",
-         "otherAdapter": "10.0.0.1"}])", ""));
+         "otherAdapter": "10.0.0.1"}])",
+                                                           ""));
     EXPECT_EQ(siteTable({allAdapters}), "Site   IP Address  MAC Address        Name  Product  Adapter\n"
                                         "south  10.0.0.5    00:0A:1B:00:00:03  A     P        10.0.0.1\n"
                                         "south  10.1.0.5    00:0A:1B:00:00:04  B     P        10.1.0.1, 10.0.0.1\n");
@@ -96,7 +97,8 @@ TEST(RemoteDiscovery, TheHostAndTheRemoteCommand)
     DiscoverOptions options;
     options.network.adapter = "eth1";
     options.network.quietWaitMs = 300;
-    const std::vector<std::string> expected = {"ssh", "-T", "-o", "BatchMode=yes", "--", "north", "quillmere-cli",
-                                               "discover", "--json", "--adapter", "eth1", "--quiet-wait", "300"};
+    const std::vector<std::string> expected = {
+        "ssh",      "-T",     "-o",        "BatchMode=yes", "--",           "north", "quillmere-cli",
+        "discover", "--json", "--adapter", "eth1",          "--quiet-wait", "300"};
     EXPECT_EQ(remoteDiscoverCommand("north", options), expected);
 }

@@ -37,8 +37,8 @@ protected:
     std::string firstPasswordSent()
     {
         const std::size_t before = simulator_->requests().size();
-        const CliRun run = cli(with({"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0",
-                                     "--no-probe", "--password-stdin"}));
+        const CliRun run = cli(with(
+            {"set-ip", "02:00:00:00:00:01", "127.0.5.20", "255.0.0.0", "0.0.0.0", "--no-probe", "--password-stdin"}));
         const auto requests = simulator_->requests();
         for (std::size_t i = before; i < requests.size(); ++i) {
             const auto& request = requests[i];
@@ -57,17 +57,16 @@ protected:
 // Values that two readers of the same file easily read differently.
 constexpr const char* HandWritten[] = {
     "plain",
-    "\"a,b\"",         // quoted: one text
-    "a,b",             // Qt's list of two, put back together
-    "  spaced  ",      // white space around is dropped
+    "\"a,b\"",    // quoted: one text
+    "a,b",        // Qt's list of two, put back together
+    "  spaced  ", // white space around is dropped
     "\"  kept  \"",
-    "x;comment",       // ';' starts a comment
-    "a\\\\b\\\"c",     // escapes
-    "\\x41\\102",      // hexadecimal and octal escapes
-    "trail\\",         // a trailing backslash
-    "@String(w)",
-    "@@at",
-    "caf\xC3\xA9",     // UTF-8
+    "x;comment",   // ';' starts a comment
+    "a\\\\b\\\"c", // escapes
+    "\\x41\\102",  // hexadecimal and octal escapes
+    "trail\\",     // a trailing backslash
+    "@String(w)",   "@@at",
+    "caf\xC3\xA9", // UTF-8
     "a=b#c",
 };
 

@@ -7,10 +7,10 @@
 namespace quillmere::test {
 
 struct TerminalRun {
-    int exitCode = -1;       // -1: it did not exit normally
-    int signal = 0;          // the signal that ended it, if one did
-    std::string screen;      // everything the terminal showed
-    bool echoAfterwards = false;  // whether the terminal echoes typed characters once it has ended
+    int exitCode = -1;           // -1: it did not exit normally
+    int signal = 0;              // the signal that ended it, if one did
+    std::string screen;          // everything the terminal showed
+    bool echoAfterwards = false; // whether the terminal echoes typed characters once it has ended
 };
 
 // Runs the real quillmere-cli on a terminal of its own (a pseudo-terminal as

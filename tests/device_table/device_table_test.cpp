@@ -46,8 +46,8 @@ TEST_F(DeviceTableTest, AMacHeardOnTwoAdaptersIsOneRecordThatKeepsTheFirstAndNot
         std::uint32_t on;
         std::uint32_t receivedOn, alsoReceivedOn;
     };
-    const Heard sequence[] = {{first, first, 0}, {first, first, 0}, {second, first, second},
-                              {first, first, second}, {0, first, second}};
+    const Heard sequence[] = {
+        {first, first, 0}, {first, first, 0}, {second, first, second}, {first, first, second}, {0, first, second}};
     for (const Heard& heard : sequence) {
         DeviceRecord record = test::deviceRecord(1).name("camera");
         record.receivedOn = heard.on;
@@ -107,8 +107,8 @@ TEST_F(DeviceTableTest, ManyDevicesAnsweringAgainKeepTheirPlacesAndTakeTheNewCon
         for (int value = 0; value < 256; ++value) {
             DeviceRecord record = test::deviceRecord(0).name("first");
             record.mac[byte] = static_cast<std::uint8_t>(value);
-            if (std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.mac == record.mac; }) ==
-                records.end())
+            if (std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.mac == record.mac; })
+                == records.end())
                 records.push_back(record);
         }
     }
@@ -178,9 +178,13 @@ TEST_F(DeviceTableTest, EveryDeviceKeepsItsOwnTextsWhileOthersChangeTheirs)
 
 TEST_F(DeviceTableTest, TensOfThousandsAreFoundAgainWhileTheIndexGrows)
 {
-    constexpr std::uint32_t Devices = 70'000;  // past several growths of the index
+    constexpr std::uint32_t Devices = 70'000; // past several growths of the index
     const auto macOf = [](std::uint32_t i) {
-        return MacAddress{0x02, 0, 0, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+        return MacAddress{0x02,
+                          0,
+                          0,
+                          static_cast<std::uint8_t>(i >> 16),
+                          static_cast<std::uint8_t>(i >> 8),
                           static_cast<std::uint8_t>(i)};
     };
     for (std::uint32_t i = 0; i < Devices; ++i)
@@ -202,14 +206,18 @@ TEST_F(DeviceTableTest, TensOfThousandsAreFoundAgainWhileTheIndexGrows)
 TEST_F(DeviceTableTest, AFullTableKeepsTheFirstDevicesAndSaysItWasCut)
 {
     const auto macOf = [](std::size_t i) {
-        return MacAddress{0x02, 0, static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
-                          static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+        return MacAddress{0x02,
+                          0,
+                          static_cast<std::uint8_t>(i >> 24),
+                          static_cast<std::uint8_t>(i >> 16),
+                          static_cast<std::uint8_t>(i >> 8),
+                          static_cast<std::uint8_t>(i)};
     };
     for (std::size_t i = 0; i < MaxDevices; ++i)
         deviceTable().addOrReplace(test::deviceRecord(macOf(i)).name("first"));
     EXPECT_FALSE(deviceTable().cut());
     deviceTable().addOrReplace(test::deviceRecord(macOf(MaxDevices)).name("one too many"));
-    deviceTable().addOrReplace(test::deviceRecord(macOf(7)).name("again"));  // one listed still answers
+    deviceTable().addOrReplace(test::deviceRecord(macOf(7)).name("again")); // one listed still answers
 
     EXPECT_EQ(deviceTable().count(), MaxDevices);
     EXPECT_TRUE(deviceTable().cut());

@@ -43,8 +43,7 @@ TEST(DeviceConfig, ReadsEveryKey)
     EXPECT_EQ(d.replyDelayMs, 250);
     EXPECT_EQ(d.floodMs, 900);
     EXPECT_EQ(d.resultFlag, std::optional<std::uint8_t>(128));
-    EXPECT_EQ(d.extraDatagrams,
-              (std::vector<std::vector<std::uint8_t>>{{'T', 'A', 'R', 'Q'}, {0x00, 0xFF}}));
+    EXPECT_EQ(d.extraDatagrams, (std::vector<std::vector<std::uint8_t>>{{'T', 'A', 'R', 'Q'}, {0x00, 0xFF}}));
 
     const SimDevice& second = (*devices)[1];
     EXPECT_EQ(second.name, std::string("H\xe9"));

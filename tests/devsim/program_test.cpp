@@ -75,7 +75,8 @@ public:
                 pending_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd entry{out_, POLLIN, 0};
             if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;
@@ -188,7 +189,7 @@ TEST_F(ProgramTest, RefusesBadInputWithAReasonAndWithoutListening)
     struct Case {
         std::vector<std::string> arguments;
         const char* reason;
-        int status;  // 2: bad arguments or device file; 1: cannot listen
+        int status; // 2: bad arguments or device file; 1: cannot listen
     };
     const std::string badConfig = writeFile("bad.json", R"([{"ip": "1.2.3"}])");
     const std::string hugeNumber = writeFile("huge.json", R"([{"replyDelayMs": 1e400}])");

@@ -18,7 +18,7 @@ SimDevice fullDevice()
 {
     SimDevice device;
     device.mac = {0x02, 0x00, 0x00, 0x00, 0x01, 0x02};
-    device.ipAddress = htonl(0xC0A8010A);   // 192.168.1.10
+    device.ipAddress = htonl(0xC0A8010A); // 192.168.1.10
     device.subnetMask = htonl(0xFFFFFF00);
     device.gateway = htonl(0xC0A80101);
     device.name = "Front door";

@@ -29,8 +29,7 @@ TEST(RequestParser, ReadsTheDiscoveryRequest)
 
 TEST(RequestParser, ReadsNetConfigAndRebootRequests)
 {
-    const NetConfigSettings settings{htonl(0x7F00050A), htonl(0xFF000000), htonl(0x7F000001),
-                                     {0x02, 0, 0, 0, 0, 1}};
+    const NetConfigSettings settings{htonl(0x7F00050A), htonl(0xFF000000), htonl(0x7F000001), {0x02, 0, 0, 0, 0, 1}};
     for (const std::string& password : {std::string(), std::string("qhzt"), std::string(127, 'x')}) {
         SCOPED_TRACE(password.size());
         MessageBuffer buffer{};

@@ -68,7 +68,6 @@ std::vector<MacAddress> macsOf(const std::vector<Datagram>& replies)
     return macs;
 }
 
-
 // Resident memory of this process in kB, from /proc.
 long residentKilobytes()
 {

@@ -37,7 +37,8 @@ TEST_F(Adapters, TheLocalAddressesAreTheRunningNonLoopbackOnesInOrderWithTheirNa
     // An adapter whose cable is out (up, no carrier: its peer is down), as an
     // idle docker0 is: it carries nothing, so it is no adapter.
     ASSERT_EQ(std::system("ip link add qd0 type veth peer name qd1 && ip addr add 172.17.0.1/16 dev qd0 && "
-                          "ip link set qd0 up"), 0);
+                          "ip link set qd0 up"),
+              0);
     const int count = localAddressCount();
     ASSERT_EQ(std::system("ip link del qd0"), 0);
 
@@ -61,7 +62,7 @@ TEST_F(Adapters, TheLocalAddressesAreTheRunningNonLoopbackOnesInOrderWithTheirNa
 TEST_F(Adapters, TheChoiceProposesTheSavedAdapterElseTheFirst)
 {
     struct Case {
-        const char* saved;  // nullptr: nothing saved yet
+        const char* saved; // nullptr: nothing saved yet
         int selected;
     };
     for (const Case& c : {Case{nullptr, 0}, Case{"10.50.0.2", 0}, Case{"10.60.0.2", 1}, Case{"10.99.0.1", 0}}) {
@@ -101,7 +102,7 @@ TEST_F(Adapters, OfTwoRowsWithTheSavedAddressTheLaterIsProposed)
 TEST_F(Adapters, WithoutAChoiceTheRequestGoesWhereTheRoutesSendTheGroupElseToTheFirstAdapter)
 {
     struct Case {
-        const char* route;  // how 224.0.0.0/4 is routed; nullptr: not at all
+        const char* route; // how 224.0.0.0/4 is routed; nullptr: not at all
         const char* expected;
     };
     for (const Case& c : {Case{"dev lo src 127.0.0.1", "10.50.0.2"}, Case{"dev qb0", "10.60.0.2"},
@@ -201,8 +202,8 @@ TEST_F(AdapterDiscovery, TheWorkerAsksForTheChoiceAndDiscoversThroughThePickedAd
     WorkerRun worker(host);
 
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
-    EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
-                                                         HostCall::Finished}));
+    EXPECT_EQ(host.kinds(),
+              (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update, HostCall::Finished}));
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     EXPECT_EQ(tableNames(), std::vector<std::string>{"qb1"});
     sockaddr_in bound{};
@@ -213,12 +214,12 @@ TEST_F(AdapterDiscovery, TheWorkerAsksForTheChoiceAndDiscoversThroughThePickedAd
 
 TEST_F(AdapterDiscovery, ACancelledChoiceStillSendsThroughAnAdapterButBindsToNone)
 {
-    RecordingHost host;  // its adapter choice picks nothing, as Cancel does
+    RecordingHost host; // its adapter choice picks nothing, as Cancel does
     WorkerRun worker(host);
 
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
-    EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update,
-                                                         HostCall::Finished}));
+    EXPECT_EQ(host.kinds(),
+              (std::vector<HostCall::Kind>{HostCall::AdapterChoice, HostCall::Update, HostCall::Finished}));
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     EXPECT_EQ(discoveryAdapter(), std::nullopt);
     // The routes send the group through lo, which is no adapter: the first one carries it.
@@ -245,7 +246,7 @@ TEST_F(AdapterDiscovery, AllAdaptersSendOutOfEachAndEveryDeviceKnowsItsAdapter)
     deviceTable().forEachDevice([&](const DeviceView& device) { heard.emplace_back(device.name, device.receivedOn); });
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::uint32_t>>{{"qa1", address("10.50.0.2")},
-                                                                        {"qb1", address("10.60.0.2")}}));
+                                                                         {"qb1", address("10.60.0.2")}}));
     const auto sends = lastDiscoverySends();
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_EQ(sends[0].adapter, hostOrder("10.50.0.2"));

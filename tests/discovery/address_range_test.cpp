@@ -31,10 +31,9 @@ std::vector<std::string> addressesOf(const RangePlan& plan)
 
 TEST(PlanRange, GivesConsecutiveAddressesSkippingThoseOthersHave)
 {
-    const std::vector<DeviceRecord> selected = {device(1, "0.0.0.0"), device(2, "192.168.1.31"),
-                                                device(3, "0.0.0.0")};
+    const std::vector<DeviceRecord> selected = {device(1, "0.0.0.0"), device(2, "192.168.1.31"), device(3, "0.0.0.0")};
     std::vector<DeviceRecord> listed = selected;
-    listed.push_back(device(9, "192.168.1.32"));  // not selected: its address is skipped
+    listed.push_back(device(9, "192.168.1.32")); // not selected: its address is skipped
     const RangeRequest request{address("192.168.1.30"), address("255.255.255.0"), address("192.168.1.1")};
 
     const RangePlan plan = planRange(selected, request, listed);
@@ -54,13 +53,13 @@ TEST(PlanRange, RefusesARangeThatLeavesTheSubnetOrStartsOnABadAddress)
     struct Case {
         const char* start;
         const char* mask;
-        const char* refusal;  // the start of it; empty: planned
+        const char* refusal; // the start of it; empty: planned
         std::vector<std::string> addresses;
     };
     const Case cases[] = {
         {"192.168.1.253", "255.255.255.0", "The range leaves the subnet 192.168.1.0 mask 255.255.255.0", {}},
         {"192.168.1.251", "255.255.255.0", "", {"192.168.1.251", "192.168.1.252", "192.168.1.253"}},
-        {"192.168.1.0", "255.255.255.0", "", {"192.168.1.2", "192.168.1.3", "192.168.1.4"}},  // .0 and the gateway .1
+        {"192.168.1.0", "255.255.255.0", "", {"192.168.1.2", "192.168.1.3", "192.168.1.4"}}, // .0 and the gateway .1
         {"224.0.0.5", "255.255.255.0", "The address 224.0.0.5 is a multicast address", {}},
         {"10.0.0.5", "255.0.255.0", "The subnet mask 255.0.255.0 has gaps", {}},
         {"0.0.0.0", "255.255.255.0", "The start address 0.0.0.0 is no address.", {}},
@@ -83,7 +82,7 @@ TEST(RangeRun, GoesDeviceByDeviceAndStopsBetweenDevicesWhenCancelled)
     EXPECT_EQ(run.next()->device.mac, selected[0].mac);
     run.finished(true);
     EXPECT_EQ(run.next()->device.mac, selected[1].mac);
-    run.finished(false);  // one refusal in the middle: the run goes on
+    run.finished(false); // one refusal in the middle: the run goes on
     run.cancel();
     EXPECT_EQ(run.next(), nullptr);
     EXPECT_EQ(run.done(), 2u);

@@ -28,7 +28,7 @@ struct RuleCase {
     const char* address;
     const char* mask;
     const char* gateway;
-    std::optional<AddressRule> first;  // none: the settings pass
+    std::optional<AddressRule> first; // none: the settings pass
     RuleSeverity severity = RuleSeverity::Hard;
 };
 

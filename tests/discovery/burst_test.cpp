@@ -33,8 +33,8 @@ TEST(Burst, NoReplyOfABurstIsLost)
         // The request is repeated, so the kernel may drop replies to every
         // repeat: a device is missing only if all its replies were dropped.
         const auto dropped = std::min(devices, static_cast<std::size_t>(figures->kernelDrops));
-        const std::string why = "kernel drops " + std::to_string(figures->kernelDrops) + ", receive buffer " +
-                                std::to_string(figures->receiveBuffer) + " bytes";
+        const std::string why = "kernel drops " + std::to_string(figures->kernelDrops) + ", receive buffer "
+                                + std::to_string(figures->receiveBuffer) + " bytes";
         EXPECT_LE(figures->stored, devices) << why;
         // A sanitizer build cannot keep up with a burst, so there only what
         // the kernel delivered must all reach the table.

@@ -164,7 +164,7 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
 {
     struct Case {
         const char* link;
-        std::vector<std::vector<std::size_t>> answering;  // per device, the requests it answers
+        std::vector<std::vector<std::size_t>> answering; // per device, the requests it answers
         Times sends;
         std::size_t found;
         std::chrono::milliseconds lasted;
@@ -173,8 +173,11 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
         {"clean: every device answers every request", {{0, 1, 2}, {0, 1, 2}}, {0ms, 250ms, 750ms}, 2, 1000ms},
         {"the first two requests lost", {{2}}, {0ms, 250ms, 750ms, 1250ms}, 1, 2250ms},
         {"each repeat finds one more", {{0}, {2}, {3}}, {0ms, 250ms, 750ms, 1250ms, 1750ms}, 3, 2750ms},
-        {"new devices up to the bound", {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
-         {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms, 2750ms, 3250ms}, 8, 4250ms},
+        {"new devices up to the bound",
+         {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
+         {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms, 2750ms, 3250ms},
+         8,
+         4250ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
@@ -315,8 +318,8 @@ TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
 #ifdef _WIN32
         // The system's own text: Windows has one, Wine none.
         {Call::Send, WSAENETUNREACH, CycleResult::Ending::SendFailed,
-         "Network Problem \n\nThe discovery request could not be sent: " + platform::socketErrorText(WSAENETUNREACH) +
-             " (error 10051)"},
+         "Network Problem \n\nThe discovery request could not be sent: " + platform::socketErrorText(WSAENETUNREACH)
+             + " (error 10051)"},
 #else
         {Call::Send, ENETUNREACH, CycleResult::Ending::SendFailed,
          "Network Problem \n\nThe discovery request could not be sent: Network is unreachable (error 101)"},

@@ -31,8 +31,7 @@ void MemoryProfile::writeInt(const std::string& section, const std::string& entr
     ints[section + "/" + entry] = value;
 }
 
-std::string MemoryProfile::readString(const std::string& section, const std::string& entry,
-                                      const std::string& fallback)
+std::string MemoryProfile::readString(const std::string& section, const std::string& entry, const std::string& fallback)
 {
     const auto found = strings.find(section + "/" + entry);
     return found == strings.end() ? fallback : found->second;

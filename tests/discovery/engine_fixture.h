@@ -28,8 +28,7 @@ public:
 
     unsigned int readInt(const std::string& section, const std::string& entry, unsigned int fallback) override;
     void writeInt(const std::string& section, const std::string& entry, unsigned int value) override;
-    std::string readString(const std::string& section, const std::string& entry,
-                           const std::string& fallback) override;
+    std::string readString(const std::string& section, const std::string& entry, const std::string& fallback) override;
     void writeString(const std::string& section, const std::string& entry, const std::string& value) override;
 };
 

@@ -79,12 +79,18 @@ TEST_F(ExchangeMatching, OnlyAReplyOfTheRightTypeAndDeviceThatCameAfterTheReques
         {"the device's success", {}, {configReply(Asked, Success)}, ResultOk},
         {"the device's refusal", {}, {configReply(Asked, Refusal)}, ResultRefused},
         {"a success left over from before, then silence", {configReply(Asked, Success)}, {}, ResultNoReply},
-        {"a duplicated refusal left over, then the success", {configReply(Asked, Refusal)},
-         {configReply(Asked, Success)}, ResultOk},
-        {"another device's success, then the refusal", {}, {configReply(Other, Success), configReply(Asked, Refusal)},
+        {"a duplicated refusal left over, then the success",
+         {configReply(Asked, Refusal)},
+         {configReply(Asked, Success)},
+         ResultOk},
+        {"another device's success, then the refusal",
+         {},
+         {configReply(Other, Success), configReply(Asked, Refusal)},
          ResultRefused},
-        {"the device's discovery reply, then the success", {},
-         {discoveryReplyOf(Asked), configReply(Asked, Success)}, ResultOk},
+        {"the device's discovery reply, then the success",
+         {},
+         {discoveryReplyOf(Asked), configReply(Asked, Success)},
+         ResultOk},
         {"a reboot reply is no configuration reply", {}, {rebootReply(Asked)}, ResultNoReply},
     };
     for (const Case& c : cases) {
@@ -160,7 +166,7 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
         const char* what;
         Call failing;
         int error;
-        bool repeated;  // whether the request went again within the reply wait
+        bool repeated; // whether the request went again within the reply wait
     };
     // A send refused on the way out (a packet filter's drop says EPERM) may
     // pass on a repeat, so the repeats still go; one with nowhere to go fails at once.
@@ -176,7 +182,9 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDatagramSocket failing;
-        failing.answer = [](std::span<const std::uint8_t>) { return std::vector<Datagram>{configReply(Asked, Success)}; };
+        failing.answer = [](std::span<const std::uint8_t>) {
+            return std::vector<Datagram>{configReply(Asked, Success)};
+        };
         failing.fail(c.failing, c.error);
         replaceProtocolDatagrams(&failing);
         EXPECT_EQ(change(std::nullopt, true), ResultNetworkFailure);
@@ -206,7 +214,7 @@ TEST(ExchangeRetransmission, TheRequestGoesAgainUntilAReplyComesWithinTheReplyWa
 {
     struct Case {
         const char* link;
-        std::size_t answered;  // the sends (from 0) that draw the replies; 99: none
+        std::size_t answered; // the sends (from 0) that draw the replies; 99: none
         bool reboot;
         bool rebootAnswered;
         ExchangeResult expected;

@@ -113,7 +113,8 @@ private:
             sockaddr_in from{};
             socklen_t size = sizeof from;
             if (recvfrom(socket_.descriptor(), request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                         &size) < 8)
+                         &size)
+                < 8)
                 continue;
             {
                 std::lock_guard lock(mutex_);
@@ -260,9 +261,9 @@ TEST_F(Exchanges, NoReplyEndsAfterTheReplyWaitAndSendsNoReboot)
     start({sim});
 
     const auto begin = Clock::now();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
-                               true),
-              ResultNoReply);
+    EXPECT_EQ(
+        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, true),
+        ResultNoReply);
     const auto lasted = Clock::now() - begin;
 
     EXPECT_GE(lasted, timing().replyWait);
@@ -288,8 +289,8 @@ TEST_F(Exchanges, ADiscoveryReplyWaitingInTheSocketIsNotTakenForTheReply)
     start({answering, silent});
 
     leaveDiscoveryRepliesWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(silent, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
-                               &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(newAddressFor(silent, "127.0.6.2"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
+                               false),
               ResultNoReply);
 
     leaveDiscoveryRepliesWaiting();
@@ -311,8 +312,8 @@ TEST_F(Exchanges, ALateReplyToAnEarlierExchangeIsPassedOver)
                                &deviceMessage, false),
               ResultNoReply);
     waitUntilSomethingIsWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(prompt, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
-                               &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(newAddressFor(prompt, "127.0.6.2"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
+                               false),
               ResultOk);
     EXPECT_EQ(simulator().devices().at(1).ipAddress, address("127.0.6.2"));
 }
@@ -327,9 +328,9 @@ TEST_F(Exchanges, ADuplicatedRefusalDoesNotAnswerTheRetry)
     sim.answerTwice = true;
     start({sim});
 
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
-                               &deviceMessage, true),
-              ResultRefused);
+    EXPECT_EQ(
+        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, true),
+        ResultRefused);
     waitUntilSomethingIsWaiting();
     EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("right"), ShippedDefaultPassword,
                                &deviceMessage, true),
@@ -376,8 +377,8 @@ TEST_F(Exchanges, ALateReplyOfTheSameDeviceNeverAnswersALaterRequest)
         late.replyDelayMs = static_cast<int>(timing().replyWait.count()) + 100;
         start({late});
 
-        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string(firstPassword),
-                                   ShippedDefaultPassword, &deviceMessage, false),
+        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string(firstPassword), ShippedDefaultPassword,
+                                   &deviceMessage, false),
                   ResultNoReply);
         waitUntilSomethingIsWaiting();
         EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
@@ -442,9 +443,9 @@ TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
     sim.password = std::string(MaxPasswordLength, 'p');
     start({sim});
 
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), sim.password, ShippedDefaultPassword, &deviceMessage,
-                               true),
-              ResultOk);
+    EXPECT_EQ(
+        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), sim.password, ShippedDefaultPassword, &deviceMessage, true),
+        ResultOk);
     EXPECT_EQ(sentRequests(simulator(), RebootRequest).at(1).password, sim.password);
 
     const std::string tooLong(MaxPasswordLength + 1, 'p');
@@ -478,9 +479,9 @@ TEST_F(Exchanges, WithoutAProtocolSocketNothingIsSent)
         protocolSocket().close();
     }
     SimDevice sim = device(1);
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
-                               false),
-              ResultNetworkFailure);
+    EXPECT_EQ(
+        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, false),
+        ResultNetworkFailure);
     EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
 }
 

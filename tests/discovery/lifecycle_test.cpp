@@ -19,12 +19,13 @@ using namespace std::chrono_literals;
 // holding the lock would make a stopped worker look started.
 bool runLockFree()
 {
-    return std::async(std::launch::async, [] {
-               if (!runLock().try_lock())
-                   return false;
-               runLock().unlock();
-               return true;
-           })
+    return std::async(std::launch::async,
+                      [] {
+                          if (!runLock().try_lock())
+                              return false;
+                          runLock().unlock();
+                          return true;
+                      })
         .get();
 }
 
@@ -71,7 +72,7 @@ TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleItIsStoppedIn)
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 3, 2s));
     EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 3 * CleanLinkRequests);
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
-    stopDiscoveryWorker();  // it ends after the cycle of its next wake-up
+    stopDiscoveryWorker(); // it ends after the cycle of its next wake-up
 }
 
 } // namespace

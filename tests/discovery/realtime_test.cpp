@@ -70,7 +70,7 @@ TEST_F(RealTime, DevicesThatKeepTurningUpCannotHoldACyclePastTenSeconds)
         devsim::SimDevice& device = devices.emplace_back();
         device.mac = macOf(i + 1);
         device.ipAddress = address("127.0.5.11");
-        device.replyDelayMs = 900 * i;  // the last one after 10.8 s
+        device.replyDelayMs = 900 * i; // the last one after 10.8 s
     }
     devices.front().floodMs = 12000;
     devsim::SimulatorOptions options;
@@ -98,8 +98,8 @@ TEST_F(RealTime, AnExchangeWithNoReplyGivesUpAfterTenSeconds)
     DeviceMessage message{};
     const NetConfigSettings settings{address("127.0.6.1"), address("255.0.0.0"), 0, macOf(1)};
     ExchangeResult result = ResultOk;
-    const auto lasted = timed(
-        [&] { result = setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, true); });
+    const auto lasted =
+        timed([&] { result = setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, true); });
     EXPECT_EQ(result, ResultNoReply);
     EXPECT_GE(lasted, 10s);
     EXPECT_LT(lasted, 10300ms);

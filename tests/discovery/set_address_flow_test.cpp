@@ -49,7 +49,7 @@ public:
     int asked = 0;
     bool waiting = false;
     std::vector<FlowStep> steps;
-    std::optional<std::size_t> takenAfter;  // steps before settingsTaken()
+    std::optional<std::size_t> takenAfter; // steps before settingsTaken()
 
 private:
     std::optional<std::string> password_;
@@ -61,24 +61,49 @@ TEST(ExchangeWithPasswords, TriesTheDefaultThenTheDevicePasswordOnRefusalOnly)
         const char* what;
         std::vector<Reply> replies;
         std::optional<std::string> devicePassword;
-        std::vector<std::optional<std::string>> sent;  // none: the default password
+        std::vector<std::optional<std::string>> sent; // none: the default password
         int asked;
         ExchangeResult result;
-        std::vector<std::string> words;  // each attempt's
+        std::vector<std::string> words; // each attempt's
     };
     const Case cases[] = {
         {"the default is taken", {{ResultOk, ""}}, "s3cret", {std::nullopt}, 0, ResultOk, {""}},
         {"no reply is not a refusal", {{ResultNoReply, ""}}, "s3cret", {std::nullopt}, 0, ResultNoReply, {""}},
-        {"refused, then taken", {{ResultRefused, "Wrong"}, {ResultOk, ""}}, "s3cret", {std::nullopt, "s3cret"}, 1,
-         ResultOk, {"Wrong", ""}},
-        {"refused, and no password to be had", {{ResultRefused, "Wrong"}}, std::nullopt, {std::nullopt}, 1,
-         ResultRefused, {"Wrong"}},
-        {"an empty password is still a password", {{ResultRefused, ""}, {ResultOk, ""}}, "", {std::nullopt, ""}, 1,
-         ResultOk, {"", ""}},
-        {"refused twice, each attempt with its own words", {{ResultRefused, "Wrong"}, {ResultRefused, ""}}, "guess",
-         {std::nullopt, "guess"}, 1, ResultRefused, {"Wrong", ""}},
-        {"refused, then no reply", {{ResultRefused, "Wrong"}, {ResultNoReply, ""}}, "guess", {std::nullopt, "guess"},
-         1, ResultNoReply, {"Wrong", ""}},
+        {"refused, then taken",
+         {{ResultRefused, "Wrong"}, {ResultOk, ""}},
+         "s3cret",
+         {std::nullopt, "s3cret"},
+         1,
+         ResultOk,
+         {"Wrong", ""}},
+        {"refused, and no password to be had",
+         {{ResultRefused, "Wrong"}},
+         std::nullopt,
+         {std::nullopt},
+         1,
+         ResultRefused,
+         {"Wrong"}},
+        {"an empty password is still a password",
+         {{ResultRefused, ""}, {ResultOk, ""}},
+         "",
+         {std::nullopt, ""},
+         1,
+         ResultOk,
+         {"", ""}},
+        {"refused twice, each attempt with its own words",
+         {{ResultRefused, "Wrong"}, {ResultRefused, ""}},
+         "guess",
+         {std::nullopt, "guess"},
+         1,
+         ResultRefused,
+         {"Wrong", ""}},
+        {"refused, then no reply",
+         {{ResultRefused, "Wrong"}, {ResultNoReply, ""}},
+         "guess",
+         {std::nullopt, "guess"},
+         1,
+         ResultNoReply,
+         {"Wrong", ""}},
     };
     for (const Case& c : cases) {
         FlowRecorder host(c.devicePassword);
@@ -146,8 +171,8 @@ protected:
             if (passwords.size() > flags.size())
                 return std::vector<test::Datagram>{};
             const std::uint8_t flag = flags[passwords.size() - 1];
-            return std::vector<test::Datagram>{devsim::encodeResultReply(
-                NetConfigReply, Device, flag, flag == ResultFlagRefused ? "Wrong" : "")};
+            return std::vector<test::Datagram>{
+                devsim::encodeResultReply(NetConfigReply, Device, flag, flag == ResultFlagRefused ? "Wrong" : "")};
         };
     }
 
@@ -164,7 +189,7 @@ protected:
     static constexpr NetConfigSettings Settings{0x0A00000Au, 0x00FFFFFFu, 0x0100000Au, Device};
 
     test::FakeDatagramSocket network;
-    std::vector<std::string> passwords;  // each NetConfigRequest's, as the device read it
+    std::vector<std::string> passwords; // each NetConfigRequest's, as the device read it
 };
 
 TEST_F(SetDeviceAddress, RefusedThenTakenThenSettledAndProbed)
@@ -175,8 +200,8 @@ TEST_F(SetDeviceAddress, RefusedThenTakenThenSettledAndProbed)
     EXPECT_EQ(outcome.exchanges.result(), ResultOk);
     EXPECT_EQ(passwords, (std::vector<std::string>{"site", "s3cret"}));
     EXPECT_EQ(std::string(outcome.exchanges.attempts.front().deviceMessage.data()), "Wrong");
-    EXPECT_EQ(host.steps, (std::vector<FlowStep>{FlowStep::Exchange, FlowStep::Exchange, FlowStep::Settle,
-                                                 FlowStep::Probe}));
+    EXPECT_EQ(host.steps,
+              (std::vector<FlowStep>{FlowStep::Exchange, FlowStep::Exchange, FlowStep::Settle, FlowStep::Probe}));
     EXPECT_EQ(host.takenAfter, std::optional<std::size_t>(2)) << "told after the exchanges, before the pause";
     EXPECT_EQ(outcome.answers, std::optional<bool>(false)) << "the probe the host did not run found nothing";
 }
@@ -262,18 +287,42 @@ TEST_F(LostReplies, AChangeWithoutAConfirmedEndIsLookedForByMacAndReportedAsItIs
         std::vector<FlowStep> steps;
     } cases[] = {
         {"all confirmed", {}, true, ChangeOutcome::Set, 1, {S::Exchange, S::Settle, S::Probe}},
-        {"the restart's reply lost", {.restartReplyLost = true}, true, ChangeOutcome::SetRestartUnconfirmed, 1,
+        {"the restart's reply lost",
+         {.restartReplyLost = true},
+         true,
+         ChangeOutcome::SetRestartUnconfirmed,
+         1,
          {S::Exchange, S::Settle, S::Probe}},
-        {"the change's reply lost, found set, then restarted", {.changeReplyLost = true}, true, ChangeOutcome::Set, 1,
+        {"the change's reply lost, found set, then restarted",
+         {.changeReplyLost = true},
+         true,
+         ChangeOutcome::Set,
+         1,
          {S::Exchange, S::Search, S::Exchange, S::Settle, S::Probe}},
-        {"the change's reply lost, found set, no restart asked", {.changeReplyLost = true}, false,
-         ChangeOutcome::Set, 0, {S::Exchange, S::Search, S::Settle, S::Probe}},
-        {"both replies lost", {.changeReplyLost = true, .restartReplyLost = true}, true,
-         ChangeOutcome::SetRestartUnconfirmed, 1, {S::Exchange, S::Search, S::Exchange, S::Settle, S::Probe}},
-        {"no reply, found with its old settings", {.takesSettings = false, .changeReplyLost = true}, true,
-         ChangeOutcome::NotSet, 0, {S::Exchange, S::Search}},
-        {"no reply, and not found", {.changeReplyLost = true, .answersSearch = false}, true, ChangeOutcome::Unknown,
-         0, {S::Exchange, S::Search}},
+        {"the change's reply lost, found set, no restart asked",
+         {.changeReplyLost = true},
+         false,
+         ChangeOutcome::Set,
+         0,
+         {S::Exchange, S::Search, S::Settle, S::Probe}},
+        {"both replies lost",
+         {.changeReplyLost = true, .restartReplyLost = true},
+         true,
+         ChangeOutcome::SetRestartUnconfirmed,
+         1,
+         {S::Exchange, S::Search, S::Exchange, S::Settle, S::Probe}},
+        {"no reply, found with its old settings",
+         {.takesSettings = false, .changeReplyLost = true},
+         true,
+         ChangeOutcome::NotSet,
+         0,
+         {S::Exchange, S::Search}},
+        {"no reply, and not found",
+         {.changeReplyLost = true, .answersSearch = false},
+         true,
+         ChangeOutcome::Unknown,
+         0,
+         {S::Exchange, S::Search}},
     };
     for (const auto& c : cases) {
         behaveAs(c.device);

@@ -281,7 +281,8 @@ TEST_F(Worker, AFailedSendEndsTheCycleAndIsShownAfterTheTableLockIsReleased)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, HostCall::MessageBox);
     EXPECT_EQ(calls[0].caption, "");
-    EXPECT_EQ(calls[0].text, "Network Problem \n\nThe discovery request could not be sent: Bad file descriptor (error 9)");
+    EXPECT_EQ(calls[0].text,
+              "Network Problem \n\nThe discovery request could not be sent: Bad file descriptor (error 9)");
     EXPECT_TRUE(calls[0].tableLockFree);
     EXPECT_EQ(lastDiscoverySend().error, EBADF);
 }
@@ -312,10 +313,10 @@ TEST_F(Worker, SetUpWithAnAdapterBindsToItAndSendsTheGroupThroughIt)
 
 struct FatalCase {
     const char* what;
-    bool injected;                       // through the socket layer's seam, else a real failure
+    bool injected; // through the socket layer's seam, else a real failure
     platform::seam::Call call;
     int error;
-    const char* adapter;                 // nullptr: none chosen
+    const char* adapter; // nullptr: none chosen
     int exitCode;
     const char* text;
     bool socketOpenAtExit;
@@ -351,17 +352,16 @@ TEST_P(WorkerSetUpFailure, ShowsItsBoxThenEndsTheProcessBeforeAnyCycle)
 using platform::seam::Call;
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkerSetUpFailure,
-    ::testing::Values(
-        FatalCase{"StartUp", true, Call::StartUp, 10091, nullptr, -1,
-                  "Network Initialization Failed \n\nWinsock DLL error code: 10091", false},
-        FatalCase{"Socket", true, Call::CreateSocket, EMFILE, nullptr, -2, "Network Problem \n\nSocket error code: -1",
-                  false},
-        FatalCase{"InjectedBind", true, Call::Bind, EADDRINUSE, "127.0.0.1", -4,
-                  "Network Failure.\n(Binding socket failed! Error: 98)", false},
-        FatalCase{"AdapterGone", false, Call::Bind, 0, "10.77.0.1", -4,
-                  "Network Failure.\n(Binding socket failed! Error: 99)", false},
-        FatalCase{"MulticastInterface", true, Call::SetOption, ENOPROTOOPT, "127.0.0.1", -5,
-                  "Network Problem \n(setsockopt-if failure:  Error code: 92)\n", true}),
+    ::testing::Values(FatalCase{"StartUp", true, Call::StartUp, 10091, nullptr, -1,
+                                "Network Initialization Failed \n\nWinsock DLL error code: 10091", false},
+                      FatalCase{"Socket", true, Call::CreateSocket, EMFILE, nullptr, -2,
+                                "Network Problem \n\nSocket error code: -1", false},
+                      FatalCase{"InjectedBind", true, Call::Bind, EADDRINUSE, "127.0.0.1", -4,
+                                "Network Failure.\n(Binding socket failed! Error: 98)", false},
+                      FatalCase{"AdapterGone", false, Call::Bind, 0, "10.77.0.1", -4,
+                                "Network Failure.\n(Binding socket failed! Error: 99)", false},
+                      FatalCase{"MulticastInterface", true, Call::SetOption, ENOPROTOOPT, "127.0.0.1", -5,
+                                "Network Problem \n(setsockopt-if failure:  Error code: 92)\n", true}),
     [](const auto& tested) { return std::string(tested.param.what); });
 
 // The box of a bind failure comes while the socket is still open; it is closed

@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     ip_mreq group{};
     group.imr_multiaddr.s_addr = inet_addr("224.0.5.128");
     group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-    if (count <= 0 || bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
-        setsockopt(listener, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0) {
+    if (count <= 0 || bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0
+        || setsockopt(listener, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) != 0) {
         std::perror("mac_flood");
         return 1;
     }

@@ -25,7 +25,7 @@ TEST_F(EngineOnFieldHost, DiscoversThroughTheRealAdapterOrSaysWhyNot)
     const FieldHost& field = thisFieldHost();
     ASSERT_EQ(localAddressCount(), field.adapters);
 
-    RecordingHost host;  // an adapter choice, when asked for, is cancelled
+    RecordingHost host; // an adapter choice, when asked for, is cancelled
     WorkerRun worker(host);
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 5s));
 

@@ -11,11 +11,11 @@ namespace quillmere::test {
 
 struct FieldHost {
     const char* name;
-    int adapters;             // usable adapters: up, with carrier, not loopback
-    bool adapterChoice;       // the window asks which adapter to use
+    int adapters;       // usable adapters: up, with carrier, not loopback
+    bool adapterChoice; // the window asks which adapter to use
     bool deviceFound;
-    const char* failureText;  // part of the message about a send that failed, or none
-    const char* hintText;     // part of the hint when nothing answered, or none
+    const char* failureText; // part of the message about a send that failed, or none
+    const char* hintText;    // part of the hint when nothing answered, or none
 };
 
 inline constexpr char FirewallHintText[] = "udp sport 2362 accept";
@@ -49,8 +49,14 @@ inline std::string fieldVariable(const char* name)
 }
 
 // This side's address and the device's, as the host set them up.
-inline std::string fieldAddress() { return fieldVariable("QUILLMERE_FIELD_ADDRESS"); }
-inline std::string fieldDevice() { return fieldVariable("QUILLMERE_FIELD_DEVICE"); }
+inline std::string fieldAddress()
+{
+    return fieldVariable("QUILLMERE_FIELD_ADDRESS");
+}
+inline std::string fieldDevice()
+{
+    return fieldVariable("QUILLMERE_FIELD_DEVICE");
+}
 
 inline bool contains(const std::string& text, const std::string& part)
 {

@@ -12,8 +12,8 @@ namespace {
 
 struct ParseCase {
     std::string_view text;
-    std::array<std::uint8_t, 4> bytes;  // wire order, when accepted
-    std::size_t column;                 // 0: accepted; else where the fault is
+    std::array<std::uint8_t, 4> bytes; // wire order, when accepted
+    std::size_t column;                // 0: accepted; else where the fault is
     const char* reasonPart;
 };
 
@@ -52,7 +52,12 @@ constexpr ParseCase ParseCases[] = {
     {"1.2.3.4/24", {}, 8, "unexpected '/'"},
     {"a.b.c.d", {}, 1, "found 'a'"},
     {"1.2.3.\xC3\xA9", {}, 7, "found a non-ASCII character"},
-    {{"1.2.3.4\0" "5", 9}, {}, 8, "a control character"},  // never cut short at a NUL
+    {{"1.2.3.4\0"
+      "5",
+      9},
+     {},
+     8,
+     "a control character"}, // never cut short at a NUL
 };
 
 TEST(DottedQuad, ParsesOnlyFourPlainDecimalFieldsAndNamesTheColumnOfAFault)

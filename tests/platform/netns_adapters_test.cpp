@@ -69,8 +69,8 @@ TEST_F(Adapters, TheNamespaceHasExactlyTwoNonLoopbackAddressesInOrder)
     ASSERT_EQ(getifaddrs(&list), 0);
     std::vector<std::string> found;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) ||
-            !(entry->ifa_flags & IFF_UP))
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK)
+            || !(entry->ifa_flags & IFF_UP))
             continue;
         found.push_back(
             dottedQuadFromNetworkOrder(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr));
@@ -86,7 +86,7 @@ TEST_F(Adapters, EachAdaptersMulticastReachesOnlyTheDeviceBehindIt)
     Socket onLoopback = deviceOn("lo");
 
     struct Sender {
-        const char* local;  // nullptr: unbound, the system's choice
+        const char* local; // nullptr: unbound, the system's choice
         std::string text;
     };
     for (const Sender& s : {Sender{"10.50.0.2", "via A"}, Sender{"10.60.0.2", "via B"}, Sender{nullptr, "unbound"}}) {
@@ -117,8 +117,7 @@ TEST_F(Adapters, ADeviceBehindAnAdapterReachesTheSenderByUnicast)
     std::array<std::uint8_t, 16> buffer{};
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    ASSERT_EQ(recvfrom(device.descriptor(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                       &size),
+    ASSERT_EQ(recvfrom(device.descriptor(), buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size),
               3);
     EXPECT_EQ(from.sin_addr.s_addr, address("10.50.0.2"));
     const std::array<std::uint8_t, 5> reply = {'r', 'e', 'p', 'l', 'y'};

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include <winsock2.h>  // the system's own error codes
+#include <winsock2.h> // the system's own error codes
 #endif
 
 #include "platform/ipv4.h"
@@ -14,7 +14,7 @@
 namespace quillmere::platform {
 namespace {
 
-constexpr std::uint32_t LoopbackHostOrder = 0x7F000001;  // 127.0.0.1
+constexpr std::uint32_t LoopbackHostOrder = 0x7F000001; // 127.0.0.1
 
 // What the system itself reports, not the test seam.
 #ifdef _WIN32

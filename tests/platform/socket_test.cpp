@@ -149,9 +149,9 @@ TEST_F(UdpSocket, MulticastLeavesThroughTheChosenInterfaceWithTheTtlSet)
     ip_mreq join{};
     join.imr_multiaddr.s_addr = address("224.0.5.128");
     join.imr_interface.s_addr = address("127.0.0.1");
-    ASSERT_EQ(setsockopt(native(member), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join),
-                         sizeof join),
-              0);
+    ASSERT_EQ(
+        setsockopt(native(member), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&join), sizeof join),
+        0);
 
     Socket sender = createUdpSocket();
     ASSERT_EQ(setMulticastTtl(sender, 64), 0);
@@ -207,8 +207,7 @@ TEST_F(UdpSocket, ABatchTakesWhatIsWaitingInOrderAndNeverWaits)
 
     const std::vector<std::string> sent = {"one", "", "two", "longer than a slot", "five", "six"};
     for (const auto& text : sent)
-        ASSERT_EQ(sendTo(sender, bytesOf(text.c_str()), address("127.0.0.1"), 40010),
-                  static_cast<long>(text.size()));
+        ASSERT_EQ(sendTo(sender, bytesOf(text.c_str()), address("127.0.0.1"), 40010), static_cast<long>(text.size()));
     ASSERT_GT(waitReadable(receiver, 1s), 0);
 
     // A longer datagram keeps its start, as receive() does.
@@ -249,13 +248,15 @@ TEST_F(Waits, ReadableReportsADatagramAtOnceAndTimesOutOtherwise)
 
 // A POSIX wait can be interrupted by a signal; a Winsock one cannot.
 #ifndef _WIN32
-extern "C" void ignoreSignal(int) {}
+extern "C" void ignoreSignal(int)
+{
+}
 
 TEST_F(Waits, ASignalDoesNotEndTheWaitEarly)
 {
-    struct sigaction action{};
-    action.sa_handler = ignoreSignal;  // no SA_RESTART: poll() sees EINTR
-    struct sigaction previous{};
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal; // no SA_RESTART: poll() sees EINTR
+    struct sigaction previous {};
     ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
     Socket receiver = boundUdp("127.0.0.1", 40005);

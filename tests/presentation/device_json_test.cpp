@@ -18,7 +18,7 @@ TEST(DeviceJson, EveryFieldUnderItsStableKey)
                               .ip("127.0.5.10")
                               .subnetMask("255.0.0.0")
                               .gateway("127.0.0.1")
-                              .name("a\"b\n\xE9")  // Latin-1, as some devices send it
+                              .name("a\"b\n\xE9") // Latin-1, as some devices send it
                               .productCode(200)
                               .auxCode(7)
                               .auxText("aux");
@@ -41,7 +41,7 @@ TEST(DeviceJson, StreamedListIsTheWholeListsText)
     const std::vector<DeviceRecord> records = {
         test::deviceRecord(1).ip("10.0.0.1").name("plain").auxText("a\\b/c").productCode(3),
         test::deviceRecord(2)
-            .name("\x01\x1F\x7F\t\r\n\b\f\"")  // every escape JSON has, and controls without one
+            .name("\x01\x1F\x7F\t\r\n\b\f\"") // every escape JSON has, and controls without one
             .productText("\xE2\x80\xAE bidi, \xF0\x9F\x98\x80 above the BMP, \xC3\xA9 two bytes")
             .auxText("\xE9\xFF Latin-1")
             .productCode(-1)

@@ -36,11 +36,16 @@ TEST(EscapeControls, ShowsControlsBidiControlsAndStrayBytesAndLeavesTheRest)
         {"a\nb\tc", "a\\x0Ab\\x09c"},
         {"\x1B[31mred", "\\x1B[31mred"},
         {"\x7F", "\\x7F"},
-        {"\xC2\x80\xC2\x9B" "2J\xC2\x9F", "\\x80\\x9B2J\\x9F"},  // C1, first to last
+        {"\xC2\x80\xC2\x9B"
+         "2J\xC2\x9F",
+         "\\x80\\x9B2J\\x9F"}, // C1, first to last
         {"\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9", "\\u202A\\u202E\\u2066\\u2069"},
         {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
-        {"\x9B" "2J \xFF", "\\x9B2J \\xFF"},  // not UTF-8: raw bytes never pass
-        {"Caf\xC3\xA9 \xC2\xA0! \xE2\x80\x8D \xE2\x80\xAF \xF0\x9F\x93\xB7", "Caf\xC3\xA9 \xC2\xA0! \xE2\x80\x8D \xE2\x80\xAF \xF0\x9F\x93\xB7"},
+        {"\x9B"
+         "2J \xFF",
+         "\\x9B2J \\xFF"}, // not UTF-8: raw bytes never pass
+        {"Caf\xC3\xA9 \xC2\xA0! \xE2\x80\x8D \xE2\x80\xAF \xF0\x9F\x93\xB7",
+         "Caf\xC3\xA9 \xC2\xA0! \xE2\x80\x8D \xE2\x80\xAF \xF0\x9F\x93\xB7"},
         {"", ""},
     };
     for (const auto& [text, shown] : cases)

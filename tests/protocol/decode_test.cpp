@@ -68,15 +68,60 @@ struct Expected {
     int productCode = 0;
     int auxCode = 0;
 
-    Expected withMac(MacAddress value) const { auto e = *this; e.mac = value; return e; }
-    Expected withIpAddress(Quad value) const { auto e = *this; e.ipAddress = value; return e; }
-    Expected withSubnetMask(Quad value) const { auto e = *this; e.subnetMask = value; return e; }
-    Expected withGateway(Quad value) const { auto e = *this; e.gateway = value; return e; }
-    Expected withName(std::string value) const { auto e = *this; e.name = value; return e; }
-    Expected withAuxText(std::string value) const { auto e = *this; e.auxText = value; return e; }
-    Expected withProductText(std::string value) const { auto e = *this; e.productText = value; return e; }
-    Expected withProductCode(int value) const { auto e = *this; e.productCode = value; return e; }
-    Expected withAuxCode(int value) const { auto e = *this; e.auxCode = value; return e; }
+    Expected withMac(MacAddress value) const
+    {
+        auto e = *this;
+        e.mac = value;
+        return e;
+    }
+    Expected withIpAddress(Quad value) const
+    {
+        auto e = *this;
+        e.ipAddress = value;
+        return e;
+    }
+    Expected withSubnetMask(Quad value) const
+    {
+        auto e = *this;
+        e.subnetMask = value;
+        return e;
+    }
+    Expected withGateway(Quad value) const
+    {
+        auto e = *this;
+        e.gateway = value;
+        return e;
+    }
+    Expected withName(std::string value) const
+    {
+        auto e = *this;
+        e.name = value;
+        return e;
+    }
+    Expected withAuxText(std::string value) const
+    {
+        auto e = *this;
+        e.auxText = value;
+        return e;
+    }
+    Expected withProductText(std::string value) const
+    {
+        auto e = *this;
+        e.productText = value;
+        return e;
+    }
+    Expected withProductCode(int value) const
+    {
+        auto e = *this;
+        e.productCode = value;
+        return e;
+    }
+    Expected withAuxCode(int value) const
+    {
+        auto e = *this;
+        e.auxCode = value;
+        return e;
+    }
 };
 
 const Expected Defaults;
@@ -93,11 +138,19 @@ const std::string Long255(255, 'n');
 const DiscoveryCase DiscoveryCases[] = {
     {"only a MAC", discovery({MacField}), ResultOk, Defaults},
     {"every field",
-     discovery({MacField, address(TagIpAddress, 192, 168, 1, 20), address(TagSubnetMask, 255, 255, 255, 0),
-                address(TagGateway, 192, 168, 1, 1), textField(TagName, "Hall sensor 3"), {TagPad},
-                textField(TagAuxText, "fw 2.4.1"), code(TagProductCode, 5), code(TagAuxCode, 9),
-                textField(TagIgnoredText, "ignored"), textField(TagProductText, "Gate controller"),
-                code(TagResultFlag, 0xFF), textField(TagDeviceMessage, "not for discovery")}),
+     discovery({MacField,
+                address(TagIpAddress, 192, 168, 1, 20),
+                address(TagSubnetMask, 255, 255, 255, 0),
+                address(TagGateway, 192, 168, 1, 1),
+                textField(TagName, "Hall sensor 3"),
+                {TagPad},
+                textField(TagAuxText, "fw 2.4.1"),
+                code(TagProductCode, 5),
+                code(TagAuxCode, 9),
+                textField(TagIgnoredText, "ignored"),
+                textField(TagProductText, "Gate controller"),
+                code(TagResultFlag, 0xFF),
+                textField(TagDeviceMessage, "not for discovery")}),
      ResultOk,
      Defaults.withIpAddress(Quad{192, 168, 1, 20})
          .withSubnetMask(Quad{255, 255, 255, 0})
@@ -164,8 +217,8 @@ const DiscoveryCase DiscoveryCases[] = {
      messageWithLength(DiscoveryReply, static_cast<std::uint16_t>(MacField.size() + 3),
                        join({MacField, textField(TagName, "crossing")})),
      ResultBadReply, Defaults},
-    {"a reply that fills the buffer exactly", discoveryOfSize(MessageBufferSize, textField(TagName, "edge")),
-     ResultOk, Defaults.withName("edge")},
+    {"a reply that fills the buffer exactly", discoveryOfSize(MessageBufferSize, textField(TagName, "edge")), ResultOk,
+     Defaults.withName("edge")},
     {"a field crossing the end of the buffer", discoveryOfSize(MessageBufferSize + 4, textField(TagName, "past!")),
      ResultBadReply, Defaults},
 };
@@ -256,7 +309,7 @@ struct OtherCase {
     const char* what;
     Bytes message;
     ExchangeResult result;
-    std::optional<std::uint8_t> messageType; // none: the record is not touched
+    std::optional<std::uint8_t> messageType;  // none: the record is not touched
     std::optional<std::string> deviceMessage; // none: the buffer is not touched
 };
 
@@ -282,37 +335,57 @@ const OtherCase OtherCases[] = {
     {"a DiscoveryRequest", message(DiscoveryRequest, Bytes(6, 0xFF)), ResultBadReply, {}, {}},
     {"a NetConfigRequest",
      message(NetConfigRequest, join({Bytes(12, 0), Bytes(SampleMac.begin(), SampleMac.end()), {0}})),
-     ResultBadReply, {}, {}},
-    {"a RebootRequest", message(RebootRequest, join({Bytes(SampleMac.begin(), SampleMac.end()), {0}})), ResultBadReply,
-     {}, {}},
+     ResultBadReply,
+     {},
+     {}},
+    {"a RebootRequest",
+     message(RebootRequest, join({Bytes(SampleMac.begin(), SampleMac.end()), {0}})),
+     ResultBadReply,
+     {},
+     {}},
     {"type 0", message(0, MacField), ResultBadReply, {}, {}},
     {"type 7", message(7, code(TagResultFlag, 0)), ResultBadReply, {}, {}},
     {"a type whose low byte is a reply's", message(0x0102, MacField), ResultBadReply, {}, {}},
 
     {"accepted", netConfigReply({code(TagResultFlag, 0)}), ResultOk, NetConfigReply, {}},
     {"accepted, then tag 12", netConfigReply({code(TagResultFlag, 0), {Tag12, 0}}), ResultOk, NetConfigReply, {}},
-    {"accepted, then a field running past the end", netConfigReply({code(TagResultFlag, 0), {TagName, 9, 'x'}}),
-     ResultOk, NetConfigReply, {}},
+    {"accepted, then a field running past the end",
+     netConfigReply({code(TagResultFlag, 0), {TagName, 9, 'x'}}),
+     ResultOk,
+     NetConfigReply,
+     {}},
     {"accepted, with a length beyond the bytes received",
-     messageWithLength(NetConfigReply, 30, code(TagResultFlag, 0)), ResultOk, NetConfigReply, {}},
+     messageWithLength(NetConfigReply, 30, code(TagResultFlag, 0)),
+     ResultOk,
+     NetConfigReply,
+     {}},
     {"no result flag", netConfigReply({MacField}), ResultBadReply, NetConfigReply, {}},
     {"an empty payload", netConfigReply({}), ResultBadReply, NetConfigReply, {}},
     {"result flag 1", netConfigReply({code(TagResultFlag, 1)}), ResultBadReply, NetConfigReply, {}},
     {"result flag 0x80", netConfigReply({code(TagResultFlag, 0x80)}), ResultBadReply, NetConfigReply, {}},
-    {"the flag cut off by tag 12", netConfigReply({{Tag12, 0}, code(TagResultFlag, 0)}), ResultBadReply,
-     NetConfigReply, {}},
+    {"the flag cut off by tag 12",
+     netConfigReply({{Tag12, 0}, code(TagResultFlag, 0)}),
+     ResultBadReply,
+     NetConfigReply,
+     {}},
     {"the flag cut off at the end", netConfigReply({{TagResultFlag, 1}}), ResultBadReply, NetConfigReply, {}},
-    {"the last of two flags counts", rebootReply({code(TagResultFlag, 0xFF), code(TagResultFlag, 0)}), ResultOk,
-     RebootReply, {}},
+    {"the last of two flags counts",
+     rebootReply({code(TagResultFlag, 0xFF), code(TagResultFlag, 0)}),
+     ResultOk,
+     RebootReply,
+     {}},
     {"refused with a message",
-     rebootReply({MacField, code(TagResultFlag, 0xFF), textField(TagDeviceMessage, "Wrong password")}),
-     ResultRefused, RebootReply, "Wrong password"},
+     rebootReply({MacField, code(TagResultFlag, 0xFF), textField(TagDeviceMessage, "Wrong password")}), ResultRefused,
+     RebootReply, "Wrong password"},
     {"refused, the message before the flag",
-     netConfigReply({textField(TagDeviceMessage, "Locked"), code(TagResultFlag, 0xFF)}), ResultRefused,
-     NetConfigReply, "Locked"},
+     netConfigReply({textField(TagDeviceMessage, "Locked"), code(TagResultFlag, 0xFF)}), ResultRefused, NetConfigReply,
+     "Locked"},
     {"refused without a message", rebootReply({code(TagResultFlag, 0xFF)}), ResultRefused, RebootReply, {}},
-    {"refused, the message cut off at the end", rebootReply({code(TagResultFlag, 0xFF), {TagDeviceMessage, 40, 'W'}}),
-     ResultRefused, RebootReply, {}},
+    {"refused, the message cut off at the end",
+     rebootReply({code(TagResultFlag, 0xFF), {TagDeviceMessage, 40, 'W'}}),
+     ResultRefused,
+     RebootReply,
+     {}},
     {"refused with a 255-character message",
      rebootReply({code(TagResultFlag, 0xFF), textField(TagDeviceMessage, Message255)}), ResultRefused, RebootReply,
      Message255},
@@ -320,9 +393,15 @@ const OtherCase OtherCases[] = {
      rebootReply({code(TagResultFlag, 0xFF), textField(TagDeviceMessage, std::string_view("No\0 more", 8))}),
      ResultRefused, RebootReply, "No"},
     {"a message without refusal is not handed out",
-     netConfigReply({code(TagResultFlag, 0), textField(TagDeviceMessage, "fine")}), ResultOk, NetConfigReply, {}},
-    {"a flag of length 3 takes its first byte", rebootReply({{TagResultFlag, 3, 0xFF, 0, 0}}), ResultRefused,
-     RebootReply, {}},
+     netConfigReply({code(TagResultFlag, 0), textField(TagDeviceMessage, "fine")}),
+     ResultOk,
+     NetConfigReply,
+     {}},
+    {"a flag of length 3 takes its first byte",
+     rebootReply({{TagResultFlag, 3, 0xFF, 0, 0}}),
+     ResultRefused,
+     RebootReply,
+     {}},
 };
 
 void expectDeviceMessage(const DeviceMessage& text, const std::optional<std::string>& expected)
@@ -420,8 +499,7 @@ TEST(DecodeTest, ReplyMac)
         {"one after tag 12", discovery({{Tag12, 0}, MacField}), std::nullopt},
         {"one cut off at the end", firstBytes(discovery({MacField}), 8 + MacField.size() - 1), std::nullopt},
         {"wrong magic", withMagic(discovery({MacField}), "QRAT"), std::nullopt},
-        {"a request, whose payload is not tagged", message(RebootRequest, join({{TagMac, 6}, MacField})),
-         std::nullopt},
+        {"a request, whose payload is not tagged", message(RebootRequest, join({{TagMac, 6}, MacField})), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,8 +18,8 @@ TEST(MacText, IsSixUpperCaseHexPairsJoinedByColons)
 
 struct MacCase {
     const char* text;
-    const char* parsed;     // macText form, or null for an error
-    std::size_t column;     // of the error
+    const char* parsed; // macText form, or null for an error
+    std::size_t column; // of the error
     const char* reasonPart;
 };
 

@@ -73,7 +73,9 @@ const PasswordRequest PasswordRequests[] = {
      [](std::span<std::uint8_t> buffer, std::string_view password) {
          return buildRebootRequest(buffer, DeviceMac, password);
      },
-     0x05, 7, {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}},
+     0x05,
+     7,
+     {0x00, 0x0A, 0x1B, 0xFF, 0x80, 0x7F}},
 };
 
 TEST(RequestTest, PasswordRequestLayouts)
@@ -81,8 +83,8 @@ TEST(RequestTest, PasswordRequestLayouts)
     const std::string passwords[] = {"", "abc", std::string(MaxPasswordLength, 'p')};
     for (const auto& request : PasswordRequests) {
         for (const auto& password : passwords) {
-            SCOPED_TRACE(std::string(request.what) + ", password of " + std::to_string(password.size()) +
-                         " characters");
+            SCOPED_TRACE(std::string(request.what) + ", password of " + std::to_string(password.size())
+                         + " characters");
             auto buffer = unwrittenBuffer();
             const auto size = request.build(buffer, password);
             const auto length = static_cast<std::uint8_t>(request.lengthWithoutPassword + password.size());

@@ -52,9 +52,9 @@ protected:
 struct TextCase {
     const char* what;
     DWORD type;
-    std::wstring stored;  // as the registry holds it, without a terminating NUL unless given
+    std::wstring stored; // as the registry holds it, without a terminating NUL unless given
     std::string readAsText;
-    unsigned int readAsNumber;  // 7: the fallback
+    unsigned int readAsNumber; // 7: the fallback
 };
 
 TEST_F(RegistryProfileTest, ReadsValuesAsQtAndPeopleStoreThem)
@@ -100,7 +100,7 @@ TEST_F(RegistryProfileTest, FindsGeneralInItsOwnSubkeyWhenOnlyThereAndOtherSecti
 {
     RegistryProfile profile(application);
     EXPECT_EQ(profile.location(), "HKEY_CURRENT_USER\\Software\\Tarq\\" + application);
-    EXPECT_EQ(profile.problem(), "");  // no key yet is no problem
+    EXPECT_EQ(profile.problem(), ""); // no key yet is no problem
 
     const DWORD older = 167772162;
     setRaw(key + L"\\General", LastAdapterEntry, REG_DWORD, &older, sizeof older);

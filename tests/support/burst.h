@@ -9,10 +9,10 @@ namespace quillmere::test {
 // One DiscoveryRequest answered by `devices` simulated devices at once.
 struct BurstFigures {
     int devices = 0;
-    std::size_t stored = 0;                 // records in the table after the cycle
-    std::chrono::milliseconds cycle{0};     // from the request to the end of the quiet wait
-    long kernelDrops = 0;                   // datagrams the kernel dropped for a full receive buffer
-    int receiveBuffer = 0;                  // the protocol socket's SO_RCVBUF as the kernel reports it
+    std::size_t stored = 0;             // records in the table after the cycle
+    std::chrono::milliseconds cycle{0}; // from the request to the end of the quiet wait
+    long kernelDrops = 0;               // datagrams the kernel dropped for a full receive buffer
+    int receiveBuffer = 0;              // the protocol socket's SO_RCVBUF as the kernel reports it
 };
 
 // Runs the calling thread, and the threads it starts from now on (the

@@ -15,9 +15,9 @@ namespace quillmere::test {
 class TemporaryConfigHome {
 public:
     TemporaryConfigHome()
-        : path_(std::filesystem::temp_directory_path() /
-                ("quillmere-config-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name()))
+        : path_(std::filesystem::temp_directory_path()
+                / ("quillmere-config-" + std::to_string(::getpid()) + "-"
+                   + testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::create_directories(path_ / "Tarq");
         ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);

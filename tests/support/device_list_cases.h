@@ -12,11 +12,11 @@
 namespace quillmere::test {
 
 enum class ListAction {
-    Update,     // "UpdateDiscovery" with the case's devices (MAC last bytes in `devices`)
-    Finished,   // "FinishedDiscovery"; `argument` is the table's count
-    Refresh,    // the Refresh button's first step
-    SortBy,     // a click on heading `argument`
-    Select,     // a click on row `argument` (-1: empty space)
+    Update,   // "UpdateDiscovery" with the case's devices (MAC last bytes in `devices`)
+    Finished, // "FinishedDiscovery"; `argument` is the table's count
+    Refresh,  // the Refresh button's first step
+    SortBy,   // a click on heading `argument`
+    Select,   // a click on row `argument` (-1: empty space)
     EnsureSelected,
 };
 
@@ -28,7 +28,7 @@ struct ListStep {
 // The state after the steps: the rows by the MAC's last byte (or the
 // status row), the selected row, the device buttons, whether a hint shows.
 struct ListState {
-    std::vector<int> rows;  // -1: "Searching...", -2: "No devices found."
+    std::vector<int> rows; // -1: "Searching...", -2: "No devices found."
     int selected;
     bool buttonsEnabled;
     bool hint;

@@ -29,11 +29,11 @@ public:
         Call call;
         std::chrono::steady_clock::time_point at;
         bool tableLockHeld;
-        Datagram bytes{};                     // Send: the datagram
-        std::uint32_t address = 0;            // Send, SetInterface
-        std::uint16_t port = 0;               // Send
-        std::chrono::milliseconds timeout{};  // Wait
-        long result = 0;                      // what the call returned
+        Datagram bytes{};                    // Send: the datagram
+        std::uint32_t address = 0;           // Send, SetInterface
+        std::uint16_t port = 0;              // Send
+        std::chrono::milliseconds timeout{}; // Wait
+        long result = 0;                     // what the call returned
     };
 
     // Whether valid() says the socket exists.
@@ -73,7 +73,7 @@ public:
 private:
     // Fails the call when the test said so: -1 with the error set.
     bool failing(Call call, long& result) const;
-    bool nextDatagram(Datagram& datagram);  // under mutex_
+    bool nextDatagram(Datagram& datagram); // under mutex_
     void record(Record entry);
 
     TableLockProbe probe_;

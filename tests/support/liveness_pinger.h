@@ -51,7 +51,7 @@ private:
     std::uint32_t pingAtom_ = 0;
     std::chrono::milliseconds interval_;
     mutable std::mutex mutex_;
-    std::vector<Ping> pings_;  // ping n carries n + 1 as its timestamp
+    std::vector<Ping> pings_; // ping n carries n + 1 as its timestamp
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

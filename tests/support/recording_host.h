@@ -31,8 +31,8 @@ void PrintTo(HostCall::Kind kind, std::ostream* out);
 // A WorkerHost that records every call and never ends the process.
 class RecordingHost : public WorkerHost {
 public:
-    std::function<void()> adapterChoice;       // runs inside runAdapterChoice when set
-    std::function<void()> finishedDiscovery;   // runs inside postFinishedDiscovery when set
+    std::function<void()> adapterChoice;     // runs inside runAdapterChoice when set
+    std::function<void()> finishedDiscovery; // runs inside postFinishedDiscovery when set
 
     void postUpdateDiscovery() override;
     void postFinishedDiscovery() override;

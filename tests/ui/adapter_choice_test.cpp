@@ -24,8 +24,8 @@ namespace quillmere {
 namespace {
 
 // The two adapters of the test network, host byte order.
-constexpr std::uint32_t AdapterA = 0x0A320002u;  // 10.50.0.2
-constexpr std::uint32_t AdapterB = 0x0A3C0002u;  // 10.60.0.2
+constexpr std::uint32_t AdapterA = 0x0A320002u; // 10.50.0.2
+constexpr std::uint32_t AdapterB = 0x0A3C0002u; // 10.60.0.2
 
 class AdapterChoiceTest : public ::testing::Test {
 protected:

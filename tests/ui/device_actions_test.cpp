@@ -88,7 +88,7 @@ protected:
         options.http = http;
         options.rebootSilenceMs = 0;
         window.reset();
-        simulator.reset();  // one listener at a time
+        simulator.reset(); // one listener at a time
         simulator = std::make_unique<Simulator>(std::move(devices), options);
         ASSERT_TRUE(simulator->start()) << simulator->error();
         deviceTable().clearAndRediscover();
@@ -118,10 +118,7 @@ protected:
         simulator.reset();
     }
 
-    QPushButton* button(const char* name) const
-    {
-        return window->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
     static test::ModalScript::Step setAddressAndOk(const char* dotted)
     {
@@ -160,7 +157,7 @@ TEST_F(DeviceActionsTest, DefaultPasswordRefusedThenRetrySucceeds)
 {
     start({simDevice(1, "127.0.5.10", "secret")});
     test::ModalScript script;
-    QString passwordOwner;  // the dialogs are gone once the action is over
+    QString passwordOwner; // the dialogs are gone once the action is over
     script.then(setAddressAndOk("127.0.5.20")).then([&](QWidget* dialog) {
         passwordOwner = dialog->parentWidget()->objectName();
         enterPassword("secret")(dialog);
@@ -211,7 +208,7 @@ TEST_F(DeviceActionsTest, SetAddressFlowsThatEndQuietly)
 {
     const struct {
         const char* what;
-        const char* defaultPasswordSetting;  // none: the setting is absent
+        const char* defaultPasswordSetting; // none: the setting is absent
         const char* devicePassword;
         const char* deviceAddress;
         const char* button;
@@ -222,17 +219,62 @@ TEST_F(DeviceActionsTest, SetAddressFlowsThatEndQuietly)
         const char* addressAfter;
         std::vector<QString> opened;
     } cases[] = {
-        {"the DefaultPassword setting is the first attempt", "site", "site", "127.0.5.10", "setIp",
-         {setAddressAndOk("127.0.5.21")}, 1, 1, 1, "127.0.5.21", {}},
-        {"an empty password is sent as empty", nullptr, "", "127.0.5.10", "setIp",
-         {setAddressAndOk("127.0.5.22"), enterPassword("")}, 2, 2, 1, "127.0.5.22", {}},
-        {"a cancelled password sends nothing further", nullptr, "secret", "127.0.5.10", "setIp",
-         {setAddressAndOk("127.0.5.20"), cancel}, 2, 1, 0, "127.0.5.10", {}},
+        {"the DefaultPassword setting is the first attempt",
+         "site",
+         "site",
+         "127.0.5.10",
+         "setIp",
+         {setAddressAndOk("127.0.5.21")},
+         1,
+         1,
+         1,
+         "127.0.5.21",
+         {}},
+        {"an empty password is sent as empty",
+         nullptr,
+         "",
+         "127.0.5.10",
+         "setIp",
+         {setAddressAndOk("127.0.5.22"), enterPassword("")},
+         2,
+         2,
+         1,
+         "127.0.5.22",
+         {}},
+        {"a cancelled password sends nothing further",
+         nullptr,
+         "secret",
+         "127.0.5.10",
+         "setIp",
+         {setAddressAndOk("127.0.5.20"), cancel},
+         2,
+         1,
+         0,
+         "127.0.5.10",
+         {}},
         {"Cancel sends nothing", nullptr, "qhzt", "127.0.5.10", "setIp", {cancel}, 1, 0, 0, "127.0.5.10", {}},
-        {"Configure on a device without address sets one first, without reboot", nullptr, "qhzt", "0.0.0.0",
-         "configure", {setAddressAndOk("127.0.5.40")}, 1, 1, 0, "127.0.5.40", {"http://127.0.5.40"}},
-        {"Configure stops when Set IP is cancelled", nullptr, "qhzt", "0.0.0.0", "configure", {cancel}, 1, 0, 0,
-         "0.0.0.0", {}},
+        {"Configure on a device without address sets one first, without reboot",
+         nullptr,
+         "qhzt",
+         "0.0.0.0",
+         "configure",
+         {setAddressAndOk("127.0.5.40")},
+         1,
+         1,
+         0,
+         "127.0.5.40",
+         {"http://127.0.5.40"}},
+        {"Configure stops when Set IP is cancelled",
+         nullptr,
+         "qhzt",
+         "0.0.0.0",
+         "configure",
+         {cancel},
+         1,
+         0,
+         0,
+         "0.0.0.0",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +312,7 @@ TEST_F(DeviceActionsTest, SetIpActsOnItsOwnDeviceWhenTheListChangesBehindIt)
             if (device.mac[5] == 2)
                 moved = recordOf(device);
         });
-        moved.ipAddress = address("127.0.5.1");  // now sorts first
+        moved.ipAddress = address("127.0.5.1"); // now sorts first
         deviceTable().addOrReplace(moved);
         rebuildList();
         EXPECT_EQ(window->currentDevice()->mac[5], 2) << "the selected row shows the other device now";
@@ -291,15 +333,15 @@ TEST_F(DeviceActionsTest, AddressRulesAreCheckedBeforeAnythingIsSent)
         const char* mask;
         const char* gateway;
         QMessageBox::StandardButton answer;
-        const char* shown;    // a part of the box's text
+        const char* shown; // a part of the box's text
         bool sent;
-        const char* focused;  // where the user goes back to
+        const char* focused; // where the user goes back to
     } cases[] = {
         {"127.0.5.20", "255.0.255.0", "0.0.0.0", QMessageBox::Ok, "255.0.255.0 has gaps", false, "subnetMask"},
         {"127.255.255.255", "255.0.0.0", "0.0.0.0", QMessageBox::Ok, "broadcast address", false, "address"},
         {"127.0.5.20", "255.0.0.0", "127.0.5.20", QMessageBox::Ok, "own address", false, "gateway"},
-        {"127.0.5.11", "255.0.0.0", "0.0.0.0", QMessageBox::No, "already used by the device 02:00:00:00:00:02",
-         false, "address"},
+        {"127.0.5.11", "255.0.0.0", "0.0.0.0", QMessageBox::No, "already used by the device 02:00:00:00:00:02", false,
+         "address"},
         {"127.0.5.21", "255.255.255.0", "10.0.0.1", QMessageBox::Yes, "outside the subnet", true, nullptr},
     };
     for (const auto& c : cases) {
@@ -388,20 +430,21 @@ TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndGoesOnA
             test::click(dialog, "ok");
         })
         .then([](QWidget* progress) { EXPECT_EQ(progress->objectName(), "assignProgress"); })
-        .then(enterPassword("secret"))  // device 2 refuses the default, then this one too
+        .then(enterPassword("secret")) // device 2 refuses the default, then this one too
         .then([](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Close); });
     window->assignAddresses();
 
     EXPECT_TRUE(script.done());
     EXPECT_EQ(preview, (QStringList{"127.0.5.30", "127.0.5.31", "127.0.5.32"}));
     // Device 3 took the entered password without a second prompt.
-    EXPECT_EQ(script.titles(), (std::vector<QString>{"Assign Addresses", "Assign Addresses", "Enter Password",
-                                                     "Assign Addresses"}));
-    EXPECT_TRUE(script.texts().back().startsWith("2 of 3 devices were given their new address.")) << script.texts().back().toStdString();
+    EXPECT_EQ(script.titles(),
+              (std::vector<QString>{"Assign Addresses", "Assign Addresses", "Enter Password", "Assign Addresses"}));
+    EXPECT_TRUE(script.texts().back().startsWith("2 of 3 devices were given their new address."))
+        << script.texts().back().toStdString();
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.30"));
     EXPECT_EQ(simulator->devices()[1].ipAddress, 0u);
     EXPECT_EQ(simulator->devices()[2].ipAddress, address("127.0.5.32"));
-    EXPECT_EQ(netConfigRequests(), 5u);  // 1, then 2 twice, then 3 twice
+    EXPECT_EQ(netConfigRequests(), 5u); // 1, then 2 twice, then 3 twice
 }
 
 TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
@@ -419,8 +462,7 @@ TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
              QTest::mouseClick(w.deviceList().viewport(), Qt::LeftButton, {}, row.center());
              QTest::mouseDClick(w.deviceList().viewport(), Qt::LeftButton, {}, row.center());
          }},
-        {"Enter on the list",
-         [](DiscoveryDialog& w) { QTest::keyClick(&w.deviceList(), Qt::Key_Return); }},
+        {"Enter on the list", [](DiscoveryDialog& w) { QTest::keyClick(&w.deviceList(), Qt::Key_Return); }},
     };
     for (const auto& entry : entries) {
         start({simDevice(1, "127.0.5.10"), simDevice(2, "127.0.5.11")});

@@ -63,17 +63,17 @@ protected:
 TEST_F(DialogsTest, IpAddressControlKeyboard)
 {
     const struct {
-        const char* keys;  // '<' is Backspace
+        const char* keys; // '<' is Backspace
         std::array<const char*, 4> fields;
         int focused;
     } cases[] = {
         {"192.168.1.10", {"192", "168", "1", "10"}, 3},
-        {"19216811", {"192", "168", "11", ""}, 2},  // a third digit moves on
-        {"256", {"25", "", "", ""}, 0},             // above 255 is not accepted
-        {".5", {"5", "", "", ""}, 0},               // a dot in an empty field stays
-        {"1.<2", {"12", "", "", ""}, 0},            // Backspace in an empty field moves back
-        {"1.2.3.4.5", {"1", "2", "3", "45"}, 3},    // the last field keeps the rest
-        {"a1-b", {"1", "", "", ""}, 0},             // digits only
+        {"19216811", {"192", "168", "11", ""}, 2}, // a third digit moves on
+        {"256", {"25", "", "", ""}, 0},            // above 255 is not accepted
+        {".5", {"5", "", "", ""}, 0},              // a dot in an empty field stays
+        {"1.<2", {"12", "", "", ""}, 0},           // Backspace in an empty field moves back
+        {"1.2.3.4.5", {"1", "2", "3", "45"}, 3},   // the last field keeps the rest
+        {"a1-b", {"1", "", "", ""}, 0},            // digits only
     };
     for (const auto& c : cases) {
         QWidget window;
@@ -96,7 +96,7 @@ TEST_F(DialogsTest, IpAddressControlValues)
     auto* edit = new IpAddressEdit(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    edit->setAddress(0xC0A8010Au);  // 192.168.1.10
+    edit->setAddress(0xC0A8010Au); // 192.168.1.10
     EXPECT_EQ(edit->field(0)->text(), "192");
     EXPECT_EQ(edit->field(3)->text(), "10");
     EXPECT_EQ(edit->address(), 0xC0A8010Au);
@@ -109,7 +109,7 @@ TEST_F(DialogsTest, IpAddressControlValues)
 
     // Typing a whole address over an old one, dots and all, after a third
     // digit has already moved on.
-    edit->setAddress(0x0A000015u);  // 10.0.0.21
+    edit->setAddress(0x0A000015u); // 10.0.0.21
     edit->field(3)->setFocus(Qt::OtherFocusReason);
     edit->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit->field(0)->hasSelectedText(); }));
@@ -130,9 +130,11 @@ TEST_F(DialogsTest, AboutTexts)
         EXPECT_EQ(about.windowTitle(), "About Quillmere");
         EXPECT_EQ(label(about, "product"), "Quillmere");
         EXPECT_EQ(label(about, "version"), QStringLiteral("Version ") + QLatin1String(ProgramVersion));
-        EXPECT_TRUE(label(about, "summary").startsWith(
-            "The Quillmere program allows you to locate and configure your Tarq device. Most importantly it "
-            "allows you to assign the initial IP address to make it available for use on the network.\n\n"));
+        EXPECT_TRUE(
+            label(about, "summary")
+                .startsWith(
+                    "The Quillmere program allows you to locate and configure your Tarq device. Most importantly it "
+                    "allows you to assign the initial IP address to make it available for use on the network.\n\n"));
         EXPECT_GT(label(about, "summary").size(), 200);
         // The holder and licence of LICENSE, not the devices' maker.
         EXPECT_EQ(label(about, "copyright"),
@@ -279,9 +281,12 @@ TEST_F(DialogsTest, SetIpDialogTabOrder)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const auto field = [&](const char* control) { return dialog.findChild<IpAddressEdit*>(control)->field(0); };
-    const std::vector<QWidget*> order = {field("address"), field("subnetMask"), field("gateway"),
+    const std::vector<QWidget*> order = {field("address"),
+                                         field("subnetMask"),
+                                         field("gateway"),
                                          dialog.findChild<QPushButton*>("ok"),
-                                         dialog.findChild<QPushButton*>("cancel"), field("address")};
+                                         dialog.findChild<QPushButton*>("cancel"),
+                                         field("address")};
     EXPECT_EQ(QApplication::focusWidget(), order.front());
     const auto selected = [](QWidget* focused) {
         return QTest::qWaitFor([focused] { return static_cast<QLineEdit*>(focused)->hasSelectedText(); }, 1000);

@@ -29,20 +29,37 @@ namespace {
 
 struct HostileText {
     const char* what;
-    const char* bytes;  // as the device sends them
-    const char* shown;  // as every surface but JSON shows them (UTF-8)
+    const char* bytes; // as the device sends them
+    const char* shown; // as every surface but JSON shows them (UTF-8)
 };
 
 const HostileText HostileTexts[] = {
     {"terminal colour", "a\x1B[31mred", "a\\x1B[31mred"},
-    {"C1 CSI as UTF-8", "\xC2\x9B" "2J", "\\x9B2J"},
-    {"C1 CSI as Latin-1", "\x9B" "2J", "\\x9B2J"},
+    {"C1 CSI as UTF-8",
+     "\xC2\x9B"
+     "2J",
+     "\\x9B2J"},
+    {"C1 CSI as Latin-1",
+     "\x9B"
+     "2J",
+     "\\x9B2J"},
     {"DEL", "del\x7F", "del\\x7F"},
     {"line breaks and tabs", "one\ntwo\r\tthree", "one\\x0Atwo\\x0D\\x09three"},
-    {"right-to-left override", "\xE2\x80\xAE" "exe.gnp-bidi", "\\u202Eexe.gnp-bidi"},
-    {"isolates", "\xE2\x81\xA7" "abc" "\xE2\x81\xA9", "\\u2067abc\\u2069"},
-    {"marks", "a\xE2\x80\x8F" "b\xD8\x9C", "a\\u200Fb\\u061C"},
-    {"harmless text stays", "Caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D <b>", "Caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D <b>"},
+    {"right-to-left override",
+     "\xE2\x80\xAE"
+     "exe.gnp-bidi",
+     "\\u202Eexe.gnp-bidi"},
+    {"isolates",
+     "\xE2\x81\xA7"
+     "abc"
+     "\xE2\x81\xA9",
+     "\\u2067abc\\u2069"},
+    {"marks",
+     "a\xE2\x80\x8F"
+     "b\xD8\x9C",
+     "a\\u200Fb\\u061C"},
+    {"harmless text stays", "Caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D <b>",
+     "Caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D <b>"},
 };
 
 class HostileTextsTest : public ::testing::Test {
@@ -91,8 +108,7 @@ TEST_F(HostileTextsTest, EverySurfaceShowsTheTextAndNoneObeysIt)
 
         // JSON: ASCII only, valid, and it gives back exactly what the device sent.
         const std::string json = cli::formatDeviceJson({record});
-        EXPECT_TRUE(std::all_of(json.begin(), json.end(),
-                                [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
+        EXPECT_TRUE(std::all_of(json.begin(), json.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
             << json;
         const auto parsed = nlohmann::json::parse(json);
         EXPECT_EQ(parsed.at(0).at("name"), deviceTextUtf8(t.bytes));

@@ -32,7 +32,7 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        edit->setAddress(0x0A000015u);  // 10.0.0.21
+        edit->setAddress(0x0A000015u); // 10.0.0.21
         QToolTip::hideText();
     }
 
@@ -61,20 +61,20 @@ TEST_F(IpAddressEditTest, PastedAddressFillsEveryFieldFromAnyField)
 {
     const struct {
         const char* clipboard;
-        int into;         // the field the paste goes into
-        bool selectAll;   // its text selected first, as focus leaves it
+        int into;       // the field the paste goes into
+        bool selectAll; // its text selected first, as focus leaves it
         const char* result;
-        const char* tip;  // none: no refusal shown
+        const char* tip; // none: no refusal shown
     } cases[] = {
         {"192.168.1.10", 0, false, "192.168.1.10", nullptr},
         {"192.168.1.10", 2, false, "192.168.1.10", nullptr},
-        {" 172.16.0.1\n", 3, true, "172.16.0.1", nullptr},     // as copied from a page or a terminal
-        {"10.0.0.5/24", 1, false, "10.0.0.5", nullptr},       // the mask goes elsewhere (see below)
-        {"1.2.3.256", 0, false, "10.0.0.21", Range},           // nothing changes
+        {" 172.16.0.1\n", 3, true, "172.16.0.1", nullptr}, // as copied from a page or a terminal
+        {"10.0.0.5/24", 1, false, "10.0.0.5", nullptr},    // the mask goes elsewhere (see below)
+        {"1.2.3.256", 0, false, "10.0.0.21", Range},       // nothing changes
         {"10.0.0.5/33", 0, false, "10.0.0.21", "The length after the / is from 0 to 32."},
-        {"7", 3, true, "10.0.0.7", nullptr},                   // one number: as if typed
-        {"9", 0, false, "109.0.0.21", nullptr},                // at the cursor, as typing would
-        {"60", 3, false, "10.0.0.21", Range},                  // 2160
+        {"7", 3, true, "10.0.0.7", nullptr},    // one number: as if typed
+        {"9", 0, false, "109.0.0.21", nullptr}, // at the cursor, as typing would
+        {"60", 3, false, "10.0.0.21", Range},   // 2160
         {"300", 1, true, "10.0.0.21", Range},
         {"abc", 1, true, "10.0.0.21", Range},
     };
@@ -147,11 +147,9 @@ TEST(SetIpDialogPaste, AddressInCidrFormFillsTheMaskToo)
         std::uint32_t address;
         std::uint32_t mask;
     } cases[] = {
-        {"192.168.1.30/24", address, 0xC0A8011Eu, 0xFFFFFF00u},
-        {"10.1.2.3/8", address, 0x0A010203u, 0xFF000000u},
-        {"10.1.2.4/0", address, 0x0A010204u, 0x00000000u},
-        {"10.1.2.5/32", address, 0x0A010205u, 0xFFFFFFFFu},
-        {"10.1.2.6", address, 0x0A010206u, 0xFFFFFFFFu},  // no prefix: the mask stays
+        {"192.168.1.30/24", address, 0xC0A8011Eu, 0xFFFFFF00u}, {"10.1.2.3/8", address, 0x0A010203u, 0xFF000000u},
+        {"10.1.2.4/0", address, 0x0A010204u, 0x00000000u},      {"10.1.2.5/32", address, 0x0A010205u, 0xFFFFFFFFu},
+        {"10.1.2.6", address, 0x0A010206u, 0xFFFFFFFFu}, // no prefix: the mask stays
     };
     for (const auto& c : cases) {
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));

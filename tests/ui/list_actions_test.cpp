@@ -80,7 +80,6 @@ protected:
         QCoreApplication::sendEvent(view().viewport(), &event);
         return shown;
     }
-
 };
 
 TEST_F(ListActionsTest, F5RefreshesAsTheButtonDoes)
@@ -101,14 +100,16 @@ TEST_F(ListActionsTest, CtrlCCopiesTheSelectedRowAsTabSeparatedText)
     ASSERT_EQ(selectedRow(), 1);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
 
     // A status row has nothing to copy.
     deviceTable().clearAndRediscover();
     finished();
     window->ensureRowSelected();
     QTest::keyClick(&view(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "10.0.0.2\t00:0A:1B:00:00:02\tLab, 2nd floor\tTarq PS-1 Print Server");
 }
 
 TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
@@ -116,9 +117,9 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
     list({deviceRecord(1).ip("10.0.0.1"), deviceRecord(2).ip("10.0.0.2"), deviceRecord(3).ip("10.0.0.3")});
     ASSERT_EQ(selectedRow(), 0);
     const ShownMenu shown = openMenu(rowCentre(2), QStringLiteral("Copy MAC Address"));
-    const std::vector<std::pair<QString, bool>> expected = {
-        {"Copy IP Address", true}, {"Copy MAC Address", true}, {"Configure...", true},
-        {"Set IP Address...", true}, {"Assign Addresses...", true}, {"Save List As...", true}};
+    const std::vector<std::pair<QString, bool>> expected = {{"Copy IP Address", true},     {"Copy MAC Address", true},
+                                                            {"Configure...", true},        {"Set IP Address...", true},
+                                                            {"Assign Addresses...", true}, {"Save List As...", true}};
     EXPECT_EQ(shown.entries, expected);
     EXPECT_EQ(selectedRow(), 2) << "the row under the pointer is the one acted on";
     EXPECT_EQ(window->currentDevice()->mac[5], 3);
@@ -205,17 +206,18 @@ TEST_F(SaveListTest, CsvHasTheListsColumnsAndOrderAndKeepsTextsAsText)
           deviceRecord(1).ip("10.0.0.9").name("=HYPERLINK(\"x\")"),
           deviceRecord(3).ip("0.0.0.0").name("Line\nbreak").productText("+Own product")});
     saveAs(folder.filePath("devices.csv"));
-    EXPECT_EQ(saved("devices.csv"), "IP Address,MAC Address,Name,Product\r\n"
-                                    "0.0.0.0,00:0A:1B:00:00:03,Line\\x0Abreak,'+Own product\r\n"
-                                    "10.0.0.9,00:0A:1B:00:00:01,\"'=HYPERLINK(\"\"x\"\")\",Tarq NB-100 Network Bridge\r\n"
-                                    "10.0.0.10,00:0A:1B:00:00:02,\"Hall \"\"East\"\", door 2\",Tarq NB-100 Network "
-                                    "Bridge\r\n");
+    EXPECT_EQ(saved("devices.csv"),
+              "IP Address,MAC Address,Name,Product\r\n"
+              "0.0.0.0,00:0A:1B:00:00:03,Line\\x0Abreak,'+Own product\r\n"
+              "10.0.0.9,00:0A:1B:00:00:01,\"'=HYPERLINK(\"\"x\"\")\",Tarq NB-100 Network Bridge\r\n"
+              "10.0.0.10,00:0A:1B:00:00:02,\"Hall \"\"East\"\", door 2\",Tarq NB-100 Network "
+              "Bridge\r\n");
 }
 
 TEST_F(SaveListTest, JsonHasTheCommandLinesFieldsInTheListsOrder)
 {
     DeviceRecord first = deviceRecord(2).ip("10.0.0.10").name("B\xFCro");
-    first.subnetMask = 0x00FFFFFFu;  // 255.255.255.0 in network byte order
+    first.subnetMask = 0x00FFFFFFu; // 255.255.255.0 in network byte order
     const DeviceRecord second = deviceRecord(1).ip("10.0.0.9");
     list({first, second});
     // Without a suffix, the chosen type gives it.

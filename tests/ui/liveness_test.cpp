@@ -52,12 +52,12 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     // it gives up. After a reboot it is silent, so an exchange gets no reply.
     devsim::SimDevice device;
     device.mac = {0x02, 0, 0, 0, 0, 1};
-    device.ipAddress = htonl(0x7F00050Au);  // 127.0.5.10
+    device.ipAddress = htonl(0x7F00050Au); // 127.0.5.10
     device.subnetMask = htonl(0xFF000000u);
     // And one that floods every discovery with copies of its reply for 2 s.
     devsim::SimDevice flooding;
     flooding.mac = {0x02, 0, 0, 0, 0, 2};
-    flooding.ipAddress = htonl(0x7F0005C8u);  // 127.0.5.200, listed after the first
+    flooding.ipAddress = htonl(0x7F0005C8u); // 127.0.5.200, listed after the first
     flooding.floodMs = 2000;
     devsim::SimulatorOptions options;
     options.http = false;
@@ -132,10 +132,11 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
 
     // Set IP Address: exchange and reboot, the 2-second pause, the probe.
     test::ModalScript change;
-    change.then([](QWidget* dialog) {
-              dialog->findChild<IpAddressEdit*>("address")->setAddress(0x7F000514u);  // 127.0.5.20
-              test::click(dialog, "ok");
-          })
+    change
+        .then([](QWidget* dialog) {
+            dialog->findChild<IpAddressEdit*>("address")->setAddress(0x7F000514u); // 127.0.5.20
+            test::click(dialog, "ok");
+        })
         .then([](QWidget* box) { test::clickMessageBoxOk(box); });
     start = Clock::now();
     QTest::mouseClick(window.findChild<QPushButton*>("setIp"), Qt::LeftButton);
@@ -146,15 +147,15 @@ TEST(Liveness, TheWindowAnswersThroughEveryWait)
     // Again, while the rebooted device is silent: the exchange waits for
     // its reply in vain, then the device is looked for, in vain too.
     test::ModalScript noReply;
-    noReply.then([](QWidget* dialog) { test::click(dialog, "ok"); })
-        .then([](QWidget* box) { test::clickMessageBoxOk(box); });
+    noReply.then([](QWidget* dialog) { test::click(dialog, "ok"); }).then([](QWidget* box) {
+        test::clickMessageBoxOk(box);
+    });
     start = Clock::now();
     QTest::mouseClick(window.findChild<QPushButton*>("setIp"), Qt::LeftButton);
     EXPECT_TRUE(noReply.done());
     ASSERT_EQ(noReply.texts().size(), 1u);
     EXPECT_EQ(noReply.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
     expectAnswered("Set IP Address: an exchange without reply", start, timing().replyWait);
-
 }
 
 } // namespace

@@ -60,19 +60,13 @@ protected:
         window->deviceList().selectionModel()->setCurrentIndex(
             window->model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    QPushButton* button(const char* name) const
-    {
-        return window->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
     bool deviceButtonsEnabled() const
     {
         EXPECT_EQ(button("configure")->isEnabled(), button("setIp")->isEnabled());
         return button("configure")->isEnabled();
     }
-    QString cell(int row, int column) const
-    {
-        return window->model().index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return window->model().index(row, column).data().toString(); }
 
     SettingsProfile profile;
     std::unique_ptr<DiscoveryDialog> window;

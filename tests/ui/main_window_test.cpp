@@ -60,8 +60,7 @@ TEST_F(MainWindowTest, TheProductColumnTakesTheRoomTheWindowHas)
     QHeaderView* header = window->deviceList().header();
     const int designed = header->sectionSize(3);
     window->resize(window->width() + 300, window->height());
-    QTRY_COMPARE(header->sectionViewportPosition(3) + header->sectionSize(3),
-                 window->deviceList().viewport()->width());
+    QTRY_COMPARE(header->sectionViewportPosition(3) + header->sectionSize(3), window->deviceList().viewport()->width());
     EXPECT_GE(header->sectionSize(3), designed + 250);
     EXPECT_EQ(header->sectionSize(0), 150);
 }
@@ -101,17 +100,17 @@ TEST_F(MainWindowTest, TheFourListStates)
     EXPECT_EQ(window->currentDevice()->mac[5], 1);
     EXPECT_TRUE(deviceButtonsEnabled());
 
-    finished();  // the table is not empty: nothing changes
+    finished(); // the table is not empty: nothing changes
     EXPECT_EQ(window->model().state(), State::Devices);
     EXPECT_EQ(window->model().rowCount(), 3);
 
     deviceTable().clearAndRediscover();
-    update();  // the table was emptied behind the message
+    update(); // the table was emptied behind the message
     EXPECT_EQ(window->model().state(), State::Empty);
     EXPECT_EQ(window->currentDevice(), nullptr);
     EXPECT_FALSE(deviceButtonsEnabled());
 
-    finished();  // also an empty list gives way to "No devices found."
+    finished(); // also an empty list gives way to "No devices found."
     EXPECT_EQ(window->model().state(), State::NothingFound);
 
     fillTable(2);
@@ -127,11 +126,10 @@ TEST_F(MainWindowTest, AFullTableIsSaidUnderTheList)
 {
     window->show();
     for (std::size_t i = 0; i <= MaxDevices; ++i)
-        deviceTable().addOrReplace(deviceRecord(MacAddress{0x02, 0, static_cast<std::uint8_t>(i >> 24),
-                                                           static_cast<std::uint8_t>(i >> 16),
-                                                           static_cast<std::uint8_t>(i >> 8),
-                                                           static_cast<std::uint8_t>(i)})
-                                       .ip("10.0.0.1"));
+        deviceTable().addOrReplace(
+            deviceRecord(MacAddress{0x02, 0, static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
+                                    static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)})
+                .ip("10.0.0.1"));
     update();
     EXPECT_EQ(window->model().rowCount(), static_cast<int>(MaxDevices));
     const auto* hint = window->findChild<QLabel*>("nothingFoundHint");
@@ -231,7 +229,11 @@ TEST_F(MainWindowTest, ColumnClickSortsAndKeepsTheSelectedDevice)
 
 TEST_F(MainWindowTest, DeviceTextsArePlainText)
 {
-    deviceTable().addOrReplace(deviceRecord(1).ip("10.0.0.1").name("<b>x</b>").productText("B\xFC" "ro &amp; Lab"));
+    deviceTable().addOrReplace(deviceRecord(1)
+                                   .ip("10.0.0.1")
+                                   .name("<b>x</b>")
+                                   .productText("B\xFC"
+                                                "ro &amp; Lab"));
     update();
     EXPECT_EQ(cell(0, 2), "<b>x</b>");
     EXPECT_EQ(cell(0, 3), QStringLiteral("B\u00FCro &amp; Lab"));
@@ -263,7 +265,7 @@ TEST_F(MainWindowTest, TabOrderAndMnemonics)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), &window->deviceList());
     fillTable(2);
-    update();  // a device row is selected: every button takes part
+    update(); // a device row is selected: every button takes part
     const std::vector<QWidget*> order = {button("configure"), button("refresh"), button("help"), button("setIp"),
                                          &window->deviceList()};
     for (QWidget* expected : order) {
@@ -416,7 +418,7 @@ TEST_F(MainWindowTest, WorkerBoxHasNoOwnerAndLeavesTheWindowUsable)
     });
     if (!QTest::qWaitFor([&] { return test::visibleMessageBox() != nullptr; })) {
         ADD_FAILURE() << "the worker's box never showed";
-        worker.detach();  // blocked for good in the host, touching nothing of ours
+        worker.detach(); // blocked for good in the host, touching nothing of ours
         return;
     }
     QMessageBox* box = test::visibleMessageBox();
@@ -462,7 +464,7 @@ TEST_F(MainWindowTest, WorkerBoxCanBeAnsweredWhileADialogOfTheWindowIsOpen)
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(answeredWhileOpen);
     if (QMessageBox* box = test::visibleMessageBox())
-        box->button(QMessageBox::Ok)->click();  // lets the worker go after a failure
+        box->button(QMessageBox::Ok)->click(); // lets the worker go after a failure
     worker.join();
 }
 

@@ -43,7 +43,7 @@ TEST(RealTime, RefreshPausesAndAChangedAddressSettlesBeforeItsProbe)
 
     devsim::SimDevice device;
     device.mac = {0x02, 0, 0, 0, 0, 1};
-    device.ipAddress = htonl(0x7F00050Au);  // 127.0.5.10
+    device.ipAddress = htonl(0x7F00050Au); // 127.0.5.10
     devsim::SimulatorOptions options;
     options.rebootSilenceMs = 0;
     devsim::Simulator simulator({device}, options);
@@ -58,7 +58,7 @@ TEST(RealTime, RefreshPausesAndAChangedAddressSettlesBeforeItsProbe)
 
     test::ModalScript script;
     script.then([](QWidget* dialog) {
-        dialog->findChild<IpAddressEdit*>("address")->setAddress(0x7F000514u);  // 127.0.5.20
+        dialog->findChild<IpAddressEdit*>("address")->setAddress(0x7F000514u); // 127.0.5.20
         test::click(dialog, "ok");
     });
     const auto changeStart = Clock::now();

@@ -27,7 +27,7 @@ void ensureApplication()
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    new QApplication(argc, argv);  // lives as long as the test binary
+    new QApplication(argc, argv); // lives as long as the test binary
 }
 
 ModalScript::ModalScript()
@@ -95,8 +95,7 @@ QMessageBox* visibleMessageBox()
     return nullptr;
 }
 
-DetachedWorker::DetachedWorker(QWidget* window, Profile& profile)
-    : host_(*new QtWorkerHost(window, profile))
+DetachedWorker::DetachedWorker(QWidget* window, Profile& profile) : host_(*new QtWorkerHost(window, profile))
 {
     // Held where the leak checker sees them: left behind on purpose.
     static auto* hosts = new std::vector<QtWorkerHost*>;

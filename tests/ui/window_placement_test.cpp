@@ -45,7 +45,7 @@ TEST_F(WindowPlacementTest, ReopensWhereTheUserLeftIt)
 
     first->resize(designed + QSize(40, 30));
     first->move(25, 35);
-    QTest::keyClick(first.get(), Qt::Key_Escape);  // closing stores it
+    QTest::keyClick(first.get(), Qt::Key_Escape); // closing stores it
     EXPECT_EQ(profile.readString(SettingsSection, WindowPlacementEntry, ""),
               "25,35," + std::to_string(designed.width() + 40) + "," + std::to_string(designed.height() + 30));
 

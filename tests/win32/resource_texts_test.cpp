@@ -40,10 +40,24 @@ TEST(ResourceTexts, TemplatesShowTheSharedTexts)
     const std::string script = fileText(QUILLMERE_RESOURCE_SCRIPT);
     ASSERT_FALSE(script.empty()) << QUILLMERE_RESOURCE_SCRIPT;
     const char* shown[] = {
-        texts::Introduction, texts::ConfigureButton, texts::RefreshButton, texts::HelpButton,
-        texts::SetIpButton, texts::MacLabel, texts::NetworkSettings, texts::IpLabel, texts::MaskLabel,
-        texts::GatewayLabel, texts::Ok, texts::Cancel, texts::ProductLabel, texts::SetIpIntroduction,
-        texts::PasswordCaption, texts::PasswordPrompt, texts::AdapterCaption, texts::AdapterIntroduction,
+        texts::Introduction,
+        texts::ConfigureButton,
+        texts::RefreshButton,
+        texts::HelpButton,
+        texts::SetIpButton,
+        texts::MacLabel,
+        texts::NetworkSettings,
+        texts::IpLabel,
+        texts::MaskLabel,
+        texts::GatewayLabel,
+        texts::Ok,
+        texts::Cancel,
+        texts::ProductLabel,
+        texts::SetIpIntroduction,
+        texts::PasswordCaption,
+        texts::PasswordPrompt,
+        texts::AdapterCaption,
+        texts::AdapterIntroduction,
     };
     for (const char* text : shown)
         EXPECT_NE(script.find(quoted(text)), std::string::npos) << "not in the resource script: " << quoted(text);

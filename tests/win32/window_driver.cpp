@@ -56,8 +56,7 @@ void step(const std::string& what)
 }
 
 // Waits for `condition` to hold; the program's own waits are a few seconds each.
-void waitFor(const std::string& what, const std::function<bool()>& condition,
-             std::chrono::milliseconds limit = 30s)
+void waitFor(const std::string& what, const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -104,8 +103,8 @@ HWND programDialog(const std::string& caption, HWND other = nullptr)
             GetWindowThreadProcessId(window, &owner);
             wchar_t className[64] = L"";
             GetClassNameW(window, className, std::size(className));
-            if (owner == programId && window != wanted.other && IsWindowVisible(window) && std::wstring(className) == L"#32770"
-                && windowText(window) == wanted.caption) {
+            if (owner == programId && window != wanted.other && IsWindowVisible(window)
+                && std::wstring(className) == L"#32770" && windowText(window) == wanted.caption) {
                 wanted.found = window;
                 return FALSE;
             }
@@ -186,7 +185,10 @@ struct ListView {
     RemoteMemory memory;
 
     int rows() const { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
-    int selected() const { return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+    int selected() const
+    {
+        return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
 
     std::string cell(int row, int column)
     {
@@ -245,7 +247,7 @@ void screenshot(const std::string& name, std::initializer_list<HWND> windows)
 {
     if (screenshotDir.empty())
         return;
-    std::this_thread::sleep_for(300ms);  // painted
+    std::this_thread::sleep_for(300ms); // painted
     RECT area{};
     for (HWND window : windows) {
         RECT place;
@@ -264,8 +266,9 @@ void screenshot(const std::string& name, std::initializer_list<HWND> windows)
     GdiFlush();
     const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
     const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
-    BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes),
-                            0, 0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    BITMAPFILEHEADER header{0x4D42,
+                            static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                            static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
     std::ofstream file(screenshotDir + "\\" + name + ".bmp", std::ios::binary);
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
     file.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
@@ -584,7 +587,8 @@ void scenario(const std::wstring& urlLog)
     ListView list{GetDlgItem(main, IDC_DEVICE_LIST), {}};
     waitFor("three devices listed", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
     for (int row = 0; row < 3; ++row)
-        expectEqual("row " + std::to_string(row), joined(list.row(row)), joined(SimulatedRows[static_cast<std::size_t>(row)]));
+        expectEqual("row " + std::to_string(row), joined(list.row(row)),
+                    joined(SimulatedRows[static_cast<std::size_t>(row)]));
     if (list.image(0) != 1 || list.image(1) != 0)
         fail("the rows' pictures are " + std::to_string(list.image(0)) + ", " + std::to_string(list.image(1)));
     if (list.selected() != 0)
@@ -600,7 +604,9 @@ void scenario(const std::wstring& urlLog)
     putOnClipboard(L"10.99.0.10/16");
     PostMessageW(GetWindow(GetDlgItem(setIp, IDC_ADDRESS), GW_CHILD), WM_PASTE, 0, 0);
     RemoteMemory memory;
-    waitFor("the pasted address", [&] { return controlAddress(GetDlgItem(setIp, IDC_ADDRESS), memory) == "10.99.0.10"; }, 5s);
+    waitFor(
+        "the pasted address", [&] { return controlAddress(GetDlgItem(setIp, IDC_ADDRESS), memory) == "10.99.0.10"; },
+        5s);
     expectEqual("the mask pasted with it", controlAddress(GetDlgItem(setIp, IDC_SUBNET_MASK), memory), "255.255.0.0");
     setAddress(setIp, IDC_GATEWAY, 10, 99, 0, 1);
     screenshot("set-ip-dialog", {main, setIp});
@@ -612,7 +618,8 @@ void scenario(const std::wstring& urlLog)
     waitFor("the device at its new address", [&] { return list.rowWith(ColumnAddress, "10.99.0.10") >= 0; });
 
     step("Set IP Address on a device with its own password: a wrong one is refused");
-    waitFor("three devices listed again", [&] { return list.rows() == 3 && list.rowWith(ColumnName, "Rack console") >= 0; });
+    waitFor("three devices listed again",
+            [&] { return list.rows() == 3 && list.rowWith(ColumnName, "Rack console") >= 0; });
     list.select(list.rowWith(ColumnName, "Rack console"));
     press(main, IDC_SET_IP);
     setIp = waitForDialog("Set Tarq SC-8 Serial Console IP Address");
@@ -641,13 +648,15 @@ void scenario(const std::wstring& urlLog)
 
     step("F5: searching, then the devices again");
     PostMessageW(list.list, WM_KEYDOWN, VK_F5, 0);
-    waitFor("\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
+    waitFor(
+        "\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
     waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
 
     step("closing ends the program with 0 and keeps the choices");
     // Moved, so that the place kept is not the one it opened at.
     SetWindowPos(main, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    waitFor("the window moved", [&] { return placementText(main).rfind("40,30,", 0) == 0; }, 5s);
+    waitFor(
+        "the window moved", [&] { return placementText(main).rfind("40,30,", 0) == 0; }, 5s);
     const std::string placement = placementText(main);
     closeProgram(main);
     expectEqual("WindowPlacement", settingsText(L"WindowPlacement"), placement);
@@ -679,6 +688,9 @@ int wmain(int argc, wchar_t** argv)
     scenario(argv[3]);
     manyDevices();
     uninstall(argv[2]);
-    step("done in " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()) + " s");
+    step("done in "
+         + std::to_string(
+             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count())
+         + " s");
     return 0;
 }

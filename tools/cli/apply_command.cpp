@@ -66,8 +66,8 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
         const DeviceRecord* device = findDevice(devices, line.mac);
         if (device) {
             const std::string name = escapeControls(decodeDeviceField(device->name, TextFieldSize));
-            text += " (" + (name.empty() ? "" : name + ", ") + "now " +
-                    platform::dottedQuadFromNetworkOrder(device->ipAddress) + ")";
+            text += " (" + (name.empty() ? "" : name + ", ") + "now "
+                    + platform::dottedQuadFromNetworkOrder(device->ipAddress) + ")";
             if (isUnchanged(line, *device) && problemsOf(problems, line.line).empty()) {
                 ++unchanged;
                 outcome.result = words::Unchanged;
@@ -81,8 +81,8 @@ int dryRun(const std::string& path, const std::vector<PlanLine>& plan, const std
             outcome.exitStatus = ExitNotFound;
         }
         for (const PlanProblem* problem : problemsOf(problems, line.line)) {
-            text += "\n  warning: " + planPlace(path, line.line) + ": " + problem->message +
-                    (problem->skipsLine() ? "; this line would be skipped" : "");
+            text += "\n  warning: " + planPlace(path, line.line) + ": " + problem->message
+                    + (problem->skipsLine() ? "; this line would be skipped" : "");
             outcome.message += "; " + problem->message;
             if (problem->skipsLine())
                 outcome.exitStatus = ExitUsage;
@@ -110,17 +110,18 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
 
     PlanRun run{options, passwords, AddressBook(devices)};
     std::vector<DeviceOutcome> outcomes;
-    std::map<std::string, int> tally;  // outcome -> lines, for the summary
+    std::map<std::string, int> tally; // outcome -> lines, for the summary
     std::size_t succeeded = 0;
     std::size_t unchanged = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlanLine& line = plan[i];
         const std::string mac = macText(line.mac);
-        const std::string heading = "line " + std::to_string(line.line) + ": " + mac + " -> " +
-                                    platform::dottedQuadFromNetworkOrder(line.ipAddress) + ": ";
-        const std::string progress = "line " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) + ": " + mac;
-        const LineResult result = carryOutLine(line, findDevice(devices, line.mac),
-                                               reasonToSkip(problems, line.line), run, progress);
+        const std::string heading = "line " + std::to_string(line.line) + ": " + mac + " -> "
+                                    + platform::dottedQuadFromNetworkOrder(line.ipAddress) + ": ";
+        const std::string progress =
+            "line " + std::to_string(i + 1) + " of " + std::to_string(plan.size()) + ": " + mac;
+        const LineResult result =
+            carryOutLine(line, findDevice(devices, line.mac), reasonToSkip(problems, line.line), run, progress);
         clearProgress();
         DeviceOutcome outcome = outcomeOf(result);
         if (!options.output.json)
@@ -132,8 +133,8 @@ int realRun(const std::string& path, const std::vector<PlanLine>& plan, const st
             ++tally[summaryWord(outcome.exitStatus)];
         outcomes.push_back(std::move(outcome));
         if (std::string problem; record && !record->write(result.record, problem)) {
-            reportError("cannot write the record " + record->path() + ": " + problem + "; the run stops after line " +
-                        std::to_string(line.line));
+            reportError("cannot write the record " + record->path() + ": " + problem + "; the run stops after line "
+                        + std::to_string(line.line));
             return ExitOutputFailed;
         }
     }

@@ -19,7 +19,7 @@ namespace {
 struct Running {
     ChildRun* run;
     pid_t pid = -1;
-    int output = -1;  // read ends; -1 once at their end
+    int output = -1; // read ends; -1 once at their end
     int errors = -1;
 };
 

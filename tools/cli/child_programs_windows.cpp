@@ -59,12 +59,12 @@ bool start(ChildRun& run, Running& running)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE outputWrite = nullptr, errorsWrite = nullptr;
-    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING,
-                               0, nullptr);
-    bool made = input != INVALID_HANDLE_VALUE && CreatePipe(&running.output, &outputWrite, &inherited, 0) &&
-                CreatePipe(&running.errors, &errorsWrite, &inherited, 0) &&
-                SetHandleInformation(running.output, HANDLE_FLAG_INHERIT, 0) &&
-                SetHandleInformation(running.errors, HANDLE_FLAG_INHERIT, 0);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    bool made = input != INVALID_HANDLE_VALUE && CreatePipe(&running.output, &outputWrite, &inherited, 0)
+                && CreatePipe(&running.errors, &errorsWrite, &inherited, 0)
+                && SetHandleInformation(running.output, HANDLE_FLAG_INHERIT, 0)
+                && SetHandleInformation(running.errors, HANDLE_FLAG_INHERIT, 0);
     std::wstring commandLine;
     for (const std::string& argument : run.arguments)
         commandLine += (commandLine.empty() ? L"" : L" ") + quoted(platform::wideText(argument));
@@ -76,8 +76,9 @@ bool start(ChildRun& run, Running& running)
     startup.hStdError = errorsWrite;
     PROCESS_INFORMATION process{};
     // The program is looked up as the system does it (the PATH among others).
-    made = made && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                  nullptr, &startup, &process);
+    made = made
+           && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &startup, &process);
     const DWORD error = GetLastError();
     for (HANDLE handle : {input, outputWrite, errorsWrite})
         if (handle != nullptr && handle != INVALID_HANDLE_VALUE)

@@ -15,8 +15,8 @@ namespace quillmere::cli {
 struct DiscoverOptions {
     NetworkOptions network;
     OutputOptions output;
-    int watchSeconds = 0;  // 0: one discovery, then the list
-    std::vector<std::string> via;  // hosts that run the discovery instead, over ssh
+    int watchSeconds = 0;         // 0: one discovery, then the list
+    std::vector<std::string> via; // hosts that run the discovery instead, over ssh
 };
 CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options);
 int runDiscover(const DiscoverOptions& options);
@@ -24,7 +24,7 @@ int runDiscover(const DiscoverOptions& options);
 struct SetIpOptions {
     NetworkOptions network;
     OutputOptions output;
-    std::string mac, address, mask, gateway;  // with ADDRESS/BITS the gateway comes in `mask`
+    std::string mac, address, mask, gateway; // with ADDRESS/BITS the gateway comes in `mask`
     bool reboot = false;
     bool noReboot = false;
     bool noProbe = false;
@@ -44,18 +44,18 @@ int runReboot(const RebootOptions& options);
 struct ApplyOptions {
     NetworkOptions network;
     OutputOptions output;
-    std::string planPath;  // "-": standard input
+    std::string planPath; // "-": standard input
     bool dryRun = false;
-    bool probe = false;    // check every device's page afterwards
-    bool noProbe = false;  // check none, whatever the plan says
+    bool probe = false;   // check every device's page afterwards
+    bool noProbe = false; // check none, whatever the plan says
     bool force = false;
-    std::string recordPath;  // empty: no record
+    std::string recordPath; // empty: no record
 };
 CLI::App* addApplyCommand(CLI::App& app, ApplyOptions& options);
 int runApply(const ApplyOptions& options);
 
 struct WatchOptions {
-    ApplyOptions apply;  // the plan to apply (none: only watch), and how
+    ApplyOptions apply; // the plan to apply (none: only watch), and how
     int everySeconds = 2;
 };
 CLI::App* addWatchCommand(CLI::App& app, WatchOptions& options);
@@ -72,7 +72,7 @@ int runProbe(const ProbeOptions& options);
 struct OpenOptions {
     NetworkOptions network;
     OutputOptions output;
-    std::string target;  // a MAC or an address
+    std::string target; // a MAC or an address
     bool print = false;
 };
 CLI::App* addOpenCommand(CLI::App& app, OpenOptions& options);

@@ -27,7 +27,8 @@ CLI::Validator addressValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return platform::networkOrderFromDottedQuad(text, &error) ? std::string() : describeInputError("", text, error);
+            return platform::networkOrderFromDottedQuad(text, &error) ? std::string()
+                                                                      : describeInputError("", text, error);
         },
         "", "IPv4 address");
 }
@@ -85,11 +86,14 @@ CLI::Option* addRequiredArgument(CLI::App& command, const std::string& name, std
 // letters, digits and . _ : - (its shell reads it).
 std::string notARemoteAdapter(const std::string& text)
 {
-    const bool plain = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789._:-") == std::string::npos;
+    const bool plain = !text.empty()
+                       && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                 "0123456789._:-")
+                              == std::string::npos;
     return plain && text.front() != '-' ? std::string()
-                                        : "\"" + escapeControls(text) + "\" is neither an IPv4 address nor an "
-                                          "interface name (letters, digits and . _ : - only)";
+                                        : "\"" + escapeControls(text)
+                                              + "\" is neither an IPv4 address nor an "
+                                                "interface name (letters, digits and . _ : - only)";
 }
 
 CLI::Validator adapterValidator(const CLI::App& command, const char* remoteOption)
@@ -113,18 +117,21 @@ CLI::Validator adapterValidator(const CLI::App& command, const char* remoteOptio
                 }
                 known += (known.empty() ? "" : ", ") + adapterText(adapter);
             }
-            return "\"" + escapeControls(text) + "\" is neither an IPv4 address nor an interface of this host that "
-                   "is up and has one; the adapters are: " + (known.empty() ? "none but loopback" : known);
+            return "\"" + escapeControls(text)
+                   + "\" is neither an IPv4 address nor an interface of this host that "
+                     "is up and has one; the adapters are: "
+                   + (known.empty() ? "none but loopback" : known);
         },
         "", "ADDRESS or INTERFACE");
 }
 
 void addAdapterOption(CLI::App& command, NetworkOptions& options, const char* remoteOption)
 {
-    command.add_option("--adapter", options.adapter,
-                       "The adapter that faces the devices: its local IPv4 address, or its interface name (its "
-                       "first IPv4 address is used), or \"all\" to search every adapter at once, each device then "
-                       "reached through the adapter it answered on; without it the system chooses")
+    command
+        .add_option("--adapter", options.adapter,
+                    "The adapter that faces the devices: its local IPv4 address, or its interface name (its "
+                    "first IPv4 address is used), or \"all\" to search every adapter at once, each device then "
+                    "reached through the adapter it answered on; without it the system chooses")
         ->transform(adapterValidator(command, remoteOption))
         ->type_name("ADAPTER");
 }
@@ -138,35 +145,39 @@ void addVerboseOption(CLI::App& command, NetworkOptions& options)
 
 void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
 {
-    command.add_option("--quiet-wait", options.quietWaitMs,
-                       "Discovery ends after this many milliseconds without a reply (default 1000); "
-                       "raise it on large or slow networks")
+    command
+        .add_option("--quiet-wait", options.quietWaitMs,
+                    "Discovery ends after this many milliseconds without a reply (default 1000); "
+                    "raise it on large or slow networks")
         ->check(CLI::Range(50, 60000).description(""))
         ->type_name("MS");
 }
 
 void addMaxWaitOption(CLI::App& command, NetworkOptions& options)
 {
-    command.add_option("--max-wait", options.maxWaitMs,
-                       "Discovery ends at the latest this many milliseconds after its request (default 10000), "
-                       "even while replies keep coming")
+    command
+        .add_option("--max-wait", options.maxWaitMs,
+                    "Discovery ends at the latest this many milliseconds after its request (default 10000), "
+                    "even while replies keep coming")
         ->check(CLI::Range(50, 600000).description(""))
         ->type_name("MS");
 }
 
 void addProbeLimitOption(CLI::App& command, NetworkOptions& options)
 {
-    command.add_option("--probe-limit", options.probeLimitMs,
-                       "Keep trying to reach port 80 for this many milliseconds (default 30000)")
+    command
+        .add_option("--probe-limit", options.probeLimitMs,
+                    "Keep trying to reach port 80 for this many milliseconds (default 30000)")
         ->check(CLI::Range(50, 600000).description(""))
         ->type_name("MS");
 }
 
 void addConfirmLimitOption(CLI::App& command, NetworkOptions& options)
 {
-    command.add_option("--confirm-limit", options.confirmLimitMs,
-                       "After a change, look for the device at its new settings for this many milliseconds, its "
-                       "restart included (default 60000)")
+    command
+        .add_option("--confirm-limit", options.confirmLimitMs,
+                    "After a change, look for the device at its new settings for this many milliseconds, its "
+                    "restart included (default 60000)")
         ->check(CLI::Range(50, 600000).description(""))
         ->type_name("MS");
 }
@@ -177,13 +188,15 @@ void addConfigurationOptions(CLI::App& command, NetworkOptions& options, bool wi
     command.add_flag("--password-stdin", options.passwordStdin,
                      "When the device refuses the default password, read its password from one line of "
                      "standard input instead of asking on the terminal");
-    command.add_option("--default-password-file", options.defaultPasswordFile,
-                       "Try the password on the first line of FILE first, instead of the desktop program's "
-                       "DefaultPassword setting")
+    command
+        .add_option("--default-password-file", options.defaultPasswordFile,
+                    "Try the password on the first line of FILE first, instead of the desktop program's "
+                    "DefaultPassword setting")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
-    command.add_option("--reply-wait", options.replyWaitMs,
-                       "Wait this many milliseconds for each reply of a device (default 10000)")
+    command
+        .add_option("--reply-wait", options.replyWaitMs,
+                    "Wait this many milliseconds for each reply of a device (default 10000)")
         ->check(CLI::Range(50, 120000).description(""))
         ->type_name("MS");
     addQuietWaitOption(command, options);

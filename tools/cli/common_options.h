@@ -12,8 +12,9 @@ namespace quillmere::cli {
 
 // The options that several commands share.
 struct NetworkOptions {
-    std::string adapter;  // AllAdapters, or a dotted quad (an interface name given is replaced by its address); empty: the system chooses
-    int quietWaitMs = 0;  // 0 (-1 for the probe limit): the engine's own value
+    std::string adapter; // AllAdapters, or a dotted quad (an interface name given is replaced by its address); empty:
+                         // the system chooses
+    int quietWaitMs = 0; // 0 (-1 for the probe limit): the engine's own value
     int maxWaitMs = 0;
     int replyWaitMs = 0;
     int probeLimitMs = -1;

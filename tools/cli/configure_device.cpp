@@ -156,9 +156,9 @@ std::optional<FailureReport> unconfirmedReport(ChangeOutcome change)
                              ExitRestartUnconfirmed};
     if (change == ChangeOutcome::Unknown)
         return FailureReport{"no reply confirmed the change, and the device did not answer when it was looked for "
-                             "afterwards: whether it took the settings is not known; run '" +
-                                 std::string(ProgramName) +
-                                 " discover' to look for it, and set it again if it still has its old address",
+                             "afterwards: whether it took the settings is not known; run '"
+                                 + std::string(ProgramName)
+                                 + " discover' to look for it, and set it again if it still has its old address",
                              ExitUnconfirmed};
     return std::nullopt;
 }

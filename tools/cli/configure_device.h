@@ -38,7 +38,7 @@ private:
 
 struct ConfigureOutcome {
     ExchangeResult result = ResultOk;          // the last exchange's
-    ChangeOutcome change = ChangeOutcome::Set;  // what the settings came to (configureDevice only)
+    ChangeOutcome change = ChangeOutcome::Set; // what the settings came to (configureDevice only)
     std::string deviceMessage;                 // the refusing device's own words, decoded; may be empty
     const PasswordEntry* password = nullptr;   // set when a password was needed but none could be had
     std::optional<bool> answers;               // the probe afterwards; none when not probed
@@ -46,8 +46,8 @@ struct ConfigureOutcome {
 
 // The wait for a device to answer at its new address once it took the settings.
 struct ProbeAfterwards {
-    std::string progressPrefix;           // before the countdown on the progress line
-    std::function<void()> settingsTaken;  // before the settle pause; may be empty
+    std::string progressPrefix;          // before the countdown on the progress line
+    std::function<void()> settingsTaken; // before the settle pause; may be empty
 };
 
 // The desktop program's Set IP Address flow with the terminal's passwords:

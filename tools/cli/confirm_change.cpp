@@ -18,8 +18,8 @@ Confirmation confirmChange(const NetConfigSettings& settings, const std::string&
     Confirmation confirmation;
     bool wentSilent = false;
     do {
-        showProgress(progress + "waiting for it to answer at " +
-                     platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " \u2026");
+        showProgress(progress + "waiting for it to answer at "
+                     + platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " \u2026");
         // Each look is a whole discovery, which waits for the network to be quiet.
         const std::optional<DeviceRecord> found = findDeviceByMac(settings.mac);
         if (!found) {

@@ -11,7 +11,7 @@ namespace quillmere::cli {
 struct Confirmation {
     enum class Seen { AtNewSettings, OtherSettings, Silent };
     Seen seen = Seen::Silent;
-    std::optional<DeviceRecord> device;  // as it answered last; none when it never did
+    std::optional<DeviceRecord> device; // as it answered last; none when it never did
 };
 
 // Looks for the device by its MAC until it answers at `settings`, or until

@@ -6,7 +6,10 @@ namespace quillmere::cli {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -17,7 +20,7 @@ std::vector<CsvRecord> parseCsv(std::string_view text, char separator, CsvError&
     std::size_t lineStart = 0;
     std::size_t i = 0;
     const auto column = [&](std::size_t at) { return at - lineStart + 1; };
-    const auto newline = [&](std::size_t at) {  // `at` is the '\n'
+    const auto newline = [&](std::size_t at) { // `at` is the '\n'
         ++line;
         lineStart = at + 1;
     };
@@ -97,7 +100,7 @@ std::vector<CsvRecord> parseCsv(std::string_view text, char separator, CsvError&
         if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
             ++i;
         else if (i + 1 == text.size() && text[i] == '\r')
-            ++i;  // a final CR without its LF
+            ++i; // a final CR without its LF
         if (i < text.size() && text[i] == '\n') {
             newline(i);
             ++i;

@@ -14,13 +14,13 @@ namespace quillmere::cli {
 // record. Positions count from 1 in the text's lines.
 struct CsvField {
     std::string text;
-    std::size_t column = 0;  // of the field's first character (inside the quotes)
+    std::size_t column = 0; // of the field's first character (inside the quotes)
 };
 
 struct CsvRecord {
-    int line = 0;  // where the record starts
+    int line = 0; // where the record starts
     std::vector<CsvField> fields;
-    bool blank = false;  // nothing but spaces, or a comment
+    bool blank = false; // nothing but spaces, or a comment
 };
 
 struct CsvError {

@@ -32,8 +32,8 @@ std::optional<std::string> loadDefaultPassword(const std::string& passwordFile, 
         origin = settings->location();
     }
     if (!passwordFits(password)) {
-        problem = "the default password in " + origin + " is longer than " + std::to_string(MaxPasswordLength) +
-                  " characters, which devices cannot take";
+        problem = "the default password in " + origin + " is longer than " + std::to_string(MaxPasswordLength)
+                  + " characters, which devices cannot take";
         return std::nullopt;
     }
     return password;

@@ -17,7 +17,7 @@ struct DeviceView {
     std::string mac;
     std::string name;
     std::string product;
-    std::string adapter;  // answeredOnText: the adapters it answered on, "" when unknown
+    std::string adapter; // answeredOnText: the adapters it answered on, "" when unknown
 };
 
 DeviceView makeDeviceView(const DeviceRecord& record, const std::vector<LocalAdapter>& adapters = {});

@@ -85,9 +85,9 @@ int watch(const DiscoverOptions& options)
         std::size_t fresh = 0;
         for (const DeviceRecord& device : *devices)
             fresh += first.contains(device.mac) ? 0 : 1;
-        std::cout << ClearScreen << "Every " << options.watchSeconds << " s, " << clockText() << "; "
-                  << devices->size() << (devices->size() == 1 ? " device" : " devices") << ", " << fresh
-                  << " new since " << since << " (marked *). Ctrl+C ends.\n\n"
+        std::cout << ClearScreen << "Every " << options.watchSeconds << " s, " << clockText() << "; " << devices->size()
+                  << (devices->size() == 1 ? " device" : " devices") << ", " << fresh << " new since " << since
+                  << " (marked *). Ctrl+C ends.\n\n"
                   << markedTable(*devices, first) << std::flush;
         // A discovery that took longer than the period is followed at once.
         started = std::max(started + period, std::chrono::steady_clock::now());
@@ -105,7 +105,8 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
     CLI::App* command = app.add_subcommand("discover", "List the devices on the network, sorted by IP address");
     command->footer("Runs one discovery: a request, sent again within the first second and for as long as "
                     "repeats still bring devices not seen before, then replies until no new device has answered "
-                    "for a second (--quiet-wait; raise it on a slow link). No device answering is not an error: the list is empty and the exit status 0, "
+                    "for a second (--quiet-wait; raise it on a slow link). No device answering is not an error: the "
+                    "list is empty and the exit status 0, "
                     "with a hint on standard error why (on a terminal, or with --verbose). A request that "
                     "cannot be sent exits with status 6.\n"
                     "Examples: quillmere-cli discover --json\n"
@@ -114,17 +115,19 @@ CLI::App* addDiscoverCommand(CLI::App& app, DiscoverOptions& options)
                   "Print one JSON array of objects with the keys ip, mac, name, product, productCode, auxCode, "
                   "auxText, productText, subnetMask, gateway, adapter (the local address the reply came in on) and "
                   "otherAdapter (another one the same device answered on, or empty)");
-    command->add_option("--watch", options.watchSeconds,
-                        "On a terminal, start a discovery every SECONDS (at once after one that took longer) and "
-                        "redraw the list in place, marking the devices that were not there at first; Ctrl+C ends")
+    command
+        ->add_option("--watch", options.watchSeconds,
+                     "On a terminal, start a discovery every SECONDS (at once after one that took longer) and "
+                     "redraw the list in place, marking the devices that were not there at first; Ctrl+C ends")
         ->check(CLI::Range(1, 3600).description(""))
         ->type_name("SECONDS");
-    command->add_option("--via", options.via,
-                        "Run the discovery on HOST instead, over ssh (with the user's ssh configuration, asking "
-                        "nothing), where quillmere-cli is installed; repeated, on every HOST at once, merged into "
-                        "one list with a Site column first (a site key in JSON). A host that cannot be listed is "
-                        "named on standard error and the others are listed all the same; the exit status is then 1. "
-                        "--adapter and the waits are the hosts'")
+    command
+        ->add_option("--via", options.via,
+                     "Run the discovery on HOST instead, over ssh (with the user's ssh configuration, asking "
+                     "nothing), where quillmere-cli is installed; repeated, on every HOST at once, merged into "
+                     "one list with a Site column first (a site key in JSON). A host that cannot be listed is "
+                     "named on standard error and the others are listed all the same; the exit status is then 1. "
+                     "--adapter and the waits are the hosts'")
         ->check(CLI::Validator([](std::string& host) { return notAHost(host); }, "", "HOST"))
         ->type_name("HOST")
         ->expected(1)

@@ -93,8 +93,8 @@ void explainAdapter(const NetworkOptions& options)
             return;
         known += (known.empty() ? "" : ", ") + adapterText(adapter);
     }
-    reportError("--adapter " + options.adapter + " is not an address of this host; its addresses are: " +
-                (known.empty() ? "none but loopback" : known));
+    reportError("--adapter " + options.adapter + " is not an address of this host; its addresses are: "
+                + (known.empty() ? "none but loopback" : known));
 }
 
 } // namespace
@@ -125,8 +125,8 @@ std::string secondsText(std::chrono::steady_clock::duration duration)
 std::string cycleText(const CycleResult& cycle, std::chrono::steady_clock::duration took)
 {
     std::array<std::uint8_t, MessageBufferSize> request{};
-    std::string text = "discovery: a DiscoveryRequest of " + std::to_string(buildDiscoveryRequest(request)) +
-                       " bytes to " + DiscoveryGroup + " port " + std::to_string(DiscoveryPort);
+    std::string text = "discovery: a DiscoveryRequest of " + std::to_string(buildDiscoveryRequest(request))
+                       + " bytes to " + DiscoveryGroup + " port " + std::to_string(DiscoveryPort);
     std::string failed;
     for (const DiscoverySend& send : lastDiscoverySends()) {
         const std::string through = send.adapter != 0 ? adapterText(send.adapter) : "the system's default interface";
@@ -137,10 +137,10 @@ std::string cycleText(const CycleResult& cycle, std::chrono::steady_clock::durat
     }
     if (text.back() == ',')
         text.pop_back();
-    text += failed + ", " + std::to_string(cycle.requests) + (cycle.requests == 1 ? " time" : " times") + "; " +
-            std::to_string(cycle.stored) + (cycle.stored == 1 ? " reply" : " replies") +
-            " stored of " + std::to_string(cycle.received) + (cycle.received == 1 ? " datagram" : " datagrams") +
-            " in " + secondsText(took);
+    text += failed + ", " + std::to_string(cycle.requests) + (cycle.requests == 1 ? " time" : " times") + "; "
+            + std::to_string(cycle.stored) + (cycle.stored == 1 ? " reply" : " replies") + " stored of "
+            + std::to_string(cycle.received) + (cycle.received == 1 ? " datagram" : " datagrams") + " in "
+            + secondsText(took);
     if (cycle.ending == CycleResult::Ending::Quiet)
         text += ", ended after " + std::to_string(timing().quietWait.count()) + " ms without a new device";
     else if (cycle.ending == CycleResult::Ending::LimitReached)
@@ -192,9 +192,10 @@ std::string receiveBufferNote(platform::Socket& socket)
     const int reported = platform::receiveBufferSize(socket);
     if (reported < 0 || reported >= whole)
         return {};
-    return "the system granted a receive buffer of " + std::to_string(reported) + " bytes, not the " +
-           std::to_string(whole) + " asked for: when many devices answer at once, replies beyond it are lost "
-           "(net.core.rmem_max sets the limit for users without privileges)";
+    return "the system granted a receive buffer of " + std::to_string(reported) + " bytes, not the "
+           + std::to_string(whole)
+           + " asked for: when many devices answer at once, replies beyond it are lost "
+             "(net.core.rmem_max sets the limit for users without privileges)";
 }
 
 bool discoverIntoTable(const NetworkOptions& options, const std::optional<MacAddress>& sought)

@@ -17,9 +17,9 @@ std::optional<AddressWithPrefix> parseAddressWithPrefix(std::string_view text, I
     if (slash == std::string_view::npos)
         return AddressWithPrefix{*address, std::nullopt};
     const std::string_view bits = text.substr(slash + 1);
-    if (bits.empty() || bits.size() > 2 || !std::all_of(bits.begin(), bits.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        }) || (bits.size() == 2 && bits[0] == '0'))
+    if (bits.empty() || bits.size() > 2
+        || !std::all_of(bits.begin(), bits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+        || (bits.size() == 2 && bits[0] == '0'))
         return platform::refuse(&error, slash + 1, "expected the prefix length 0 to 32 after '/'");
     const int length = std::stoi(std::string(bits));
     if (length > 32)

@@ -15,8 +15,8 @@ using InputError = platform::TextFault;
 
 // An address, or one in CIDR form "10.0.0.5/24", which gives the mask too.
 struct AddressWithPrefix {
-    std::uint32_t address = 0;            // network byte order
-    std::optional<std::uint32_t> mask;    // network byte order; only with "/BITS"
+    std::uint32_t address = 0;         // network byte order
+    std::optional<std::uint32_t> mask; // network byte order; only with "/BITS"
 };
 std::optional<AddressWithPrefix> parseAddressWithPrefix(std::string_view text, InputError& error);
 

@@ -35,7 +35,8 @@ void sleepUnlessInterrupted(int milliseconds)
     // In short steps: a signal does not cut a sleep short everywhere.
     constexpr auto Step = std::chrono::milliseconds(50);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (auto now = std::chrono::steady_clock::now(); !interrupted() && now < end; now = std::chrono::steady_clock::now())
+    for (auto now = std::chrono::steady_clock::now(); !interrupted() && now < end;
+         now = std::chrono::steady_clock::now())
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(Step, end - now));
 }
 

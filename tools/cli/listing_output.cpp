@@ -43,9 +43,8 @@ bool showsAdapterColumn(const std::vector<DeviceView>& devices)
 {
     if (allAdaptersChosen())
         return true;
-    return std::any_of(devices.begin(), devices.end(), [&](const DeviceView& d) {
-        return !d.adapter.empty() && d.adapter != devices.front().adapter;
-    });
+    return std::any_of(devices.begin(), devices.end(),
+                       [&](const DeviceView& d) { return !d.adapter.empty() && d.adapter != devices.front().adapter; });
 }
 
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows)

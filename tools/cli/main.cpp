@@ -52,18 +52,18 @@ int main(int argc, char** argv)
     CLI::App* watchCommand = addWatchCommand(app, watch);
     CLI::App* probeCommand = addProbeCommand(app, probe);
     CLI::App* openCommand = addOpenCommand(app, open);
-    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand, watchCommand,
-                                  probeCommand,    openCommand};
+    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand,
+                                  watchCommand,    probeCommand, openCommand};
     for (CLI::App* command : commands)
         command->set_version_flag("--version", version);
     // After the commands, which would otherwise inherit it.
-    app.footer("Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
-               "sent), 3 bad reply, 4 refused, 5 no such device, 6 network failure, 7 done but the device does "
-               "not answer on port 80 afterwards, 8 set but the device does not answer the discovery at its new settings, "
-               "9 the output or the record could not be written, 10 out of memory, 11 set but the device did not "
-               "confirm its restart, 12 not known whether the device took the settings. Run '" +
-               std::string(ProgramName) +
-               " COMMAND --help' for a command's options.");
+    app.footer(
+        "Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
+        "sent), 3 bad reply, 4 refused, 5 no such device, 6 network failure, 7 done but the device does "
+        "not answer on port 80 afterwards, 8 set but the device does not answer the discovery at its new settings, "
+        "9 the output or the record could not be written, 10 out of memory, 11 set but the device did not "
+        "confirm its restart, 12 not known whether the device took the settings. Run '"
+        + std::string(ProgramName) + " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
         reportError("a command is required: discover, set-ip, reboot, apply, watch, probe or open" + helpHint(app));
@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     const bool known = std::any_of(std::begin(commands), std::end(commands),
                                    [&](const CLI::App* command) { return command->check_name(first); });
     if (!first.starts_with("-") && !known) {
-        reportError("unknown command \"" + first + "\"; the commands are discover, set-ip, reboot, apply, watch, probe and open" +
-                    helpHint(app));
+        reportError("unknown command \"" + first
+                    + "\"; the commands are discover, set-ip, reboot, apply, watch, probe and open" + helpHint(app));
         return ExitUsage;
     }
     // Said plainly, since a script's author would otherwise look for the option's spelling.
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
-            return app.exit(error);  // --help, --version
+            return app.exit(error); // --help, --version
         reportError(error.what() + helpHint(app));
         return ExitUsage;
     }

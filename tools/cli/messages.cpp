@@ -27,8 +27,8 @@ void reportLines(const std::string& text)
 
 std::string notRespondingText(std::uint32_t address)
 {
-    return "the device at " + platform::dottedQuadFromNetworkOrder(address) + ":" + std::to_string(WebPort) +
-           " is not responding";
+    return "the device at " + platform::dottedQuadFromNetworkOrder(address) + ":" + std::to_string(WebPort)
+           + " is not responding";
 }
 
 } // namespace quillmere::cli

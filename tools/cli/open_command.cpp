@@ -27,8 +27,8 @@ CLI::Validator targetValidator()
             if (platform::networkOrderFromDottedQuad(text, &addressError))
                 return notADeviceAddress(text);
             // Name the reading the user most likely meant.
-            const bool looksLikeMac = text.find_first_of(":-") != std::string::npos ||
-                                      (text.find('.') == std::string::npos && macError.column > addressError.column);
+            const bool looksLikeMac = text.find_first_of(":-") != std::string::npos
+                                      || (text.find('.') == std::string::npos && macError.column > addressError.column);
             return looksLikeMac ? describeInputError("MAC", text, macError)
                                 : describeInputError("address", text, addressError);
         },
@@ -72,8 +72,8 @@ int runOpen(const OpenOptions& options)
             return ExitNotFound;
         }
         if (device->ipAddress == 0) {
-            reportError(macText(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip " +
-                        macText(*mac) + " ADDRESS MASK GATEWAY");
+            reportError(macText(*mac) + " has no IP address yet; give it one first: " + ProgramName + " set-ip "
+                        + macText(*mac) + " ADDRESS MASK GATEWAY");
             return ExitNoReply;
         }
         address = device->ipAddress;

@@ -14,10 +14,19 @@ namespace quillmere::cli {
 
 namespace {
 
-constexpr std::array<const char*, 13> ResultNames = {
-    "ok",        "no-reply",        "not-sent",      "bad-reply",     "refused",      "not-found",
-    "network-failure", "not-answering", "not-confirmed", "output-failed", "out-of-memory",
-    words::RestartUnconfirmed, words::Unconfirmed};
+constexpr std::array<const char*, 13> ResultNames = {"ok",
+                                                     "no-reply",
+                                                     "not-sent",
+                                                     "bad-reply",
+                                                     "refused",
+                                                     "not-found",
+                                                     "network-failure",
+                                                     "not-answering",
+                                                     "not-confirmed",
+                                                     "output-failed",
+                                                     "out-of-memory",
+                                                     words::RestartUnconfirmed,
+                                                     words::Unconfirmed};
 
 } // namespace
 

@@ -10,13 +10,13 @@ namespace quillmere::cli {
 // object. The JSON keys (line only for apply) are what scripts read: keep
 // them stable.
 struct DeviceOutcome {
-    int line = 0;               // apply: the plan's line; 0 otherwise
-    std::string mac;            // empty when the device was named by its address
-    std::string address;        // the address the command dealt with
+    int line = 0;        // apply: the plan's line; 0 otherwise
+    std::string mac;     // empty when the device was named by its address
+    std::string address; // the address the command dealt with
     int exitStatus = 0;
-    std::string message;        // for a person; never empty
-    std::string deviceMessage;  // a refusing device's own words, decoded; empty when it sent none
-    std::string result;         // the word for "result" when the exit status alone does not say it ("unchanged")
+    std::string message;       // for a person; never empty
+    std::string deviceMessage; // a refusing device's own words, decoded; empty when it sent none
+    std::string result;        // the word for "result" when the exit status alone does not say it ("unchanged")
 };
 
 // "ok", "no-reply", "not-sent", "bad-reply", "refused", "not-found",

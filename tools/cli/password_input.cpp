@@ -21,8 +21,8 @@ PasswordEntry finish(std::string line, bool gotAnything)
     }
     if (!passwordFits(line)) {
         entry.status = PasswordEntry::TooLong;
-        entry.problem = "the password is longer than " + std::to_string(MaxPasswordLength) +
-                        " characters, which devices cannot take";
+        entry.problem = "the password is longer than " + std::to_string(MaxPasswordLength)
+                        + " characters, which devices cannot take";
         return entry;
     }
     entry.status = PasswordEntry::Entered;
@@ -32,8 +32,8 @@ PasswordEntry finish(std::string line, bool gotAnything)
 
 // What becomes of the rest of a line longer than ReadLimit.
 enum class Overflow {
-    Drain,  // read to its end, so that a terminal does not hand it to the shell
-    Stop,   // left unread, so that an endless line (from /dev/zero) ends at once
+    Drain, // read to its end, so that a terminal does not hand it to the shell
+    Stop,  // left unread, so that an endless line (from /dev/zero) ends at once
 };
 
 // One line through `next` (false at the end of the input), of which at most
@@ -59,8 +59,7 @@ bool readLine(Next next, Overflow overflow, std::string& line)
 PasswordEntry readFromStandardInput()
 {
     std::string line;
-    const bool gotAnything =
-        readLine([](char& c) { return static_cast<bool>(std::cin.get(c)); }, Overflow::Stop, line);
+    const bool gotAnything = readLine([](char& c) { return static_cast<bool>(std::cin.get(c)); }, Overflow::Stop, line);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return finish(std::move(line), gotAnything);

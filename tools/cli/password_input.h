@@ -10,8 +10,8 @@ enum class PasswordSource { Terminal, StandardInput };
 struct PasswordEntry {
     enum Status { Entered, NotEntered, TooLong };
     Status status = NotEntered;
-    std::string password;  // only when Entered; may be empty, which is sent as an empty password
-    std::string problem;   // what to tell the user otherwise
+    std::string password; // only when Entered; may be empty, which is sent as an empty password
+    std::string problem;  // what to tell the user otherwise
 };
 
 // One password: from the terminal with echo off (prompting with `prompt`), or

@@ -37,9 +37,9 @@ bool isHeader(const CsvField& first)
 std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int number, std::vector<PlanError>& errors)
 {
     const auto fail = [&](std::size_t field, std::size_t column, const std::string& reason) {
-        errors.push_back({number, fields[field].column + column - 1,
-                          std::string(FieldNames[field]) + " \"" + escapeControls(fields[field].text) + "\": " +
-                              reason});
+        errors.push_back(
+            {number, fields[field].column + column - 1,
+             std::string(FieldNames[field]) + " \"" + escapeControls(fields[field].text) + "\": " + reason});
         return std::nullopt;
     };
     PlanLine entry;
@@ -85,9 +85,9 @@ std::vector<PlanError> overlongLines(std::string_view text)
         const std::size_t end = std::min(text.find('\n', start), text.size());
         ++number;
         if (end - start > MaxPlanLineLength)
-            errors.push_back({number, MaxPlanLineLength + 1,
-                              "the line is longer than " + std::to_string(MaxPlanLineLength) +
-                                  " characters; is this a plan?"});
+            errors.push_back(
+                {number, MaxPlanLineLength + 1,
+                 "the line is longer than " + std::to_string(MaxPlanLineLength) + " characters; is this a plan?"});
         start = end + 1;
     }
     return errors;
@@ -124,9 +124,9 @@ Plan parsePlan(std::string_view text)
             const std::size_t column = given.size() > FieldCount + 1 ? given[FieldCount + 1].column - 1
                                                                      : fields.back().column + fields.back().text.size();
             plan.errors.push_back({record.line, column,
-                                   std::string("expected 4 fields MAC") + separator + "ADDRESS" + separator + "MASK" +
-                                       separator + "GATEWAY (and a fifth, PROBE), found " +
-                                       std::to_string(fields.size())});
+                                   std::string("expected 4 fields MAC") + separator + "ADDRESS" + separator + "MASK"
+                                       + separator + "GATEWAY (and a fifth, PROBE), found "
+                                       + std::to_string(fields.size())});
             continue;
         }
         if (auto entry = parseFields(given, record.line, plan.errors))

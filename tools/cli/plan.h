@@ -12,23 +12,23 @@ namespace quillmere::cli {
 
 // One line of a batch plan: which device gets which settings (network byte order).
 struct PlanLine {
-    int line = 0;  // in the file, from 1
+    int line = 0; // in the file, from 1
     MacAddress mac{};
     std::uint32_t ipAddress = 0;
     std::uint32_t subnetMask = 0;
     std::uint32_t gateway = 0;
-    std::optional<bool> probe;  // the fifth field, yes or no: check the page afterwards; none: as --probe says
+    std::optional<bool> probe; // the fifth field, yes or no: check the page afterwards; none: as --probe says
 };
 
 struct PlanError {
     int line = 0;
-    std::size_t column = 0;  // from 1
+    std::size_t column = 0; // from 1
     std::string message;
 };
 
 struct Plan {
     std::vector<PlanLine> lines;
-    std::vector<PlanError> errors;  // every line that does not parse, not just the first
+    std::vector<PlanError> errors; // every line that does not parse, not just the first
 };
 
 // A plan is a short list typed or exported by a person; anything much

@@ -23,7 +23,9 @@ const PlanLine* laterMove(const std::vector<PlanLine>& plan, std::size_t index, 
 
 } // namespace
 
-AddressBook::AddressBook(const std::vector<DeviceRecord>& discovered) : devices_(discovered) {}
+AddressBook::AddressBook(const std::vector<DeviceRecord>& discovered) : devices_(discovered)
+{
+}
 
 const DeviceRecord* AddressBook::holder(const NetConfigSettings& settings) const
 {
@@ -43,8 +45,8 @@ void AddressBook::moved(const MacAddress& mac, std::uint32_t address)
 std::string addressInUseText(std::uint32_t address, const DeviceRecord& holder)
 {
     const std::string name = escapeControls(decodeDeviceField(holder.name, TextFieldSize));
-    return "address " + platform::dottedQuadFromNetworkOrder(address) + " is already used by " + macText(holder.mac) +
-           (name.empty() ? std::string() : " (" + name + ")");
+    return "address " + platform::dottedQuadFromNetworkOrder(address) + " is already used by " + macText(holder.mac)
+           + (name.empty() ? std::string() : " (" + name + ")");
 }
 
 NetConfigSettings settingsOf(const PlanLine& line)
@@ -100,8 +102,8 @@ std::vector<PlanProblem> checkPlan(const std::vector<PlanLine>& plan, const std:
             givenTwice = plan[j].ipAddress == line.ipAddress;
             if (givenTwice)
                 add(PlanProblem::DuplicateAddress,
-                    "address " + platform::dottedQuadFromNetworkOrder(line.ipAddress) + " is also given on line " +
-                        std::to_string(plan[j].line),
+                    "address " + platform::dottedQuadFromNetworkOrder(line.ipAddress) + " is also given on line "
+                        + std::to_string(plan[j].line),
                     true);
         }
         // The soft address rules; the hard ones refuse the plan before this.

@@ -61,8 +61,8 @@ std::string confirmFailureText(const Confirmation& confirmation)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing().confirmLimit).count();
     if (confirmation.device)
-        return "set, but the device answers the discovery with " + settingsText(settingsOf(*confirmation.device)) +
-               ": it did not keep the new settings";
+        return "set, but the device answers the discovery with " + settingsText(settingsOf(*confirmation.device))
+               + ": it did not keep the new settings";
     return "set, but the device did not answer the discovery again within " + std::to_string(seconds) + " s";
 }
 
@@ -73,15 +73,15 @@ void addApplyOptions(CLI::App& command, ApplyOptions& options)
     auto* probe = command.add_flag("--probe", options.probe,
                                    "Also check that each device's page answers at its new address (a plan line's "
                                    "fifth field, yes or no, asks it for one line)");
-    auto* noProbe = command.add_flag("--no-probe", options.noProbe,
-                                     "Check no device's page, whatever the plan says");
+    auto* noProbe = command.add_flag("--no-probe", options.noProbe, "Check no device's page, whatever the plan says");
     probe->excludes(noProbe);
     command.add_flag("--force", options.force,
                      "Also send lines whose gateway is outside their subnet or whose address another device or host "
                      "uses");
-    command.add_option("--record", options.recordPath,
-                       "Append one JSON line per plan line and device to FILE: time, MAC, the settings before, "
-                       "planned and afterwards, each step's result and the device's words")
+    command
+        .add_option("--record", options.recordPath,
+                    "Append one JSON line per plan line and device to FILE: time, MAC, the settings before, "
+                    "planned and afterwards, each step's result and the device's words")
         ->type_name("FILE");
 }
 
@@ -118,8 +118,8 @@ std::optional<std::vector<PlanLine>> loadPlan(const std::string& path, const Net
         plan.errors = unsafeLines(plan.lines);
     if (!plan.errors.empty()) {
         for (const PlanError& error : plan.errors)
-            reportError(planPlace(path, error.line) + (error.column ? ":" + std::to_string(error.column) : "") +
-                        ": " + error.message);
+            reportError(planPlace(path, error.line) + (error.column ? ":" + std::to_string(error.column) : "") + ": "
+                        + error.message);
         reportError("the plan has errors; nothing was sent");
         return std::nullopt;
     }
@@ -132,9 +132,9 @@ std::optional<std::vector<PlanLine>> loadPlan(const std::string& path, const Net
 
 std::string settingsText(const AddressSettings& settings)
 {
-    return platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " mask " +
-           platform::dottedQuadFromNetworkOrder(settings.subnetMask) + " gateway " +
-           platform::dottedQuadFromNetworkOrder(settings.gateway);
+    return platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " mask "
+           + platform::dottedQuadFromNetworkOrder(settings.subnetMask) + " gateway "
+           + platform::dottedQuadFromNetworkOrder(settings.gateway);
 }
 
 std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
@@ -189,8 +189,8 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
     if (!device)
         return ended(result, ExitNotFound, words::NotFound, "not found");
     if (isUnchanged(line, *device))
-        return ended(result, ExitOk, words::Unchanged, "unchanged, at " + settingsText(result.record.planned) +
-                                                           " already");
+        return ended(result, ExitOk, words::Unchanged,
+                     "unchanged, at " + settingsText(result.record.planned) + " already");
     const NetConfigSettings settings = settingsOf(line);
     if (const DeviceRecord* holder = run.addresses.holder(settings); holder && !run.options.force)
         return ended(result, ExitUsage, words::NotSent, "skipped: " + addressInUseText(line.ipAddress, *holder));

@@ -57,8 +57,8 @@ Countdown::Countdown(std::string prefix, std::uint32_t address, std::chrono::mil
     if (!progressEnabled())
         return;
     thread_ = std::thread(&Countdown::run, this,
-                          prefix + "Waiting for " + platform::dottedQuadFromNetworkOrder(address) + ":" +
-                              std::to_string(WebPort) + " \u2026 ",
+                          prefix + "Waiting for " + platform::dottedQuadFromNetworkOrder(address) + ":"
+                              + std::to_string(WebPort) + " \u2026 ",
                           std::chrono::steady_clock::now() + limit);
 }
 

@@ -16,10 +16,10 @@ namespace quillmere::cli {
 
 // What one host listed, or why it listed nothing.
 struct SiteListing {
-    std::string site;                             // the host as given
-    std::optional<nlohmann::ordered_json> devices;  // its JSON array; none when it failed
-    std::string problem;                          // why it failed
-    std::string notes;                            // what it said on standard error (for --verbose)
+    std::string site;                              // the host as given
+    std::optional<nlohmann::ordered_json> devices; // its JSON array; none when it failed
+    std::string problem;                           // why it failed
+    std::string notes;                             // what it said on standard error (for --verbose)
 };
 
 // The ssh command that has `host` run the discovery `options` ask for.

@@ -49,9 +49,9 @@ std::optional<NetConfigSettings> settingsFrom(const SetIpOptions& options, std::
 
 std::string settingsText(const NetConfigSettings& settings)
 {
-    return "IP address " + platform::dottedQuadFromNetworkOrder(settings.ipAddress) +
-           ", subnet mask " + platform::dottedQuadFromNetworkOrder(settings.subnetMask) +
-           ", gateway " + platform::dottedQuadFromNetworkOrder(settings.gateway);
+    return "IP address " + platform::dottedQuadFromNetworkOrder(settings.ipAddress) + ", subnet mask "
+           + platform::dottedQuadFromNetworkOrder(settings.subnetMask) + ", gateway "
+           + platform::dottedQuadFromNetworkOrder(settings.gateway);
 }
 
 } // namespace
@@ -78,7 +78,9 @@ CLI::App* addSetIpCommand(CLI::App& app, SetIpOptions& options)
     addRequiredArgument(*command, "ADDRESS", options.address,
                         "The new IPv4 address, or ADDRESS/BITS, which gives the mask (then MASK is left out)")
         ->check(cidrValidator());
-    command->add_option("MASK", options.mask, "The new subnet mask; left out when ADDRESS/BITS gives it")->check(addressValidator())->type_name("");
+    command->add_option("MASK", options.mask, "The new subnet mask; left out when ADDRESS/BITS gives it")
+        ->check(addressValidator())
+        ->type_name("");
     command->add_option("GATEWAY", options.gateway, "The new default gateway; left out or 0.0.0.0 for none")
         ->check(addressValidator())
         ->type_name("");
@@ -108,8 +110,8 @@ int runSetIp(const SetIpOptions& options)
         return ExitUsage;
     }
     const NetConfigSettings& settings = *parsed;
-    DeviceOutcome outcome{0, macText(settings.mac), platform::dottedQuadFromNetworkOrder(settings.ipAddress),
-                          ExitOk, "", "", ""};
+    DeviceOutcome outcome{
+        0, macText(settings.mac), platform::dottedQuadFromNetworkOrder(settings.ipAddress), ExitOk, "", "", ""};
     const auto refuse = [&](const std::vector<AddressProblem>& problems) {
         outcome.exitStatus = ExitUsage;
         outcome.message = refusalText(problems.front(), options.force) + "; nothing was sent";
@@ -139,8 +141,8 @@ int runSetIp(const SetIpOptions& options)
     }
 
     const bool rebootAfterwards = options.reboot || (!options.noReboot && device->ipAddress != 0);
-    const std::string setText = outcome.mac + ": " + settingsText(settings) + " set" +
-                                (rebootAfterwards ? "; the device restarts" : "") + ".";
+    const std::string setText =
+        outcome.mac + ": " + settingsText(settings) + " set" + (rebootAfterwards ? "; the device restarts" : "") + ".";
     // A probe of 0.0.0.0 would reach this host itself, not the device.
     const bool probe = !options.noProbe && settings.ipAddress != 0;
     const ProbeAfterwards probing{"", [&] {

@@ -32,7 +32,9 @@ bool isTerminal(Stream stream)
     return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void prepareTerminal() {}
+void prepareTerminal()
+{
+}
 
 struct QuietTerminal::Handle {
     int tty = -1;
@@ -48,7 +50,7 @@ QuietTerminal::QuietTerminal() : handle_(std::make_unique<Handle>())
         return;
     }
     handle_->tty = terminalDescriptor = tty;
-    struct sigaction restore{};
+    struct sigaction restore {};
     restore.sa_handler = restoreTerminalAndDie;
     sigemptyset(&restore.sa_mask);
     for (std::size_t i = 0; i < std::size(RestoredSignals); ++i)

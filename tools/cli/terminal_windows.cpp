@@ -43,13 +43,13 @@ DWORD savedInputMode = 0;
 BOOL WINAPI restoreEchoAndDie(DWORD)
 {
     SetConsoleMode(quietInput, savedInputMode);
-    return FALSE;  // the next handler, the system's own, ends the program
+    return FALSE; // the next handler, the system's own, ends the program
 }
 
 HANDLE openConsole(const wchar_t* name)
 {
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
 }
 
 } // namespace
@@ -82,9 +82,9 @@ void prepareTerminal()
 struct QuietTerminal::Handle {
     HANDLE input = INVALID_HANDLE_VALUE;
     HANDLE output = INVALID_HANDLE_VALUE;
-    std::string typed;      // UTF-8 of the last read, handed out byte by byte
+    std::string typed; // UTF-8 of the last read, handed out byte by byte
     std::size_t next = 0;
-    wchar_t carried = 0;    // the first half of a pair that the last read split
+    wchar_t carried = 0; // the first half of a pair that the last read split
 };
 
 QuietTerminal::QuietTerminal() : handle_(std::make_unique<Handle>())
@@ -138,8 +138,8 @@ bool QuietTerminal::read(char& c)
             h.carried = 0;
         }
         DWORD got = 0;
-        if (!ReadConsoleW(h.input, buffer.data() + start, static_cast<DWORD>(ReadRoom - start), &got, nullptr) ||
-            got == 0)
+        if (!ReadConsoleW(h.input, buffer.data() + start, static_cast<DWORD>(ReadRoom - start), &got, nullptr)
+            || got == 0)
             return false;
         buffer.resize(start + got);
         // Ctrl+Z at the start of a line is the console's end of input.
@@ -150,7 +150,7 @@ bool QuietTerminal::read(char& c)
             buffer.pop_back();
         }
         h.typed = platform::utf8Text(buffer);
-        std::erase(h.typed, '\r');  // Enter reads as "\r\n"
+        std::erase(h.typed, '\r'); // Enter reads as "\r\n"
         h.next = 0;
     }
     c = h.typed[h.next++];

@@ -31,7 +31,8 @@ public:
     void deviceEvent(const char* event, const DeviceRecord& device, const DeviceRecord* was = nullptr)
     {
         if (json_) {
-            nlohmann::ordered_json object = {{"event", event}, {"time", utcTimestamp()}, {"device", deviceJson(device)}};
+            nlohmann::ordered_json object = {
+                {"event", event}, {"time", utcTimestamp()}, {"device", deviceJson(device)}};
             if (was)
                 object["was"] = deviceJson(*was);
             write(object);
@@ -58,10 +59,9 @@ public:
             write({{"event", event}, {"time", result.record.time}, {"record", changeRecordJson(result.record)}});
             return;
         }
-        writeText(std::string(event) + " line " + std::to_string(result.record.line) + ": " +
-                  macText(result.record.mac) + " -> " +
-                  platform::dottedQuadFromNetworkOrder(result.record.planned.ipAddress) + ": " +
-                  result.record.message);
+        writeText(std::string(event) + " line " + std::to_string(result.record.line) + ": " + macText(result.record.mac)
+                  + " -> " + platform::dottedQuadFromNetworkOrder(result.record.planned.ipAddress) + ": "
+                  + result.record.message);
     }
 
     void summary(const std::map<std::string, std::size_t>& counts, std::size_t waiting)
@@ -84,8 +84,9 @@ public:
         if (counts.empty())
             text += " nothing happened";
         if (waiting > 0)
-            text += "; " + std::to_string(waiting) + (waiting == 1 ? " plan line still waits for its device"
-                                                                   : " plan lines still wait for their devices");
+            text +=
+                "; " + std::to_string(waiting)
+                + (waiting == 1 ? " plan line still waits for its device" : " plan lines still wait for their devices");
         std::cout << text << "." << std::endl;
     }
 
@@ -115,7 +116,7 @@ private:
 // The plan a watch applies, and which of its lines have been dealt with.
 struct WatchedPlan {
     std::vector<PlanLine> lines;
-    std::vector<PlanProblem> problems;  // those the plan has of itself: clashes, soft rules
+    std::vector<PlanProblem> problems; // those the plan has of itself: clashes, soft rules
     std::vector<bool> dealtWith;
 
     // The first line for `mac`; null when the plan does not name it.
@@ -160,8 +161,9 @@ CLI::App* addWatchCommand(CLI::App& app, WatchOptions& options)
     command->add_option("--every", options.everySeconds, "Discover again every SECONDS (default 2)")
         ->check(CLI::Range(1, 3600).description(""))
         ->type_name("SECONDS");
-    command->add_option("--apply", options.apply.planPath,
-                        "Carry out the lines of PLAN (as apply reads it) as their devices appear")
+    command
+        ->add_option("--apply", options.apply.planPath,
+                     "Carry out the lines of PLAN (as apply reads it) as their devices appear")
         ->type_name("PLAN");
     addApplyOptions(*command, options.apply);
     addJsonOption(*command, options.apply.output,
@@ -203,7 +205,7 @@ int runWatch(const WatchOptions& options)
 
     noteInterrupts();
     EventWriter events(apply.output.json);
-    std::map<std::string, std::size_t> counts;  // event -> how many, for the summary
+    std::map<std::string, std::size_t> counts; // event -> how many, for the summary
     std::vector<DeviceRecord> known;
     int status = ExitOk;
     auto devices = discoverOnce(apply.network);
@@ -237,8 +239,8 @@ int runWatch(const WatchOptions& options)
             const auto host = skip ? std::vector<PlanProblem>{} : hostProblems({line}, known, apply.force);
             if (!host.empty() && host.front().skipsLine())
                 skip = &host.front();
-            const LineResult result = carryOutLine(line, &device, skip, run,
-                                                   "line " + std::to_string(line.line) + ": " + macText(line.mac));
+            const LineResult result =
+                carryOutLine(line, &device, skip, run, "line " + std::to_string(line.line) + ": " + macText(line.mac));
             // The applied event tells of the change already.
             if (result.record.after)
                 updateSettings(known, line.mac, *result.record.after);
@@ -255,9 +257,9 @@ int runWatch(const WatchOptions& options)
                 return ExitOutputFailed;
             }
         }
-        showProgress("Watching: " + std::to_string(known.size()) + (known.size() == 1 ? " device" : " devices") +
-                     (plan.lines.empty() ? "" : ", " + std::to_string(plan.waiting()) + " plan lines waiting") +
-                     ". Ctrl+C ends.");
+        showProgress("Watching: " + std::to_string(known.size()) + (known.size() == 1 ? " device" : " devices")
+                     + (plan.lines.empty() ? "" : ", " + std::to_string(plan.waiting()) + " plan lines waiting")
+                     + ". Ctrl+C ends.");
         sleepUnlessInterrupted(options.everySeconds * 1000);
         if (!interrupted())
             devices = discoverAgain();

@@ -187,7 +187,11 @@ SimDevice deviceFrom(const json& entry, int index)
 
 MacAddress generatedMac(int index)
 {
-    return {0x02, 0x00, 0x00, static_cast<std::uint8_t>(index >> 16 & 0xFF), static_cast<std::uint8_t>(index >> 8 & 0xFF),
+    return {0x02,
+            0x00,
+            0x00,
+            static_cast<std::uint8_t>(index >> 16 & 0xFF),
+            static_cast<std::uint8_t>(index >> 8 & 0xFF),
             static_cast<std::uint8_t>(index & 0xFF)};
 }
 

@@ -42,7 +42,9 @@ struct DeviceSocket::Handle {
     int wake = -1;
 };
 
-DeviceSocket::DeviceSocket() : handle_(std::make_unique<Handle>()) {}
+DeviceSocket::DeviceSocket() : handle_(std::make_unique<Handle>())
+{
+}
 
 DeviceSocket::~DeviceSocket()
 {

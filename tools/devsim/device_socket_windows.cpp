@@ -45,7 +45,9 @@ struct DeviceSocket::Handle {
     WSAEVENT wake = WSA_INVALID_EVENT;
 };
 
-DeviceSocket::DeviceSocket() : handle_(std::make_unique<Handle>()) {}
+DeviceSocket::DeviceSocket() : handle_(std::make_unique<Handle>())
+{
+}
 
 DeviceSocket::~DeviceSocket()
 {
@@ -96,8 +98,8 @@ bool DeviceSocket::open(const std::string& link, std::string& error)
     h.readable = WSACreateEvent();
     h.wake = WSACreateEvent();
     // Also makes the socket non-blocking, as receive() wants it.
-    if (h.readable == WSA_INVALID_EVENT || h.wake == WSA_INVALID_EVENT ||
-        WSAEventSelect(native, h.readable, FD_READ) != 0) {
+    if (h.readable == WSA_INVALID_EVENT || h.wake == WSA_INVALID_EVENT
+        || WSAEventSelect(native, h.readable, FD_READ) != 0) {
         error = "cannot make an event: " + errorText(WSAGetLastError());
         return false;
     }
@@ -118,8 +120,8 @@ void DeviceSocket::close()
 bool DeviceSocket::wait(int timeoutMs)
 {
     const WSAEVENT events[2] = {handle_->wake, handle_->readable};
-    const DWORD result = WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs < 0 ? WSA_INFINITE : DWORD(timeoutMs),
-                                                  FALSE);
+    const DWORD result =
+        WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs < 0 ? WSA_INFINITE : DWORD(timeoutMs), FALSE);
     if (result == WSA_WAIT_EVENT_0 || result == WSA_WAIT_FAILED)
         return false;
     // Reset before the datagrams are taken: one that comes meanwhile sets it again.

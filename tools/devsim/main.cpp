@@ -73,13 +73,13 @@ int run(int argc, char** argv)
     std::string firstAddress = "127.0.5.10";
     bool noHttp = false;
     bool hex = false;
-    devsim::SimulatorOptions options;  // its defaults are the options' defaults
-    auto* config = app.add_option("--config", configPath, "JSON file with an array of devices")
-                       ->check(CLI::ExistingFile);
+    devsim::SimulatorOptions options; // its defaults are the options' defaults
+    auto* config =
+        app.add_option("--config", configPath, "JSON file with an array of devices")->check(CLI::ExistingFile);
     auto* generated =
-        app.add_option("--devices", deviceCount, "Generate this many devices (one when no --config is given)")->check(CLI::Range(0, devsim::MostGeneratedDevices));
-    app.add_option("--first-address", firstAddress, "Address of the first generated device")
-        ->capture_default_str();
+        app.add_option("--devices", deviceCount, "Generate this many devices (one when no --config is given)")
+            ->check(CLI::Range(0, devsim::MostGeneratedDevices));
+    app.add_option("--first-address", firstAddress, "Address of the first generated device")->capture_default_str();
     app.add_flag("--no-http", noHttp, "Serve no web pages");
     app.add_option("--http-port", options.httpPort, "TCP port of the web pages")
         ->check(CLI::Range(1, 65535))

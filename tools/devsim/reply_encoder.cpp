@@ -15,7 +15,7 @@ public:
     {
         bytes_.assign(Magic.begin(), Magic.end());
         put16(type);
-        put16(0);  // the payload length, filled in by finish()
+        put16(0); // the payload length, filled in by finish()
     }
 
     void field(Tag tag, const std::uint8_t* value, std::size_t size)

@@ -8,8 +8,8 @@ namespace quillmere::devsim {
 namespace {
 
 constexpr std::size_t DiscoveryPayload = 6;
-constexpr std::size_t NetConfigFixed = 19;  // address, mask, gateway, MAC, password length
-constexpr std::size_t RebootFixed = 7;      // MAC, password length
+constexpr std::size_t NetConfigFixed = 19; // address, mask, gateway, MAC, password length
+constexpr std::size_t RebootFixed = 7;     // MAC, password length
 
 std::uint32_t wordAt(std::span<const std::uint8_t> payload, std::size_t at)
 {
@@ -71,8 +71,7 @@ std::variant<ParsedRequest, std::string> parseRequest(std::span<const std::uint8
         if (!passwordAt(payload, 6, request.password))
             return std::string("RebootRequest password runs past its payload");
         return request;
-    default:
-        return "message type " + std::to_string(request.type) + " is not a request";
+    default: return "message type " + std::to_string(request.type) + " is not a request";
     }
 }
 

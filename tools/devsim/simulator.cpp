@@ -31,13 +31,10 @@ constexpr int FloodRound = 64;
 // A reply held back by a device's replyDelayMs.
 struct DelayedSend {
     Clock::time_point due;
-    std::uint64_t order;  // keeps a device's datagrams in the order they were made
+    std::uint64_t order; // keeps a device's datagrams in the order they were made
     std::vector<std::uint8_t> bytes;
     Peer to;
-    bool operator>(const DelayedSend& other) const
-    {
-        return due != other.due ? due > other.due : order > other.order;
-    }
+    bool operator>(const DelayedSend& other) const { return due != other.due ? due > other.due : order > other.order; }
 };
 
 // A device's reply repeated without pause until `until`.
@@ -54,9 +51,9 @@ struct Simulator::State {
 
     mutable std::mutex mutex;
     mutable std::condition_variable requestsChanged;
-    std::vector<SimDevice> devices;               // under mutex; written only by the loop thread
-    std::vector<Clock::time_point> silentUntil;   // rebooting devices; under mutex
-    std::vector<std::optional<SimDevice>> bootState;  // revertsAfterRestart: what it comes back as; under mutex
+    std::vector<SimDevice> devices;                  // under mutex; written only by the loop thread
+    std::vector<Clock::time_point> silentUntil;      // rebooting devices; under mutex
+    std::vector<std::optional<SimDevice>> bootState; // revertsAfterRestart: what it comes back as; under mutex
     // When the last restart ends: the web port refuses until then, as a
     // device's does while it boots. Loop thread only.
     Clock::time_point webDownUntil{};
@@ -64,13 +61,13 @@ struct Simulator::State {
         std::vector<std::uint8_t> datagram;
         std::string line;
     };
-    std::deque<Received> recent;  // the last RecentRequestCount; under mutex
-    std::size_t datagrams = 0;     // under mutex
-    std::array<std::size_t, 0x10000> byType{};  // datagrams with the magic, by type; under mutex
+    std::deque<Received> recent;               // the last RecentRequestCount; under mutex
+    std::size_t datagrams = 0;                 // under mutex
+    std::array<std::size_t, 0x10000> byType{}; // datagrams with the magic, by type; under mutex
     std::string error;
 
     // Only the loop thread touches these once it runs.
-    std::vector<std::vector<std::uint8_t>> discoveryReplies;  // built in advance, one per device
+    std::vector<std::vector<std::uint8_t>> discoveryReplies; // built in advance, one per device
     std::priority_queue<DelayedSend, std::vector<DelayedSend>, std::greater<>> delayed;
     std::uint64_t sendOrder = 0;
     std::vector<Flood> floods;
@@ -101,8 +98,8 @@ struct Simulator::State {
     // Every device with the request's MAC answers it; `accept` runs under the
     // mutex for each one whose password matched.
     using Accept = std::function<void(std::size_t device, Clock::time_point now)>;
-    void answerConfiguration(const ParsedRequest& request, const Peer& from, std::uint16_t replyType,
-                             std::string& line, const Accept& accept);
+    void answerConfiguration(const ParsedRequest& request, const Peer& from, std::uint16_t replyType, std::string& line,
+                             const Accept& accept);
     void send(std::size_t device, std::span<const std::uint8_t> bytes, const Peer& to, Clock::time_point now);
     void send(std::size_t device, std::vector<std::uint8_t> bytes, const Peer& to, Clock::time_point now);
     void flushOutbox();
@@ -176,7 +173,7 @@ void Simulator::stop()
         return;
     s.socket.wake();
     s.loop.join();
-    s.delayed = {};  // a restarted simulator does not answer old requests
+    s.delayed = {}; // a restarted simulator does not answer old requests
     s.floods.clear();
     if (s.web)
         s.web->stop();
@@ -250,12 +247,8 @@ void Simulator::State::handle(std::span<const std::uint8_t> datagram, const Peer
         line = "DiscoveryRequest from " + sender;
         answerDiscovery(request, from);
         break;
-    case NetConfigRequest:
-        answerNetConfig(request, from, line);
-        break;
-    default:
-        answerReboot(request, from, line);
-        break;
+    case NetConfigRequest: answerNetConfig(request, from, line); break;
+    default: answerReboot(request, from, line); break;
     }
     record(datagram, line);
     flushOutbox();
@@ -316,10 +309,10 @@ void Simulator::State::answerDiscovery(const ParsedRequest& request, const Peer&
 
 void Simulator::State::answerNetConfig(const ParsedRequest& request, const Peer& from, std::string& line)
 {
-    line = "NetConfigRequest for " + macText(request.mac) +
-           " ip=" + platform::dottedQuadFromNetworkOrder(request.ipAddress) +
-           " mask=" + platform::dottedQuadFromNetworkOrder(request.subnetMask) +
-           " gateway=" + platform::dottedQuadFromNetworkOrder(request.gateway);
+    line = "NetConfigRequest for " + macText(request.mac)
+           + " ip=" + platform::dottedQuadFromNetworkOrder(request.ipAddress)
+           + " mask=" + platform::dottedQuadFromNetworkOrder(request.subnetMask)
+           + " gateway=" + platform::dottedQuadFromNetworkOrder(request.gateway);
     answerConfiguration(request, from, NetConfigReply, line, [&](std::size_t i, Clock::time_point) {
         if (devices[i].revertsAfterRestart && !bootState[i])
             bootState[i] = devices[i];
@@ -337,8 +330,8 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const Peer& fr
         // Down from the request on, and for the set time after its reply.
         silentUntil[i] = devices[i].goneAfterRestart
                              ? Clock::time_point::max()
-                             : now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0)) +
-                                   std::chrono::milliseconds(options.rebootSilenceMs);
+                             : now + std::chrono::milliseconds(std::max(devices[i].replyDelayMs, 0))
+                                   + std::chrono::milliseconds(options.rebootSilenceMs);
         if (!devices[i].goneAfterRestart)
             webDownUntil = std::max(webDownUntil, silentUntil[i]);
         if (bootState[i]) {
@@ -349,8 +342,8 @@ void Simulator::State::answerReboot(const ParsedRequest& request, const Peer& fr
     });
 }
 
-void Simulator::State::answerConfiguration(const ParsedRequest& request, const Peer& from,
-                                           std::uint16_t replyType, std::string& line, const Accept& accept)
+void Simulator::State::answerConfiguration(const ParsedRequest& request, const Peer& from, std::uint16_t replyType,
+                                           std::string& line, const Accept& accept)
 {
     const auto now = Clock::now();
     bool found = false;
@@ -393,8 +386,7 @@ void Simulator::State::send(std::size_t device, std::span<const std::uint8_t> by
     outbox.push_back(bytes);
 }
 
-void Simulator::State::send(std::size_t device, std::vector<std::uint8_t> bytes, const Peer& to,
-                            Clock::time_point now)
+void Simulator::State::send(std::size_t device, std::vector<std::uint8_t> bytes, const Peer& to, Clock::time_point now)
 {
     send(device, std::span<const std::uint8_t>(outboxStorage.emplace_back(std::move(bytes))), to, now);
 }

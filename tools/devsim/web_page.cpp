@@ -24,8 +24,8 @@ std::string escapeHtml(std::string_view text)
 std::string devicePage(const SimDevice& device)
 {
     const std::string name = escapeHtml(device.name.value_or(DefaultDeviceName));
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name +
-                       "</title></head>\n<body>\n<h1>" + name + "</h1>\n<table>\n";
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + name
+                       + "</title></head>\n<body>\n<h1>" + name + "</h1>\n<table>\n";
     const auto row = [&page](const char* label, const std::string& value) {
         page += std::string("<tr><th>") + label + "</th><td>" + value + "</td></tr>\n";
     };
@@ -33,8 +33,7 @@ std::string devicePage(const SimDevice& device)
     row("IP address", platform::dottedQuadFromNetworkOrder(device.ipAddress));
     row("Subnet mask", platform::dottedQuadFromNetworkOrder(device.subnetMask));
     row("Gateway", platform::dottedQuadFromNetworkOrder(device.gateway));
-    row("Product", device.productText.empty() ? std::to_string(device.productCode)
-                                              : escapeHtml(device.productText));
+    row("Product", device.productText.empty() ? std::to_string(device.productCode) : escapeHtml(device.productText));
     if (!device.auxText.empty())
         row("Details", escapeHtml(device.auxText));
     page += "</table>\n</body></html>\n";

@@ -48,8 +48,8 @@ bool WebServer::start(std::uint16_t port, std::string& error)
 {
     errno = 0;
     if (!impl_->server.bind_to_port("0.0.0.0", port)) {
-        error = "cannot listen on TCP port " + std::to_string(port) +
-                (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        error = "cannot listen on TCP port " + std::to_string(port)
+                + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     impl_->thread = std::thread([this] {

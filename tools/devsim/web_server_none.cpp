@@ -6,7 +6,9 @@ namespace quillmere::devsim {
 // a compiled library, not its whole source: nothing to build for Windows.
 struct WebServer::Impl {};
 
-WebServer::WebServer(Lookup) {}
+WebServer::WebServer(Lookup)
+{
+}
 
 WebServer::~WebServer() = default;
 
@@ -16,6 +18,8 @@ bool WebServer::start(std::uint16_t, std::string& error)
     return false;
 }
 
-void WebServer::stop() {}
+void WebServer::stop()
+{
+}
 
 } // namespace quillmere::devsim

@@ -71,14 +71,17 @@ void QtWorkerHost::showMessageBox(const std::string& caption, const std::string&
     const QString title = caption.empty() ? QCoreApplication::applicationName() : QString::fromStdString(caption);
     const QString body = QString::fromStdString(text);
     // The call holds copies; of this frame it touches only the semaphore.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [title, body, semaphore = &dismissed] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, title, body, QMessageBox::Ok);
-        box->setTextFormat(Qt::PlainText);
-        box->setWindowModality(Qt::NonModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, [semaphore] { semaphore->release(); });
-        box->show();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [title, body, semaphore = &dismissed] {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, title, body, QMessageBox::Ok);
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowModality(Qt::NonModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(box, &QMessageBox::finished, [semaphore] { semaphore->release(); });
+            box->show();
+        },
+        Qt::QueuedConnection);
     dismissed.acquire();
 }
 

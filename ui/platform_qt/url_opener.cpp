@@ -20,12 +20,9 @@ bool openInBrowser(const QUrl& url)
 {
     std::string problem;
     switch (platform::launchUrl(url.toEncoded().toStdString(), LauncherVerdict, problem)) {
-    case platform::UrlLaunch::Opened:
-        return true;
-    case platform::UrlLaunch::Failed:
-        return false;
-    case platform::UrlLaunch::NotStarted:
-        break;
+    case platform::UrlLaunch::Opened: return true;
+    case platform::UrlLaunch::Failed: return false;
+    case platform::UrlLaunch::NotStarted: break;
     }
     return QDesktopServices::openUrl(url);
 }
