@@ -15,8 +15,8 @@
 #include <QSaveFile>
 #include <QTreeView>
 
-#include "discovery/address_range.h"
-#include "discovery/change_record.h"
+#include "presentation/address_range.h"
+#include "presentation/change_record.h"
 #include "discovery/device_table.h"
 #include "discovery/set_address_flow.h"
 #include "platform/ipv4.h"

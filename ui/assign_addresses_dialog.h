@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "discovery/address_range.h"
+#include "presentation/address_range.h"
 
 class QLabel;
 class QPushButton;

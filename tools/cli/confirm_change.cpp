@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 #include "platform/ipv4.h"
 #include "protocol/timing.h"
 #include "tools/cli/engine_session.h"

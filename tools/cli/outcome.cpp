@@ -3,7 +3,7 @@
 #include <array>
 #include <iostream>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 #include "presentation/device_json.h"
 #include "presentation/device_text.h"
 #include "tools/cli/exit_codes.h"

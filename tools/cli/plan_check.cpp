@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 #include "platform/ipv4.h"
 #include "presentation/device_text.h"
 #include "tools/cli/device_view.h"

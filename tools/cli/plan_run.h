@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/outcome.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 
 namespace quillmere::cli {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 #include "platform/ipv4.h"
 #include "presentation/device_json.h"
 #include "presentation/device_text.h"

@@ -1,4 +1,4 @@
-#include "discovery/change_record.h"
+#include "presentation/change_record.h"
 
 #include <array>
 #include <chrono>

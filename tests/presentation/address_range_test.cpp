@@ -1,4 +1,4 @@
-#include "discovery/address_range.h"
+#include "presentation/address_range.h"
 
 #include <string>
 #include <vector>
