@@ -39,17 +39,20 @@ std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
     };
 }
 
-std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::string& slowLinkAdvice)
+std::string discoveryRouteText()
+{
+    const DiscoverySend send = lastDiscoverySend();
+    if (send.error != 0)
+        return "The discovery request could not be sent: " + platform::socketErrorText(send.error) + ".";
+    if (send.adapter != 0)
+        return "The discovery request left through " + adapterText(send.adapter) + ".";
+    return "No adapter with a cable in was found; the discovery request went to the system's default interface.";
+}
+
+std::string nothingFoundAdvice(const std::string& otherAdapterAdvice, const std::string& slowLinkAdvice)
 {
     const DiscoverySend send = lastDiscoverySend();
     std::string hint;
-    if (send.error != 0)
-        hint = "The discovery request could not be sent: " + platform::socketErrorText(send.error) + ".\n";
-    else if (send.adapter != 0)
-        hint = "The discovery request left through " + adapterText(send.adapter) + ".\n";
-    else
-        hint = "No adapter with a cable in was found; the discovery request went to the system's default "
-               "interface.\n";
 
     std::string others;
     for (const LocalAdapter& adapter : localAdapters())
@@ -72,6 +75,11 @@ std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::s
                 + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ') + rule.rule
                 + (rule.where.empty() ? "" : "  (" + rule.where + ")");
     return hint;
+}
+
+std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::string& slowLinkAdvice)
+{
+    return discoveryRouteText() + "\n" + nothingFoundAdvice(otherAdapterAdvice, slowLinkAdvice);
 }
 
 } // namespace quillmere

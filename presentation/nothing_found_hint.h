@@ -25,12 +25,20 @@ struct FirewallRule {
 // the same ones, which a test checks.
 std::vector<FirewallRule> firewallRules(std::uint16_t replyPort = 0);
 
-// Why the last discovery may have found nothing, in lines a user can act on:
-// where the request went (or why it could not go), the other adapters there
-// are, that a slow link may answer after the search has ended, and the
+// Where the last discovery's request went, or why it could not go (no
+// adapter with a cable in is said here), as one sentence.
+std::string discoveryRouteText();
+
+// What follows discoveryRouteText in the hint, in lines: the other adapters
+// there are, that a slow link may answer after the search has ended, and the
 // firewall rules that let the replies in. `otherAdapterAdvice` says how the
 // program at hand picks another adapter; it follows the list of the others.
 // `slowLinkAdvice` says how it waits longer.
+std::string nothingFoundAdvice(const std::string& otherAdapterAdvice,
+                               const std::string& slowLinkAdvice = LateRepliesAdvice);
+
+// Why the last discovery may have found nothing, in lines a user can act on:
+// discoveryRouteText, then nothingFoundAdvice.
 std::string nothingFoundHint(const std::string& otherAdapterAdvice,
                              const std::string& slowLinkAdvice = LateRepliesAdvice);
 

@@ -220,7 +220,10 @@ TEST_F(CliCommandTest, SetIpReportsALateDeviceAsItIsAndAnUnknownDevice)
 
     const CliRun unknown = cli(with({"set-ip", "02:00:00:00:00:09", "127.0.5.20", "255.0.0.0", "0.0.0.0"}));
     EXPECT_EQ(unknown.exitCode, 5);
-    EXPECT_EQ(unknown.err, "quillmere-cli: no device with the MAC address 02:00:00:00:00:09 answered the discovery\n");
+    // Nothing answered a search this short at all: where it went is said too (here, with loopback only, no adapter).
+    EXPECT_EQ(unknown.err, "quillmere-cli: no device with the MAC address 02:00:00:00:00:09 answered the discovery: "
+                           "no adapter with a cable in was found; the discovery request went to the system's "
+                           "default interface\n");
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), 1u);
 }
 

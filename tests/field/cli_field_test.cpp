@@ -41,6 +41,38 @@ TEST(CliOnFieldHost, DiscoverFindsTheDeviceOrSaysWhyNot)
     EXPECT_EQ(contains(quiet.err, Unreachable), field.failureText != nullptr) << quiet.err;
 }
 
+// The commands that look one device up by its MAC say what discover says of
+// a search that nothing answered: where the request went (no cable in).
+TEST(CliOnFieldHost, ACommandForOneDeviceSaysWhyNothingAnswered)
+{
+    requireIsolatedNetwork();
+    const FieldHost& field = thisFieldHost();
+    const std::string absent = "02:00:00:00:00:09";
+    const std::string notFound = "no device with the MAC address " + absent + " answered the discovery";
+    const std::string route = field.adapters > 0 ? "the discovery request left through " + fieldAddress() + " (c0)"
+                                                 : std::string("no adapter ") + NoCableIn;
+    const std::vector<std::vector<std::string>> commands = {
+        {"set-ip", absent, "10.50.0.9/24"}, {"reboot", absent}, {"open", absent, "--print"}};
+    for (std::vector<std::string> command : commands) {
+        SCOPED_TRACE(command[0]);
+        command.insert(command.end(), {"--quiet-wait", "300"});
+        const CliRun run = runCli(command);
+        if (field.failureText) {
+            EXPECT_EQ(run.exitCode, 6) << run.err;
+            EXPECT_TRUE(contains(run.err, field.failureText)) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 5) << run.err;
+        if (field.deviceFound) {
+            EXPECT_TRUE(contains(run.err, notFound + "\n")) << run.err;
+            continue;
+        }
+        EXPECT_TRUE(contains(run.err, notFound + ": " + route + "\n")) << run.err;
+        // The rest of the hint is for a terminal, as discover gives it.
+        EXPECT_FALSE(contains(run.err, FirewallHintText)) << run.err;
+    }
+}
+
 // The narrow firewall form: with the ReplyPort setting, a rule that lets in
 // only port 2362 to that port is enough, and the hint gives that rule.
 TEST(CliOnFieldHost, AFixedReplyPortNeedsOnlyTheNarrowRule)

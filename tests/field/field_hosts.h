@@ -20,6 +20,8 @@ struct FieldHost {
 
 inline constexpr char FirewallHintText[] = "udp sport 2362 accept";
 inline constexpr char Unreachable[] = "could not be sent: Network is unreachable";
+inline constexpr char NoCableIn[] =
+    "with a cable in was found; the discovery request went to the system's default interface";
 
 inline constexpr FieldHost FieldHosts[] = {
     {"cable", 1, false, true, nullptr, nullptr},
@@ -29,6 +31,7 @@ inline constexpr FieldHost FieldHosts[] = {
     {"firewall-open", 1, false, true, nullptr, nullptr},
     {"two-adapters", 2, true, true, nullptr, nullptr},
     {"unplugged", 0, false, false, Unreachable, Unreachable},
+    {"unplugged-routed", 0, false, false, nullptr, NoCableIn},
 };
 
 // The host this test runs on; fails the test when it is none of them.

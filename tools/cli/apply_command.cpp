@@ -12,6 +12,7 @@
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/file_text.h"
 #include "tools/cli/messages.h"
+#include "tools/cli/nothing_found.h"
 #include "tools/cli/outcome.h"
 #include "tools/cli/plan.h"
 #include "tools/cli/plan_check.h"
@@ -212,8 +213,11 @@ int runApply(const ApplyOptions& options)
     std::vector<PlanProblem> problems = checkPlan(*plan, *devices, options.force);
     for (PlanProblem& problem : hostProblems(*plan, *devices, options.force))
         problems.push_back(std::move(problem));
-    return options.dryRun ? dryRun(path, *plan, *devices, problems, options.output.json)
-                          : realRun(path, *plan, *devices, problems, options, *passwords, record.get());
+    const int status = options.dryRun ? dryRun(path, *plan, *devices, problems, options.output.json)
+                                      : realRun(path, *plan, *devices, problems, options, *passwords, record.get());
+    if (devices->empty())
+        explainNothingFound(options.network);
+    return status;
 }
 
 } // namespace quillmere::cli

@@ -10,7 +10,7 @@
 #include "discovery/device_table.h"
 #include "presentation/device_json.h"
 #include "presentation/device_rows.h"
-#include "presentation/nothing_found_hint.h"
+#include "tools/cli/nothing_found.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
@@ -176,9 +176,8 @@ int runDiscover(const DiscoverOptions& options)
         none = devices.empty();
     }
     // Scripts that read standard error get the hint only when they ask for it.
-    if (none && (options.network.verbose || isTerminal(Stream::Error)))
-        reportLines(nothingFoundHint("choose one with --adapter ADDRESS or --adapter INTERFACE.",
-                                     "wait longer, for example with --quiet-wait 3000."));
+    if (none)
+        explainNothingFound(options.network);
     return ExitOk;
 }
 

@@ -11,7 +11,7 @@
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/input_parsing.h"
 #include "tools/cli/messages.h"
-#include "tools/cli/rule_text.h"
+#include "tools/cli/nothing_found.h"
 
 namespace quillmere::cli {
 
@@ -68,7 +68,8 @@ int runOpen(const OpenOptions& options)
             return ExitNetwork;
         const DeviceRecord* device = findDevice(*devices, *mac);
         if (!device) {
-            reportError(notFoundText(*mac));
+            reportError(notFoundText(*mac, *devices));
+            adviseNotFound(*devices, options.network);
             return ExitNotFound;
         }
         if (device->ipAddress == 0) {

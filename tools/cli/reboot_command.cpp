@@ -5,7 +5,7 @@
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/outcome.h"
-#include "tools/cli/rule_text.h"
+#include "tools/cli/nothing_found.h"
 
 namespace quillmere::cli {
 
@@ -41,8 +41,10 @@ int runReboot(const RebootOptions& options)
     const DeviceRecord* device = findDevice(*devices, mac);
     if (!device) {
         outcome.exitStatus = ExitNotFound;
-        outcome.message = notFoundText(mac);
-        return reportOutcome(outcome, options.output.json);
+        outcome.message = notFoundText(mac, *devices);
+        const int status = reportOutcome(outcome, options.output.json);
+        adviseNotFound(*devices, options.network);
+        return status;
     }
     outcome.address = platform::dottedQuadFromNetworkOrder(device->ipAddress);
     const ConfigureOutcome restarted = restartDevice(mac, *passwords);

@@ -14,24 +14,23 @@ std::vector<AddressProblem> blockingProblems(std::vector<AddressProblem> problem
     return problems;
 }
 
+std::string sentenceAsClause(std::string sentence)
+{
+    if (!sentence.empty() && sentence.back() == '.')
+        sentence.pop_back();
+    if (!sentence.empty())
+        sentence[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(sentence[0])));
+    return sentence;
+}
+
 std::string ruleClause(const AddressProblem& problem)
 {
-    std::string clause = problem.message;
-    if (!clause.empty() && clause.back() == '.')
-        clause.pop_back();
-    if (!clause.empty())
-        clause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(clause[0])));
-    return clause;
+    return sentenceAsClause(problem.message);
 }
 
 std::string refusalText(const AddressProblem& problem, bool force)
 {
     return ruleClause(problem) + (problem.hard() || force ? "" : " (--force sends it anyway)");
-}
-
-std::string notFoundText(const MacAddress& mac)
-{
-    return "no device with the MAC address " + macText(mac) + " answered the discovery";
 }
 
 } // namespace quillmere::cli

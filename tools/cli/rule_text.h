@@ -18,7 +18,7 @@ std::string ruleClause(const AddressProblem& problem);
 // ruleClause, and for a soft rule how to send it anyway.
 std::string refusalText(const AddressProblem& problem, bool force);
 
-// "no device with the MAC address ... answered the discovery".
-std::string notFoundText(const MacAddress& mac);
+// A sentence as a clause of a command-line message: lower case first, without its full stop.
+std::string sentenceAsClause(std::string sentence);
 
 } // namespace quillmere::cli

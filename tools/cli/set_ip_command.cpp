@@ -12,6 +12,7 @@
 #include "tools/cli/input_parsing.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/outcome.h"
+#include "tools/cli/nothing_found.h"
 #include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {
@@ -130,8 +131,10 @@ int runSetIp(const SetIpOptions& options)
     const DeviceRecord* device = findDevice(*devices, settings.mac);
     if (!device) {
         outcome.exitStatus = ExitNotFound;
-        outcome.message = notFoundText(settings.mac);
-        return reportOutcome(outcome, options.output.json);
+        outcome.message = notFoundText(settings.mac, *devices);
+        const int status = reportOutcome(outcome, options.output.json);
+        adviseNotFound(*devices, options.network);
+        return status;
     }
     if (const auto problems = blockingProblems(addressProblems(settings, *devices), options.force); !problems.empty())
         return refuse(problems);
