@@ -108,6 +108,38 @@ TEST(ParsePlan, NamesEveryBadLineWithItsColumn)
     expectErrors(plan, expected);
 }
 
+// UTF-16 of an ASCII text, in either byte order, with or without its byte-order mark.
+std::string utf16(std::string_view ascii, bool littleEndian, bool mark)
+{
+    std::string text = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char c : ascii)
+        text += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return text;
+}
+
+TEST(ParsePlan, SaysThatAPlanIsUtf16InsteadOfParsingIt)
+{
+    const std::string_view ascii = "mac,ip,mask,gateway\r\n02:00:00:00:00:01,127.0.5.20,255.0.0.0,0.0.0.0\r\n";
+    struct Case {
+        bool littleEndian;
+        bool mark;
+        const char* part;
+    };
+    const Case cases[] = {
+        {true, true, "saved as UTF-16 (little-endian)"},
+        {true, false, "saved as UTF-16 (little-endian)"},
+        {false, true, "saved as UTF-16 (big-endian)"},
+        {false, false, "saved as UTF-16 (big-endian)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part + std::string(c.mark ? " with its mark" : ""));
+        const Plan plan = parsePlan(utf16(ascii, c.littleEndian, c.mark));
+        EXPECT_TRUE(plan.lines.empty());
+        const ExpectedError expected[] = {{1, 1, c.part}};
+        expectErrors(plan, expected);
+    }
+}
+
 PlanLine line(int number, const char* macText, const char* address, const char* mask, const char* gateway)
 {
     return {number, mac(macText), ip(address), ip(mask), ip(gateway), std::nullopt};

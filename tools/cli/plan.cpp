@@ -93,6 +93,21 @@ std::vector<PlanError> overlongLines(std::string_view text)
     return errors;
 }
 
+// What an editor calls "Unicode" is often UTF-16, with or without its
+// byte-order mark: every other byte of its ASCII is zero, which the CSV
+// reader would take for control characters and stray carriage returns.
+std::optional<PlanError> utf16Text(std::string_view text)
+{
+    const bool twoBytes = text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+    const bool little = text.starts_with("\xFF\xFE") || (twoBytes && text[1] == '\0');
+    const bool big = text.starts_with("\xFE\xFF") || (twoBytes && text[0] == '\0');
+    if (!little && !big)
+        return std::nullopt;
+    return PlanError{1, 1,
+                     std::string("the plan is saved as UTF-16 (") + (little ? "little" : "big")
+                         + "-endian); save it as CSV in UTF-8 or plain ASCII"};
+}
+
 } // namespace
 
 Plan parsePlan(std::string_view text)
@@ -101,6 +116,10 @@ Plan parsePlan(std::string_view text)
     // Spreadsheets often start their CSV export with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
+    if (auto error = utf16Text(text)) {
+        plan.errors.push_back(std::move(*error));
+        return plan;
+    }
     plan.errors = overlongLines(text);
     if (!plan.errors.empty())
         return plan;

@@ -40,7 +40,7 @@ inline constexpr std::size_t MaxPlanSize = 4 * 1024 * 1024;
 // separator of the first line counts), quoted or not. Blank lines, lines
 // starting with '#' and a header line (first field starting with "mac", in
 // any case) are skipped; spaces around fields, Windows line ends and a
-// byte-order mark are allowed.
+// UTF-8 byte-order mark are allowed. Text in UTF-16 is one error, saying so.
 Plan parsePlan(std::string_view text);
 
 } // namespace quillmere::cli
