@@ -48,9 +48,8 @@ std::vector<AdapterAddress> carryingAdapterAddresses()
             const sockaddr* address = unicast->Address.lpSockaddr;
             if (!address || address->sa_family != AF_INET)
                 continue;
-            // The prefix length as a mask, most significant bits first.
             const unsigned bits = unicast->OnLinkPrefixLength > 32 ? 32 : unicast->OnLinkPrefixLength;
-            const std::uint32_t mask = bits == 0 ? 0 : toNetworkOrder(0xFFFFFFFFu << (32 - bits));
+            const std::uint32_t mask = toNetworkOrder(hostOrderMaskOfPrefix(bits));
             adapters.push_back({reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr, mask, name});
         }
     }

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int Fields = 4;
 constexpr unsigned HighestField = 255;
+constexpr unsigned MaxPrefixLength = 32;
 
 bool isDigit(char c)
 {
@@ -58,7 +59,7 @@ std::optional<std::uint32_t> hostOrderFromDottedQuad(std::string_view text, Text
         if (value > HighestField)
             return refuse(fault, start, std::string(text.substr(start, i - start)) + " is above 255");
         if (text[start] == '0' && i - start > 1)
-            return refuse(fault, start, "a field with a leading zero is ambiguous");
+            return refuse(fault, start, "a field with a leading zero is ambiguous (010 is 8 to some programs)");
         address = address << 8 | value;
     }
     if (i < text.size())
@@ -72,6 +73,27 @@ std::optional<std::uint32_t> networkOrderFromDottedQuad(std::string_view text, T
     if (!address)
         return std::nullopt;
     return toNetworkOrder(*address);
+}
+
+std::optional<AddressWithPrefix> addressWithPrefixFromText(std::string_view text, TextFault* fault)
+{
+    const std::size_t slash = text.find('/');
+    const auto address = networkOrderFromDottedQuad(text.substr(0, slash), fault);
+    if (!address)
+        return std::nullopt;
+    if (slash == std::string_view::npos)
+        return AddressWithPrefix{*address, std::nullopt};
+    const std::string_view bits = text.substr(slash + 1);
+    if (bits.empty() || bits.size() > 2 || !std::all_of(bits.begin(), bits.end(), isDigit))
+        return refuse(fault, slash + 1, "expected the prefix length 0 to 32 after '/'");
+    if (bits.size() == 2 && bits[0] == '0')
+        return refuse(fault, slash + 1, "a prefix length with a leading zero is ambiguous");
+    unsigned length = 0;
+    for (const char digit : bits)
+        length = length * 10 + static_cast<unsigned>(digit - '0');
+    if (length > MaxPrefixLength)
+        return refuse(fault, slash + 1, "the prefix length " + std::string(bits) + " is above 32");
+    return AddressWithPrefix{*address, toNetworkOrder(hostOrderMaskOfPrefix(length))};
 }
 
 } // namespace quillmere::platform

@@ -39,4 +39,20 @@ std::string dottedQuadFromHostOrder(std::uint32_t address);
 std::optional<std::uint32_t> networkOrderFromDottedQuad(std::string_view text, TextFault* fault = nullptr);
 std::optional<std::uint32_t> hostOrderFromDottedQuad(std::string_view text, TextFault* fault = nullptr);
 
+// The mask of a prefix length 0 to 32: its first `bits` bits set.
+constexpr std::uint32_t hostOrderMaskOfPrefix(unsigned bits)
+{
+    return bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
+}
+
+// An address as a person types or pastes it: a dotted quad as above, or one
+// in CIDR form "10.0.0.5/24", whose prefix length gives the mask too. The
+// length is 0 to 32 in decimal, without a leading zero for the same reason.
+// Every program reads addresses through this, so one text means one address.
+struct AddressWithPrefix {
+    std::uint32_t address = 0;         // network byte order
+    std::optional<std::uint32_t> mask; // network byte order; only with "/BITS"
+};
+std::optional<AddressWithPrefix> addressWithPrefixFromText(std::string_view text, TextFault* fault = nullptr);
+
 } // namespace quillmere::platform

@@ -107,9 +107,8 @@ inline constexpr char MacLabel[] = "MAC Address:";
 inline constexpr char IpLabel[] = "IP Address:";
 inline constexpr char MaskLabel[] = "Subnet Mask:";
 inline constexpr char GatewayLabel[] = "Default Gateway:";
-// Tooltips of the IP address control when it refuses a value.
+// The tooltip of the IP address control when it refuses a field's value.
 inline constexpr char FieldRange[] = "Each field takes a value from 0 to 255.";
-inline constexpr char PrefixRange[] = "The length after the / is from 0 to 32.";
 
 inline constexpr char PasswordCaption[] = "Enter Password";
 inline constexpr char PasswordPrompt[] = "Enter the password for the device";

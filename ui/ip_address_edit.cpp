@@ -12,11 +12,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolTip>
 #include <QValidator>
 
+#include "platform/ipv4.h"
+#include "presentation/address_paste.h"
 #include "ui/app_texts.h"
 
 namespace quillmere {
@@ -191,48 +192,33 @@ bool IpAddressEdit::accepts(int index, const QString& inserted) const
     return validator_->validate(result, position) == QValidator::Acceptable;
 }
 
-void IpAddressEdit::refuse(int index, const char* why)
+void IpAddressEdit::refuse(int index, const QString& why)
 {
     QLineEdit* edit = field(index);
     QApplication::beep();
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), QString::fromLatin1(why), edit);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
 }
 
 void IpAddressEdit::insertInto(int index, const QString& text)
 {
-    // Digits written out: \d would take digits of every script.
-    static const QRegularExpression wholeAddress(
-        QStringLiteral(R"(^([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})(?:/([0-9]{1,2}))?$)"));
-    const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = wholeAddress.match(trimmed);
-    if (!match.hasMatch()) {
+    const AddressPaste paste = addressPaste(text.toStdString());
+    if (!paste.refusal.empty()) {
+        refuse(index, QString::fromStdString(paste.refusal));
+        return;
+    }
+    if (!paste.address) {
+        const QString trimmed = text.trimmed();
         if (!accepts(index, trimmed)) {
-            refuse(index, texts::FieldRange);
+            refuse(index, QString::fromLatin1(texts::FieldRange));
             return;
         }
         field(index)->insert(trimmed);
         return;
     }
-
-    std::uint32_t address = 0;
-    for (int part = 1; part <= 4; ++part) {
-        const unsigned int value = match.captured(part).toUInt();
-        if (value > 255) {
-            refuse(index, texts::FieldRange);
-            return;
-        }
-        address = (address << 8) | value;
-    }
-    const bool hasPrefix = match.hasCaptured(5);
-    const unsigned int prefix = match.captured(5).toUInt();
-    if (hasPrefix && prefix > 32) {
-        refuse(index, texts::PrefixRange);
-        return;
-    }
-    setAddress(address);
+    setAddress(platform::toHostOrder(paste.address->address));
     moveTo(static_cast<int>(fields_.size()) - 1, false);
-    if (hasPrefix)
-        emit maskPasted(prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix));
+    if (paste.address->mask)
+        emit maskPasted(platform::toHostOrder(*paste.address->mask));
 }
 
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
@@ -290,7 +276,7 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event)
         // where the user can see it, rather than dropped without a word.
         if (key->text().size() == 1 && key->text()[0] >= QLatin1Char('0') && key->text()[0] <= QLatin1Char('9')
             && !accepts(index, key->text())) {
-            refuse(index, texts::FieldRange);
+            refuse(index, QString::fromLatin1(texts::FieldRange));
             return true;
         }
         return false;

@@ -13,8 +13,9 @@ namespace quillmere {
 // Four fields of 0 to 255 with dots between, as users know it: focus selects
 // a field's text; "." in a non-empty field or a third digit moves on;
 // Backspace in an empty field moves back; an empty field reads as 0. A whole
-// address pasted into any field fills all four; a value above 255 is refused
-// with a tooltip, and the field keeps what it had.
+// address pasted into any field fills all four, read as the command line
+// reads it; a value above 255 or a pasted text that breaks those rules is
+// refused with a tooltip that says why, and the fields keep what they had.
 class IpAddressEdit : public QFrame {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ private:
     // Whether field `index` stays 0 to 255 when `inserted` replaces its
     // selection or goes in at its cursor.
     bool accepts(int index, const QString& inserted) const;
-    void refuse(int index, const char* why);
+    void refuse(int index, const QString& why);
 
     std::array<QLineEdit*, 4> fields_{};
     QValidator* validator_ = nullptr;

@@ -7,44 +7,13 @@
 
 #include "platform/ipv4.h"
 #include "platform/wide_text.h"
+#include "presentation/address_paste.h"
 
 namespace quillmere::win32 {
 
 namespace {
 
 constexpr UINT_PTR PasteSubclass = 1;
-
-struct PastedAddress {
-    std::uint32_t address;             // host order
-    std::optional<std::uint32_t> mask; // host order, with /BITS
-};
-
-std::optional<PastedAddress> parsePasted(std::string text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && blank(text[start]))
-        ++start;
-    text.erase(0, start);
-
-    std::optional<std::uint32_t> mask;
-    if (const std::size_t slash = text.find('/'); slash != std::string::npos) {
-        const std::string bits = text.substr(slash + 1);
-        if (bits.empty() || bits.size() > 2 || bits.find_first_not_of("0123456789") != std::string::npos)
-            return std::nullopt;
-        const int prefix = std::stoi(bits);
-        if (prefix > 32)
-            return std::nullopt;
-        mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
-        text.resize(slash);
-    }
-    const std::optional<std::uint32_t> address = platform::hostOrderFromDottedQuad(text);
-    if (!address)
-        return std::nullopt;
-    return PastedAddress{*address, mask};
-}
 
 std::optional<std::string> clipboardText(HWND owner)
 {
@@ -61,16 +30,28 @@ std::optional<std::string> clipboardText(HWND owner)
     return text;
 }
 
+// The field keeps what it had and says why, where the user is looking.
+void refusePaste(HWND field, const std::string& why)
+{
+    MessageBeep(MB_ICONWARNING);
+    const std::wstring text = platform::wideText(why);
+    EDITBALLOONTIP tip{sizeof(EDITBALLOONTIP), L"", text.c_str(), TTI_WARNING};
+    SendMessageW(field, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
+}
+
 LRESULT CALLBACK fieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR maskControl)
 {
     if (message == WM_PASTE) {
         if (const auto text = clipboardText(field)) {
-            if (const auto pasted = parsePasted(*text)) {
-                HWND control = GetParent(field);
-                SendMessageW(control, IPM_SETADDRESS, 0, static_cast<LPARAM>(pasted->address));
-                if (pasted->mask && maskControl != 0)
-                    SendMessageW(reinterpret_cast<HWND>(maskControl), IPM_SETADDRESS, 0,
-                                 static_cast<LPARAM>(*pasted->mask));
+            const AddressPaste paste = addressPaste(*text);
+            if (!paste.refusal.empty()) {
+                refusePaste(field, paste.refusal);
+                return 0;
+            }
+            if (paste.address) {
+                setControlAddress(GetParent(field), paste.address->address);
+                if (paste.address->mask && maskControl != 0)
+                    setControlAddress(reinterpret_cast<HWND>(maskControl), *paste.address->mask);
                 return 0;
             }
         }

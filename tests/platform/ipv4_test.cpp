@@ -103,5 +103,52 @@ TEST(DottedQuad, EachNameKeepsItsByteOrder)
     EXPECT_EQ(hostOrderFromDottedQuad("192.168.1.10"), 0xC0A8010Au);
 }
 
+// The same text gives the same address in every program: the command line's
+// arguments and plans, and a paste into either window's address control.
+TEST(AddressWithPrefix, GivesTheMaskOfAPrefixLengthAndKeepsTheDottedQuadRules)
+{
+    struct Case {
+        std::string_view text;
+        const char* address; // null: refused at `column`
+        const char* mask;    // null: no mask given
+        std::size_t column;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"10.0.0.5", "10.0.0.5", nullptr, 0, ""},
+        {"10.0.0.5/24", "10.0.0.5", "255.255.255.0", 0, ""},
+        {"10.0.0.5/0", "10.0.0.5", "0.0.0.0", 0, ""},
+        {"10.0.0.5/32", "10.0.0.5", "255.255.255.255", 0, ""},
+        {"10.0.0.5/9", "10.0.0.5", "255.128.0.0", 0, ""},
+        {"10.0.0.5/33", nullptr, nullptr, 10, "the prefix length 33 is above 32"},
+        {"10.0.0.5/99", nullptr, nullptr, 10, "above 32"},
+        {"10.0.0.5/", nullptr, nullptr, 10, "expected the prefix length 0 to 32"},
+        {"10.0.0.5/08", nullptr, nullptr, 10, "leading zero"},
+        {"10.0.0.5/2x", nullptr, nullptr, 10, "expected the prefix length"},
+        {"10.0.0.5/123", nullptr, nullptr, 10, "expected the prefix length"},
+        {"10.0.0.5/24/8", nullptr, nullptr, 10, "expected the prefix length"},
+        {"10.0.0.5/ 24", nullptr, nullptr, 10, "expected the prefix length"},
+        {"10.0.0.010/24", nullptr, nullptr, 8, "010 is 8 to some programs"},
+        {"10.0.0/24", nullptr, nullptr, 7, "the address ends after 3 of 4 fields"},
+        {"/24", nullptr, nullptr, 1, "expected a digit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextFault fault;
+        const auto parsed = addressWithPrefixFromText(c.text, &fault);
+        ASSERT_EQ(parsed.has_value(), c.address != nullptr) << fault.reason;
+        if (!parsed) {
+            EXPECT_EQ(fault.column, c.column) << fault.reason;
+            EXPECT_NE(fault.reason.find(c.reasonPart), std::string::npos) << fault.reason;
+            continue;
+        }
+        EXPECT_EQ(dottedQuadFromNetworkOrder(parsed->address), c.address);
+        ASSERT_EQ(parsed->mask.has_value(), c.mask != nullptr);
+        if (c.mask) {
+            EXPECT_EQ(dottedQuadFromNetworkOrder(*parsed->mask), c.mask);
+        }
+    }
+}
+
 } // namespace
 } // namespace quillmere::platform

@@ -70,8 +70,11 @@ TEST_F(IpAddressEditTest, PastedAddressFillsEveryFieldFromAnyField)
         {"192.168.1.10", 2, false, "192.168.1.10", nullptr},
         {" 172.16.0.1\n", 3, true, "172.16.0.1", nullptr}, // as copied from a page or a terminal
         {"10.0.0.5/24", 1, false, "10.0.0.5", nullptr},    // the mask goes elsewhere (see below)
-        {"1.2.3.256", 0, false, "10.0.0.21", Range},       // nothing changes
-        {"10.0.0.5/33", 0, false, "10.0.0.21", "The length after the / is from 0 to 32."},
+        // Nothing changes, and the reason is the command line's.
+        {"1.2.3.256", 0, false, "10.0.0.21", "Not an address: 256 is above 255."},
+        {"10.0.0.5/33", 0, false, "10.0.0.21", "Not an address: the prefix length 33 is above 32."},
+        {"10.0.0.010", 0, false, "10.0.0.21",
+         "Not an address: a field with a leading zero is ambiguous (010 is 8 to some programs)."},
         {"7", 3, true, "10.0.0.7", nullptr},    // one number: as if typed
         {"9", 0, false, "109.0.0.21", nullptr}, // at the cursor, as typing would
         {"60", 3, false, "10.0.0.21", Range},   // 2160

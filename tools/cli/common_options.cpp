@@ -38,7 +38,8 @@ CLI::Validator cidrValidator()
     return CLI::Validator(
         [](std::string& text) {
             InputError error;
-            return parseAddressWithPrefix(text, error) ? std::string() : describeInputError("", text, error);
+            return platform::addressWithPrefixFromText(text, &error) ? std::string()
+                                                                     : describeInputError("", text, error);
         },
         "", "IPv4 address");
 }

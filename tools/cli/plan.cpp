@@ -49,7 +49,7 @@ std::optional<PlanLine> parseFields(const std::vector<CsvField>& fields, int num
     if (!mac)
         return fail(0, error.column, error.reason);
     entry.mac = *mac;
-    const auto address = parseAddressWithPrefix(fields[1].text, error);
+    const auto address = platform::addressWithPrefixFromText(fields[1].text, &error);
     if (!address)
         return fail(1, error.column, error.reason);
     entry.ipAddress = address->address;

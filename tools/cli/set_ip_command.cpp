@@ -23,7 +23,7 @@ namespace {
 std::optional<NetConfigSettings> settingsFrom(const SetIpOptions& options, std::string& problem)
 {
     InputError error;
-    const auto address = parseAddressWithPrefix(options.address, error);
+    const auto address = platform::addressWithPrefixFromText(options.address, &error);
     if (!address) {
         problem = describeInputError("ADDRESS", options.address, error);
         return std::nullopt;
