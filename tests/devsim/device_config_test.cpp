@@ -81,6 +81,13 @@ TEST(DeviceConfig, RefusesWhatItDoesNotUnderstandAndSaysWhere)
         {R"([{"productCode": 18446744073709551616}])", "must be a whole number"},
         {R"([{"productCode": 9223372036854775808}])", "\"productCode\" must be 0 to 255"},
         {R"([{"auxCode": 2.5}])", "must be a whole number"},
+        {"[\n  {\"ip\": \"127.0.5.1\"},\n  {\"ip\": \"127.0.5.2\",\n   \"ip\": \"127.0.5.3\"}\n]",
+         "device 2: the key \"ip\" is given twice (line 4, column 4)"},
+        {R"([{"name": "a", "name": "a"}])", "device 1: the key \"name\" is given twice (line 1, column 16)"},
+        {"[\n  {\"mac\": \"02:00:00:00:00:07\"},\n  {},\n  {\"mac\": \"02:00:00:00:00:07\"}\n]",
+         "device 3 has the MAC 02:00:00:00:00:07 of device 1 (line 4, column 3)"},
+        // A MAC given by hand can be one that a device without its own is numbered with.
+        {R"([{}, {"mac": "02:00:00:00:00:01"}])", "device 2 has the MAC 02:00:00:00:00:01 of device 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <iterator>
+#include <map>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -114,6 +117,67 @@ std::string withoutExceptionId(std::string_view message)
     return std::string(end == std::string_view::npos ? message : message.substr(end + 2));
 }
 
+// The text as the JSON parser reads it, noting how far it has read: its
+// events do not say where they are, and a duplicate key is refused with its place.
+class TrackingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TrackingIterator(std::string_view text, std::size_t at, std::size_t* reached)
+        : text_(text), at_(at), reached_(reached)
+    {
+    }
+    reference operator*() const { return text_[at_]; }
+    TrackingIterator& operator++()
+    {
+        *reached_ = ++at_;
+        return *this;
+    }
+    TrackingIterator operator++(int)
+    {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+private:
+    std::string_view text_;
+    std::size_t at_;
+    std::size_t* reached_;
+};
+
+// The document, with where each device's entry starts (a byte position from
+// 1, as the parser's errors give it). Throws ConfigError for a key given
+// twice in one object, which the parser itself would take, the last one winning.
+json parseDevices(std::string_view text, std::vector<std::size_t>& entryStarts)
+{
+    std::size_t reached = 0;
+    std::vector<std::set<std::string>> keysOfOpenObjects;
+    const json::parser_callback_t noteKeys = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            keysOfOpenObjects.emplace_back();
+            if (depth == 1)
+                entryStarts.push_back(reached);
+        } else if (event == json::parse_event_t::object_end) {
+            keysOfOpenObjects.pop_back();
+        } else if (event == json::parse_event_t::key
+                   && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second) {
+            // The parser has read the key's closing quote; the place is its opening one.
+            const std::size_t opening = reached >= 2 ? text.rfind('"', reached - 2) : 0;
+            const std::string device = depth == 2 ? "device " + std::to_string(entryStarts.size()) + ": " : "";
+            throw ConfigError{device + "the key \"" + parsed.get<std::string>() + "\" is given twice ("
+                              + placeOf(text, opening == std::string_view::npos ? reached : opening + 1) + ")"};
+        }
+        return true;
+    };
+    return json::parse(TrackingIterator(text, 0, &reached), TrackingIterator(text, text.size(), &reached), noteKeys);
+}
+
 // How each key of a device entry is read into the device.
 using KeyReader = void (*)(SimDevice& device, const json& value, const std::string& what);
 
@@ -198,8 +262,12 @@ MacAddress generatedMac(int index)
 std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std::string& error)
 {
     json document;
+    std::vector<std::size_t> entryStarts;
     try {
-        document = json::parse(text);
+        document = parseDevices(text, entryStarts);
+    } catch (const ConfigError& failure) {
+        error = failure.message;
+        return std::nullopt;
     } catch (const json::parse_error& failure) {
         error = "the device file is not valid JSON (" + placeOf(text, failure.byte) + ")";
         return std::nullopt;
@@ -219,6 +287,16 @@ std::optional<std::vector<SimDevice>> devicesFromJson(std::string_view text, std
             devices.push_back(deviceFrom(entry, ++index));
     } catch (const ConfigError& failure) {
         error = failure.message;
+        return std::nullopt;
+    }
+    // Two devices with one MAC would answer as one to every exchange but the search.
+    std::map<MacAddress, std::size_t> firstWithMac;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto [first, inserted] = firstWithMac.emplace(devices[i].mac, i);
+        if (inserted)
+            continue;
+        error = "device " + std::to_string(i + 1) + " has the MAC " + macText(devices[i].mac) + " of device "
+                + std::to_string(first->second + 1) + " (" + placeOf(text, entryStarts[i]) + ")";
         return std::nullopt;
     }
     return devices;
