@@ -12,15 +12,16 @@ include(GoogleTest)
 set(QUILLMERE_ISOLATE "${CMAKE_SOURCE_DIR}/tests/netns/run-isolated")
 
 # quillmere_add_test(NAME <name> SOURCES ... LIBS ... [NETWORK loopback|adapters]
-#                    [HOSTS <field host> ...] [XVFB] [TIMEOUT seconds] [LABELS ...]
+#                    [HOSTS <field host> ...] [XVFB|WESTON] [TIMEOUT seconds] [LABELS ...]
 #                    [ENVIRONMENT ...] [SHARDS n])
-# XVFB runs the test on a display of its own (xvfb-run picks a free one).
+# XVFB runs the test on a display of its own (xvfb-run picks a free one);
+# WESTON on Qt's Wayland platform under a headless compositor of its own.
 # HOSTS runs the one binary once on each field host that run-isolated makes
 # (as <name>_<host>), with the device simulator behind the host's cable.
 # SHARDS splits the binary's cases into n tests (<name>_0 ...) that ctest runs
 # side by side, each in a namespace of its own: for cases that mostly wait.
 function(quillmere_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME;NETWORK;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS;ENVIRONMENT;HOSTS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;WESTON" "NAME;NETWORK;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS;ENVIRONMENT;HOSTS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT T_TIMEOUT)
@@ -30,6 +31,9 @@ function(quillmere_add_test)
   set(command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
   if(T_XVFB)
     set(command xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ${command})
+  endif()
+  if(T_WESTON)
+    set(command ${CMAKE_SOURCE_DIR}/tests/ui/with-weston ${command})
   endif()
   if(T_NETWORK)
     set(command ${QUILLMERE_ISOLATE} --${T_NETWORK} -- ${command})

@@ -10,6 +10,7 @@
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -46,6 +47,8 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     setFixedSize(units.size(343, 124));
+    keepTitleWhole(*this);
+    keepTitleWhole(*this);
     ok->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/app_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -41,6 +42,7 @@ AdapterDialog::AdapterDialog(Profile& profile, QWidget* owner)
     connect(list_, &QListWidget::itemDoubleClicked, this, &AdapterDialog::accept);
 
     setFixedSize(units.size(173, 138));
+    keepTitleWhole(*this);
     list_->setFocus();
 }
 

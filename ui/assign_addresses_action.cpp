@@ -29,6 +29,7 @@
 #include "ui/password_dialog.h"
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/responsive_wait.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -153,6 +154,7 @@ void DiscoveryDialog::assignAddresses()
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    keepTitleWhole(progress);
     std::vector<ChangeRecord> records;
     while (const RangeEntry* entry = run.next()) {
         // Between devices only: a change in hand is always finished.
@@ -192,6 +194,7 @@ void DiscoveryDialog::assignAddresses()
     QPushButton* saveAs = summary.addButton(QString::fromLatin1(texts::SaveRecordAs), QMessageBox::ActionRole);
     saveAs->setObjectName(QStringLiteral("saveRecord"));
     summary.addButton(QMessageBox::Close);
+    keepTitleWhole(summary);
     summary.exec();
     if (summary.clickedButton() == saveAs)
         saveRecords(this, records);

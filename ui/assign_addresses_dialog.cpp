@@ -15,6 +15,7 @@
 #include "ui/app_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/ip_address_edit.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -90,6 +91,7 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
         for (int field = 0; field < 4; ++field)
             connect(edit->field(field), &QLineEdit::textChanged, this, &AssignAddressesDialog::updatePreview);
     updatePreview();
+    keepTitleWhole(*this);
     resize(sizeHint().width() * 3 / 2, sizeHint().height());
     start_->setFocus();
 }

@@ -12,6 +12,7 @@
 #include "ui/app_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/elided_label.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -81,6 +82,7 @@ PasswordDialog::PasswordDialog(QWidget* parent, const QString& deviceName, const
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    keepTitleWhole(*this);
     edit_->setFocus();
 }
 

@@ -26,6 +26,7 @@
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -129,6 +130,7 @@ SetIpDialog::SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& p
     connect(ok, &QPushButton::clicked, this, &SetIpDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(units.size(238, 172));
+    keepTitleWhole(*this);
     address_->setFocus();
 }
 

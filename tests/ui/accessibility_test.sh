@@ -16,8 +16,7 @@ if [ -z "${QUILLMERE_A11Y_INSIDE:-}" ]; then
     /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' \
         || { echo "accessibility test: python3-pyatspi is missing (scripts/setup)" >&2; exit 1; }
     if [ "$display" = wayland ]; then
-        command -v weston >/dev/null || { echo "accessibility test: weston is missing (scripts/setup)" >&2; exit 1; }
-        exec env QUILLMERE_A11Y_INSIDE=1 dbus-run-session -- "$0" "$@"
+        exec env QUILLMERE_A11Y_INSIDE=1 dbus-run-session -- "$here/with-weston" "$0" "$@"
     fi
     exec env QUILLMERE_A11Y_INSIDE=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         dbus-run-session -- "$0" "$@"
@@ -33,23 +32,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-if [ "$display" = wayland ]; then
-    # A compositor of the test's own, its socket in a runtime folder of its own.
-    # Qt 6.4's Wayland text input dereferences the seat's keyboard, which a
-    # headless weston has none of: the compose input method instead.
-    export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=wayland-quillmere QT_QPA_PLATFORM=wayland QT_IM_MODULE=compose
-    unset DISPLAY
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
-        kill -0 "${pids[-1]}" 2>/dev/null || { cat "$work/weston.log" >&2; exit 1; }
-        sleep 0.05
-    done
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "accessibility test: weston did not start" >&2; exit 1; }
-fi
+export XDG_CONFIG_HOME=$work/config QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# On Wayland, with-weston has chosen the platform.
+[ "$display" = wayland ] || export QT_QPA_PLATFORM=xcb
 
 # A device that refuses the default password, so that Enter Password comes up.
 cat >"$work/devices.json" <<'JSON'

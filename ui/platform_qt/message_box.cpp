@@ -2,6 +2,7 @@
 
 #include "ui/app_texts.h"
 #include "ui/platform_qt/wait_cursor.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -16,6 +17,7 @@ int runBox(QMessageBox& box, QWidget* owner)
     // An owned box blocks its owner only; one without blocks the program.
     if (owner != nullptr)
         box.setWindowModality(Qt::WindowModal);
+    keepTitleWhole(box);
     return box.exec();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/adapter_dialog.h"
 #include "ui/platform_qt/process_end.h"
 #include "ui/platform_qt/window_messages.h"
+#include "ui/title_bar.h"
 
 namespace quillmere {
 
@@ -79,6 +80,7 @@ void QtWorkerHost::showMessageBox(const std::string& caption, const std::string&
             box->setWindowModality(Qt::NonModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(box, &QMessageBox::finished, [semaphore] { semaphore->release(); });
+            keepTitleWhole(*box);
             box->show();
         },
         Qt::QueuedConnection);
