@@ -204,6 +204,18 @@ TEST_F(CliCommandTest, SetIpAsksOnTheTerminalWithoutEchoAndGivesTheEchoBack)
     EXPECT_EQ(simulator_->requestCount(NetConfigRequest), sent + 1);
 }
 
+// A signal that ends the tool takes its progress line with it: the shell's
+// prompt does not start after "Discovering …".
+TEST_F(CliCommandTest, ASignalDuringTheSearchErasesTheProgressLine)
+{
+    const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", home_.string()}};
+    const TerminalRun run = runCliOnTerminal({"discover", "--quiet-wait", "20000"}, environment, "Discovering", "\x03");
+    EXPECT_EQ(run.signal, SIGINT) << run.screen;
+    const std::size_t shown = run.screen.rfind("Discovering");
+    ASSERT_NE(shown, std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("\r\x1B[K", shown), std::string::npos) << run.screen;
+}
+
 TEST_F(CliCommandTest, SetIpReportsALateDeviceAsItIsAndAnUnknownDevice)
 {
     SimDevice slow = simDevice(1, "127.0.5.10");

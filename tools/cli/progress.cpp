@@ -1,5 +1,6 @@
 #include "tools/cli/progress.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/ipv4.h"
@@ -12,7 +13,8 @@ namespace {
 
 std::mutex lineMutex;
 bool enabled = false;
-bool lineShown = false;
+// Read by the handler of a signal that ends the program, which erases the line.
+std::atomic<bool> lineShown{false};
 
 // Carriage return, then erase to the end of the line.
 constexpr char EraseLine[] = "\r\x1B[K";
@@ -23,6 +25,11 @@ void enableProgress(bool wanted)
 {
     std::lock_guard lock(lineMutex);
     enabled = wanted && isTerminal(Stream::Error);
+    static bool erasedOnSignal = false;
+    if (enabled && !erasedOnSignal) {
+        eraseOnEndingSignal(EraseLine, lineShown);
+        erasedOnSignal = true;
+    }
 }
 
 bool progressEnabled()

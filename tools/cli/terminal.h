@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +18,13 @@ bool isTerminal(Stream stream);
 // text, and the control sequences of the progress line and of --watch. For
 // as long as the program runs.
 void prepareTerminal();
+
+// From now on a signal that ends the program (Ctrl+C, SIGTERM, SIGHUP,
+// SIGQUIT; on Windows Ctrl+C, Ctrl+Break or the console closed) first writes
+// `erase` to standard error if `shown` holds, so that a status line does not
+// stay in front of the shell's prompt. Signals the program already handles
+// are left to it. `erase` and `shown` live as long as the program.
+void eraseOnEndingSignal(std::string_view erase, const std::atomic<bool>& shown);
 
 // The user's terminal with echo off for as long as the object lives, for a
 // password; echo comes back also when a signal (Ctrl+C) ends the program

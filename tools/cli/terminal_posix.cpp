@@ -17,6 +17,19 @@ constexpr int RestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 int terminalDescriptor = -1;
 termios savedTerminal{};
 
+// For the handler that erases the status line.
+std::string_view lineErase;
+const std::atomic<bool>* lineShown = nullptr;
+
+extern "C" void eraseLineAndDie(int signal)
+{
+    if (lineShown->load()) {
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, lineErase.data(), lineErase.size());
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 extern "C" void restoreTerminalAndDie(int signal)
 {
     tcsetattr(terminalDescriptor, TCSAFLUSH, &savedTerminal);
@@ -34,6 +47,20 @@ bool isTerminal(Stream stream)
 
 void prepareTerminal()
 {
+}
+
+void eraseOnEndingSignal(std::string_view erase, const std::atomic<bool>& shown)
+{
+    lineErase = erase;
+    lineShown = &shown;
+    struct sigaction handler {};
+    handler.sa_handler = eraseLineAndDie;
+    sigemptyset(&handler.sa_mask);
+    for (const int signal : RestoredSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            sigaction(signal, &handler, nullptr);
+    }
 }
 
 struct QuietTerminal::Handle {

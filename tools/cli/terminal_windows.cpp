@@ -46,6 +46,19 @@ BOOL WINAPI restoreEchoAndDie(DWORD)
     return FALSE; // the next handler, the system's own, ends the program
 }
 
+// For the handler that erases the status line.
+std::string_view lineErase;
+const std::atomic<bool>* lineShown = nullptr;
+
+BOOL WINAPI eraseLineAndDie(DWORD)
+{
+    DWORD written = 0;
+    if (lineShown->load())
+        WriteFile(standardHandle(Stream::Error), lineErase.data(), static_cast<DWORD>(lineErase.size()), &written,
+                  nullptr);
+    return FALSE; // the next handler, the system's own, ends the program
+}
+
 HANDLE openConsole(const wchar_t* name)
 {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -77,6 +90,13 @@ void prepareTerminal()
     savedConsole.outputCodePage = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);
     std::atexit(restoreConsoleOutput);
+}
+
+void eraseOnEndingSignal(std::string_view erase, const std::atomic<bool>& shown)
+{
+    lineErase = erase;
+    lineShown = &shown;
+    SetConsoleCtrlHandler(eraseLineAndDie, TRUE);
 }
 
 struct QuietTerminal::Handle {
