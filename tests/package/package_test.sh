@@ -141,6 +141,8 @@ cli_depends=$(dpkg-deb -f "$out"/quillmere-cli_*.deb Depends)
 [[ $(dpkg-deb -f "$out"/quillmere-cli_*.deb Suggests) == *xdg-utils* ]] || fail "quillmere-cli does not suggest xdg-utils"
 # Without Qt's Wayland plugin a Wayland session falls back to XWayland.
 [[ $(dpkg-deb -f "$out"/quillmere_*.deb Recommends) == *qt6-wayland* ]] || fail "quillmere does not recommend qt6-wayland"
+# quillmere-demo sets up its namespace with ip, which minimal systems lack.
+[[ $(dpkg-deb -f "$out"/quillmere-devsim_*.deb Recommends) == *iproute2* ]] || fail "quillmere-devsim does not recommend iproute2"
 
 echo "-- installing"
 # Minimal images tell dpkg to drop manual pages and documentation; ours are under test.
