@@ -14,6 +14,9 @@ inline constexpr char DefaultPasswordEntry[] = "DefaultPassword";
 // The local UDP port the requests go out from and the replies come back to;
 // absent or 0: one the system picks, as without the setting.
 inline constexpr char ReplyPortEntry[] = "ReplyPort";
+// How long a search waits for a new device before it ends, in milliseconds
+// (the command line's --quiet-wait); absent or 0: the engine's own second.
+inline constexpr char QuietWaitEntry[] = "QuietWait";
 // The main window's place and size: "left,top,width,height" in pixels.
 inline constexpr char WindowPlacementEntry[] = "WindowPlacement";
 

@@ -35,7 +35,14 @@ struct Timing {
     bool operator==(const Timing&) const = default;
 };
 
-// Process-wide; set before the worker starts.
+// The quiet waits a user may choose (the QuietWait setting, --quiet-wait):
+// shorter ones end a search before a busy host has read the replies, and
+// longer ones only keep a program waiting.
+inline constexpr std::chrono::milliseconds ShortestQuietWait{50};
+inline constexpr std::chrono::milliseconds LongestQuietWait{60000};
+
+// Process-wide; set before the worker starts. The quiet wait may change
+// later under the table lock, which a cycle holds while it reads it.
 Timing& timing();
 
 } // namespace quillmere

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "discovery/profile.h"
@@ -34,5 +36,13 @@ std::string defaultDevicePassword(Profile& profile);
 // (above 65535, or the devices' own 2362, where our own requests would come
 // back).
 std::uint16_t replyPortSetting(Profile& profile);
+
+// The "QuietWait" setting, brought within ShortestQuietWait and
+// LongestQuietWait; none when it is absent or 0.
+std::optional<std::chrono::milliseconds> quietWaitSetting(Profile& profile);
+void storeQuietWaitSetting(Profile& profile, std::chrono::milliseconds wait);
+// Puts the setting, when there is one, into the engine's timing(); before the
+// worker starts.
+void applyQuietWaitSetting(Profile& profile);
 
 } // namespace quillmere

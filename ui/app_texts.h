@@ -17,6 +17,10 @@ inline constexpr char Introduction[] =
     "configure other properties.  ";
 // Follows the list of adapters the discovery did not use, in the status row's tooltip.
 inline constexpr char OtherAdapterAdvice[] = "restart Quillmere to choose one.";
+// How the window waits longer on a slow link, in the same tooltip.
+inline constexpr char SlowLinkAdvice[] =
+    "right-click the list, choose Wait for Replies and give it 3000 ms, say. A search that finds the late "
+    "replies of the one before also waits three times as long by itself.";
 
 inline constexpr char ConfigureButton[] = "&Configure...";
 inline constexpr char RefreshButton[] = "&Refresh";
@@ -30,6 +34,16 @@ inline constexpr char ConfigureMenuItem[] = "Configure...";
 inline constexpr char SetIpMenuItem[] = "Set IP Address...";
 inline constexpr char SaveListAs[] = "Save List As...";
 inline constexpr char AssignAddressesMenuItem[] = "Assign Addresses...";
+inline constexpr char QuietWaitMenuItem[] = "Wait for Replies...";
+
+// Wait for Replies: how long a search waits for a new device.
+inline constexpr char QuietWaitCaption[] = "Wait for Replies";
+inline constexpr char QuietWaitPrompt[] =
+    "A search ends once no new device has answered for this long. On a slow link (a Wi-Fi bridge, a tunnel, a "
+    "far site) the replies take longer: give it 3000 ms or more. The list is searched again with the new wait, "
+    "and the command line uses it too.";
+inline constexpr char QuietWaitFieldName[] = "Wait for replies";
+inline constexpr char MillisecondsSuffix[] = " ms";
 
 // Assign Addresses: a range for the selected devices, its progress and summary.
 inline constexpr char AssignAddressesCaption[] = "Assign Addresses";

@@ -1,5 +1,5 @@
 // The main window's list for daily work: F5, copying rows, the rows' context
-// menu and saving the list.
+// menu, saving the list and the search's wait.
 #include "ui/discovery_dialog.h"
 
 #include <algorithm>
@@ -20,10 +20,13 @@
 #include "discovery/device_table.h"
 #include "presentation/device_json.h"
 #include "protocol/message.h"
+#include "protocol/timing.h"
+#include "settings/user_settings.h"
 #include "ui/app_texts.h"
 #include "ui/device_list_export.h"
 #include "ui/device_list_model.h"
 #include "ui/platform_qt/message_box.h"
+#include "ui/quiet_wait_dialog.h"
 #include "ui/table_access.h"
 
 namespace quillmere {
@@ -76,6 +79,7 @@ void DiscoveryDialog::showRowMenu(const QPoint& position)
     menu.addSeparator();
     const bool anyDevice = model_->state() == DeviceListModel::State::Devices;
     menu.addAction(QString::fromLatin1(texts::SaveListAs), this, &DiscoveryDialog::saveListAs)->setEnabled(anyDevice);
+    menu.addAction(QString::fromLatin1(texts::QuietWaitMenuItem), this, &DiscoveryDialog::chooseQuietWait);
     menu.exec(deviceList_->viewport()->mapToGlobal(position));
 }
 
@@ -109,6 +113,19 @@ std::vector<DeviceRecord> DiscoveryDialog::listedRecords() const
         std::strncpy(shown.productText, row.device->product.c_str(), TextFieldSize - 1);
     }
     return listed;
+}
+
+void DiscoveryDialog::chooseQuietWait()
+{
+    QuietWaitDialog dialog(this, timing().quietWait);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::chrono::milliseconds wait = dialog.quietWait();
+    storeQuietWaitSetting(profile_, wait);
+    showSearchingRow();
+    // A cycle reads the wait under the table lock, which it holds until it ends.
+    underTableLock([wait] { timing().quietWait = wait; });
+    onRefresh();
 }
 
 void DiscoveryDialog::saveListAs()

@@ -324,7 +324,8 @@ void DiscoveryDialog::onFinishedDiscovery()
     if (deviceTable().count() != 0)
         return;
     // Why nothing answered, for a user who has no terminal to read it on.
-    showStatusRow(StatusRow::NothingFound, QString::fromStdString(nothingFoundHint(texts::OtherAdapterAdvice)));
+    showStatusRow(StatusRow::NothingFound,
+                  QString::fromStdString(nothingFoundHint(texts::OtherAdapterAdvice, texts::SlowLinkAdvice)));
 }
 
 void DiscoveryDialog::onRefresh()

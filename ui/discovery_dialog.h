@@ -41,6 +41,9 @@ public:
     void assignAddresses();
     // The selected devices, in list order.
     std::vector<DeviceRecord> selectedRecords() const;
+    // Wait for Replies: asks for the search's quiet wait, keeps it in the
+    // settings and searches again with it.
+    void chooseQuietWait();
 
     void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 

@@ -41,6 +41,7 @@ int main(int argc, char* argv[])
     // still running when the program ends may post to them.
     auto* profile = new SettingsProfile(QCoreApplication::applicationName());
     setReplyPort(replyPortSetting(*profile));
+    applyQuietWaitSetting(*profile);
     auto* mainDialog = new DiscoveryDialog(*profile);
     auto* host = new QtWorkerHost(mainDialog, *profile);
     QObject::connect(mainDialog, &DiscoveryDialog::closed, &app, [host] {

@@ -11,6 +11,7 @@
 #include "platform/socket.h"
 #include "platform/wide_text.h"
 #include "settings/registry_profile.h"
+#include "settings/user_settings.h"
 #include "ui/app_texts.h"
 #include "win32/main_window.h"
 #include "win32/resource_ids.h"
@@ -34,6 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     // Neither the window nor the host is ever deleted: a discovery cycle
     // still running when the program ends may post to them.
     auto* profile = new RegistryProfile();
+    applyQuietWaitSetting(*profile);
     auto* mainWindow = new win32::MainWindow(*profile);
     if (mainWindow->create() == nullptr) {
         std::_Exit(-1);

@@ -97,6 +97,18 @@ TEST_F(CliCommandTest, DiscoverWithNoDeviceIsAnEmptyListNotAnError)
     EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::array());
 }
 
+// The wait a slow link needs is set once, in the window's settings, and
+// serves the command line too; the option still overrides it.
+TEST_F(CliCommandTest, DiscoverWaitsAsTheQuietWaitSettingSaysUnlessTheOptionIsGiven)
+{
+    writeFile("Tarq/quillmere.conf", "[General]\nQuietWait=200\n");
+    const CliRun set = cli({"discover", "--verbose"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_TRUE(contains(set.err, "ended after 200 ms without a new device")) << set.err;
+    const CliRun given = cli({"discover", "--verbose", "--quiet-wait", "300"});
+    EXPECT_TRUE(contains(given.err, "ended after 300 ms without a new device")) << given.err;
+}
+
 TEST_F(CliCommandTest, SetIpChangesTheDeviceRestartsOneThatHadAnAddressAndProbesIt)
 {
     startDevices({simDevice(1, "127.0.5.10"), simDevice(2, "0.0.0.0")});

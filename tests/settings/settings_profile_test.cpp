@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "protocol/timing.h"
 #include "tests/support/config_home.h"
 
 namespace quillmere {
@@ -59,6 +62,31 @@ TEST_F(SettingsProfileTest, MovesTheOlderGroupOverOnceAndKeepsWhatWasWrittenByHa
     write("[General]\nLastAdapter=5\n");
     EXPECT_EQ(profile.readInt(SettingsSection, LastAdapterEntry, 0), 5u);
     EXPECT_EQ(content(), "[General]\nLastAdapter=5\n");
+}
+
+TEST_F(SettingsProfileTest, QuietWaitIsReadWithinItsBoundsAndStoredAsMilliseconds)
+{
+    SettingsProfile profile;
+    EXPECT_EQ(quietWaitSetting(profile), std::nullopt) << "absent: the engine's own";
+    const struct {
+        const char* written;
+        std::optional<std::chrono::milliseconds> read;
+    } cases[] = {
+        {"3000", std::chrono::milliseconds(3000)},
+        {"0", std::nullopt},
+        {"soon", std::nullopt},
+        {"10", ShortestQuietWait},
+        {"999999", LongestQuietWait},
+        {"-5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        write(std::string("[General]\nQuietWait=") + c.written + "\n");
+        EXPECT_EQ(quietWaitSetting(profile), c.read) << c.written;
+    }
+
+    write("");
+    storeQuietWaitSetting(profile, std::chrono::milliseconds(2500));
+    EXPECT_EQ(content(), "[General]\nQuietWait=2500\n");
 }
 
 TEST_F(SettingsProfileTest, AFileFarLargerThanSettingsIsNeitherReadNorWritten)

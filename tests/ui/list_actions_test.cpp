@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 
 #include "discovery/device_table.h"
 #include "presentation/device_json.h"
+#include "protocol/timing.h"
+#include "settings/user_settings.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/ui/ui_test_support.h"
@@ -119,7 +122,8 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
     const ShownMenu shown = openMenu(rowCentre(2), QStringLiteral("Copy MAC Address"));
     const std::vector<std::pair<QString, bool>> expected = {{"Copy IP Address", true},     {"Copy MAC Address", true},
                                                             {"Configure...", true},        {"Set IP Address...", true},
-                                                            {"Assign Addresses...", true}, {"Save List As...", true}};
+                                                            {"Assign Addresses...", true}, {"Save List As...", true},
+                                                            {"Wait for Replies...", true}};
     EXPECT_EQ(shown.entries, expected);
     EXPECT_EQ(selectedRow(), 2) << "the row under the pointer is the one acted on";
     EXPECT_EQ(window->currentDevice()->mac[5], 3);
@@ -129,17 +133,56 @@ TEST_F(ListActionsTest, RowMenuSelectsItsRowAndCopies)
     openMenu(rowCentre(1), QStringLiteral("Copy IP Address"), QContextMenuEvent::Keyboard);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.2");
 
-    // Below the rows, or on a status row: only the list as a whole.
+    // Below the rows, or on a status row: only the list as a whole, and the
+    // search's wait, which "No devices found." calls for most.
     const ShownMenu below = openMenu(QPoint(5, view().viewport()->height() - 3));
-    ASSERT_EQ(below.entries.size(), 6u);
+    ASSERT_EQ(below.entries.size(), 7u);
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_FALSE(below.entries[i].second) << below.entries[i].first.toStdString();
     EXPECT_TRUE(below.entries[5].second);
+    EXPECT_TRUE(below.entries[6].second);
     deviceTable().clearAndRediscover();
     finished();
     const ShownMenu status = openMenu(rowCentre(0));
     for (const auto& [text, enabled] : status.entries)
-        EXPECT_FALSE(enabled) << text.toStdString();
+        EXPECT_EQ(enabled, text == "Wait for Replies...") << text.toStdString();
+}
+
+// A slow link needs a longer wait: the window asks for it, keeps it for both
+// programs and searches again with it; Cancel leaves everything as it was.
+TEST_F(ListActionsTest, WaitForRepliesKeepsTheWaitAndSearchesAgainWithIt)
+{
+    finished();
+    const auto* hint = window->findChild<QLabel*>("nothingFoundHint");
+    EXPECT_TRUE(hint->text().contains("choose Wait for Replies")) << hint->text().toStdString();
+
+    const std::chrono::milliseconds before = timing().quietWait;
+    list({deviceRecord(1).ip("10.0.0.1")});
+    const auto setWait = [&](int wait, const char* button) {
+        int shown = 0;
+        test::ModalScript script;
+        script.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QSpinBox*>(QStringLiteral("quietWait"));
+            ASSERT_NE(field, nullptr);
+            shown = field->value();
+            field->setValue(wait);
+            test::click(dialog, button);
+        });
+        openMenu(rowCentre(0), QStringLiteral("Wait for Replies..."));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.done(); }));
+        return shown;
+    };
+
+    EXPECT_EQ(setWait(3000, "cancel"), before.count()) << "it shows the wait in use";
+    EXPECT_EQ(timing().quietWait, before);
+    EXPECT_EQ(quietWaitSetting(profile), std::nullopt);
+    EXPECT_EQ(window->model().state(), State::Devices);
+
+    setWait(3000, "ok");
+    EXPECT_EQ(timing().quietWait, std::chrono::milliseconds(3000));
+    EXPECT_EQ(quietWaitSetting(profile), std::chrono::milliseconds(3000));
+    EXPECT_EQ(window->model().state(), State::Searching);
+    EXPECT_EQ(deviceTable().count(), 0u);
 }
 
 // The menu's device actions are the buttons' own; a device without an

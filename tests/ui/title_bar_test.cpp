@@ -33,6 +33,7 @@
 #include "ui/password_dialog.h"
 #include "ui/pictures.h"
 #include "ui/platform_qt/message_box.h"
+#include "ui/quiet_wait_dialog.h"
 #include "ui/set_ip_dialog.h"
 
 namespace quillmere {
@@ -172,6 +173,8 @@ TEST_F(TitleBarTest, EveryDialogShowsItsTitleWhole)
          [&] { return std::make_unique<SetIpDialog>(nullptr, longProduct, profile); }},
         {"Enter Password", [] { return std::make_unique<PasswordDialog>(nullptr, "Lab", "00:0A:1B:00:00:01"); }},
         {"Choose Adapter", [&] { return std::make_unique<AdapterDialog>(profile, nullptr); }},
+        {"Wait for Replies",
+         [] { return std::make_unique<QuietWaitDialog>(nullptr, std::chrono::milliseconds(1000)); }},
         {"Assign Addresses",
          [&] {
              return std::make_unique<AssignAddressesDialog>(nullptr, std::vector<DeviceRecord>{device},

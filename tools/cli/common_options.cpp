@@ -148,9 +148,10 @@ void addQuietWaitOption(CLI::App& command, NetworkOptions& options)
 {
     command
         .add_option("--quiet-wait", options.quietWaitMs,
-                    "Discovery ends after this many milliseconds without a reply (default 1000); "
-                    "raise it on large or slow networks")
-        ->check(CLI::Range(50, 60000).description(""))
+                    "Discovery ends after this many milliseconds without a reply (default 1000, or the "
+                    "desktop program's QuietWait setting); raise it on large or slow networks")
+        ->check(CLI::Range(static_cast<int>(ShortestQuietWait.count()), static_cast<int>(LongestQuietWait.count()))
+                    .description(""))
         ->type_name("MS");
 }
 

@@ -101,9 +101,13 @@ void explainAdapter(const NetworkOptions& options)
 
 void useNetworkOptions(const NetworkOptions& options)
 {
+    const std::unique_ptr<UserSettings> settings = openUserSettings();
+    // The wait a slow link needs, set once in the window, serves here too;
+    // --quiet-wait overrides it.
+    applyQuietWaitSetting(*settings);
     applyTiming(options);
     // The desktop program's setting, so that one firewall rule serves both.
-    setReplyPort(replyPortSetting(*openUserSettings()));
+    setReplyPort(replyPortSetting(*settings));
     if (options.adapter == AllAdapters)
         chooseAllAdapters();
     else
