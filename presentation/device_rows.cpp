@@ -65,6 +65,11 @@ std::string DeviceRow::text(int columnIndex) const
     return shown != nullptr ? shown->text(*device) : std::string();
 }
 
+std::string DeviceRow::shownText(int columnIndex) const
+{
+    return escapeControls(deviceTextUtf8(text(columnIndex)));
+}
+
 RowPicture DeviceRow::picture() const
 {
     if (device == nullptr)

@@ -36,8 +36,10 @@ struct DeviceRow {
     const ListedDevice* device = nullptr; // none: a status row
     StatusRow status = StatusRow::None;
 
-    // The column texts as the list shows them (8-bit, as the device sent them).
+    // The column texts as the device sent them (8-bit), for sorting and lookups.
     std::string text(int column) const;
+    // The same as every window shows it: UTF-8, controls escaped.
+    std::string shownText(int column) const;
     RowPicture picture() const;
 };
 

@@ -14,6 +14,7 @@
 #include "discovery/pinger.h"
 #include "platform/wide_text.h"
 #include "presentation/device_json.h"
+#include "presentation/device_list_export.h"
 #include "ui/app_texts.h"
 #include "win32/background_wait.h"
 #include "win32/resource_ids.h"
@@ -62,7 +63,7 @@ std::vector<DeviceRecord> MainWindow::listedDevices() const
 {
     // What the address rules look at: who has which address.
     std::vector<DeviceRecord> listed;
-    for (const DeviceRow& row : rows_) {
+    for (const DeviceRow& row : devices_.rows()) {
         if (row.device == nullptr)
             continue;
         DeviceRecord& record = listed.emplace_back();
@@ -76,7 +77,7 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
 {
     // The row under the pointer (or, from the keyboard, the selected row)
     // becomes the selected one, which the device actions act on.
-    int row = selectedRow();
+    int row = devices_.selectedRow();
     if (fromKeyboard) {
         RECT place{};
         ListView_GetItemRect(list_, std::max(row, 0), &place, LVIR_LABEL);
@@ -87,11 +88,13 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
         hit.pt = screen;
         ScreenToClient(list_, &hit.pt);
         row = ListView_HitTest(list_, &hit);
-        if (row >= 0 && row != selectedRow())
-            selectRow(row);
+        if (row >= 0 && row != devices_.selectedRow()) {
+            devices_.select(row);
+            showSelection();
+        }
     }
-    const bool onDevice = row >= 0 && static_cast<std::size_t>(row) < rows_.size()
-                          && rows_[static_cast<std::size_t>(row)].device != nullptr;
+    const DeviceRow* shown = shownRow(row);
+    const bool onDevice = shown != nullptr && shown->device != nullptr;
     const auto enabledIf = [](bool enabled) {
         return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED));
     };
@@ -106,7 +109,7 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
     AppendMenuW(menu, enabledIf(onDevice && enabledButton(IDC_SET_IP)), IDM_SET_IP,
                 platform::wideText(texts::SetIpMenuItem).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, enabledIf(status_ == StatusRow::None && !rows_.empty()), IDM_SAVE_LIST,
+    AppendMenuW(menu, enabledIf(devices_.status() == StatusRow::None && devices_.rowCount() > 0), IDM_SAVE_LIST,
                 platform::wideText(texts::SaveListAs).c_str());
     const auto chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, window_, nullptr);
     DestroyMenu(menu);
@@ -133,34 +136,48 @@ void MainWindow::saveListAs()
 {
     wchar_t path[MAX_PATH] = L"";
     const std::wstring caption = platform::wideText(texts::SaveListCaption);
-    // The filter list: pairs of a description and a pattern, ending with an empty one.
-    const std::wstring filters = platform::wideText(texts::JsonFilter) + L'\0' + L"*.json" + L'\0' + L'\0';
+    // The filter list: pairs of a description and a pattern, ending with an
+    // empty one; CSV first, as on Linux.
+    const std::wstring filters = platform::wideText(texts::CsvFilter) + L'\0' + L"*.csv" + L'\0'
+                                 + platform::wideText(texts::JsonFilter) + L'\0' + L"*.json" + L'\0' + L'\0';
+    constexpr DWORD JsonFilterIndex = 2; // counted from 1
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
     dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = 1;
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrTitle = caption.c_str();
-    dialog.lpstrDefExt = L"json";
+    // A name typed without a suffix gets the chosen type's.
+    dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
     if (!GetSaveFileNameW(&dialog))
         return;
 
-    // The rows' whole records as the table holds them now, in the list's order.
-    std::vector<DeviceRecord> records;
-    underTableLock([&] {
-        for (const DeviceRow& row : rows_)
-            if (row.device != nullptr)
-                if (const auto record = deviceTable().recordFor(row.device->mac))
-                    records.push_back(*record);
-        return true;
-    });
-    const std::string content = jsonText(deviceListJson(records));
-    std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    if (!file)
+    // The name's own suffix decides; without one of ours, the chosen type.
+    const std::filesystem::path file(path);
+    const auto suffix = [&](const wchar_t* wanted) { return lstrcmpiW(file.extension().c_str(), wanted) == 0; };
+    const bool json = suffix(L".json") || (!suffix(L".csv") && dialog.nFilterIndex == JsonFilterIndex);
+    std::string content;
+    if (json) {
+        // The rows' whole records as the table holds them now, in the list's order.
+        std::vector<DeviceRecord> records;
+        underTableLock([&] {
+            for (const DeviceRow& row : devices_.rows())
+                if (row.device != nullptr)
+                    if (const auto record = deviceTable().recordFor(row.device->mac))
+                        records.push_back(*record);
+            return true;
+        });
+        content = jsonText(deviceListJson(records));
+    } else {
+        content = deviceListCsv(devices_.rows());
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out)
         showProgramMessage(window_, fillIn(texts::SaveFailed, {platform::utf8Text(path), "it could not be written"}));
 }
 

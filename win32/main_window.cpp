@@ -11,6 +11,7 @@
 #include "discovery/worker.h"
 #include "platform/url_launcher.h"
 #include "platform/wide_text.h"
+#include "presentation/device_list_export.h"
 #include "presentation/nothing_found_hint.h"
 #include "protocol/mac_address.h"
 #include "ui/app_texts.h"
@@ -73,12 +74,17 @@ MainWindow::MainWindow(Profile& profile, UrlOpener opener) : profile_(profile), 
 
 HWND MainWindow::create()
 {
+    // The focus it opens with (the dialog manager's, at the activation, and
+    // ours) is no step of the user's: the list stays as it opened, nothing
+    // selected, the buttons as they were.
+    opening_ = true;
     window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, dialogProc,
                                  reinterpret_cast<LPARAM>(this));
     if (window_ != nullptr) {
         restorePlacement();
         SetFocus(list_);
     }
+    opening_ = false;
     return window_;
 }
 
@@ -138,9 +144,7 @@ void MainWindow::onInit()
     }
 
     layOut();
-    showStatusRow(StatusRow::Searching);
-    // The device buttons stay enabled until the list's first item change.
-    trackItemChanges_ = true;
+    showList();
 }
 
 INT_PTR MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -215,20 +219,12 @@ void MainWindow::onCommand(int id)
     case IDC_SET_IP:
     case IDM_SET_IP: onSetIpAddress(); break;
     case IDC_HELP_ABOUT: runAboutDialog(window_); break;
-    case IDM_COPY_ADDRESS: copyToClipboard(rowText(selectedRow(), ColumnAddress)); break;
-    case IDM_COPY_MAC: copyToClipboard(rowText(selectedRow(), ColumnMac)); break;
-    case IDM_COPY_ROW: {
-        const int row = selectedRow();
-        std::string line;
-        const bool onDevice = row >= 0 && rows_[static_cast<std::size_t>(row)].device != nullptr;
-        for (int column = 0; onDevice && column < ColumnCount; ++column) {
-            if (column > 0)
-                line += '\t';
-            line += rowText(row, column);
-        }
-        copyToClipboard(line);
+    case IDM_COPY_ADDRESS: copyToClipboard(rowText(devices_.selectedRow(), ColumnAddress)); break;
+    case IDM_COPY_MAC: copyToClipboard(rowText(devices_.selectedRow(), ColumnMac)); break;
+    case IDM_COPY_ROW:
+        if (const DeviceRow* row = shownRow(devices_.selectedRow()))
+            copyToClipboard(tabSeparatedRow(*row));
         break;
-    }
     case IDM_SAVE_LIST: saveListAs(); break;
     }
 }
@@ -240,30 +236,36 @@ LRESULT MainWindow::onNotify(const NMHDR& header)
     switch (header.code) {
     case LVN_GETDISPINFOW: {
         LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
-        if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= rows_.size())
+        const DeviceRow* row = shownRow(item.iItem);
+        if (row == nullptr)
             return 0;
-        const DeviceRow& row = rows_[static_cast<std::size_t>(item.iItem)];
         if (item.mask & LVIF_TEXT) {
             const wchar_t* text = cellText(item.iItem, item.iSubItem);
             lstrcpynW(item.pszText, text, item.cchTextMax);
         }
         if (item.mask & LVIF_IMAGE)
-            item.iImage = static_cast<int>(row.picture());
+            item.iImage = static_cast<int>(row->picture());
         return 0;
     }
     case LVN_GETINFOTIPW: {
         // Why nothing answered, over the status row, for a user with no terminal.
         auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
-        if (status_ == StatusRow::NothingFound && tip.cchTextMax > 0)
+        if (devices_.status() == StatusRow::NothingFound && tip.cchTextMax > 0)
             lstrcpynW(tip.pszText, tipBuffer_.c_str(), tip.cchTextMax);
         return 0;
     }
     case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED: onItemChanged(); return 0;
+    case LVN_ODSTATECHANGED: onUserSelection(); return 0;
     case NM_DBLCLK: configureDevice(); return 0;
     case NM_RETURN: configureDevice(); return 0;
-    case NM_SETFOCUS: ensureRowSelected(); return 0;
-    case LVN_COLUMNCLICK: onColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem); return 0;
+    case NM_SETFOCUS:
+        if (!opening_)
+            ensureRowSelected();
+        return 0;
+    case LVN_COLUMNCLICK:
+        devices_.sortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        showList();
+        return 0;
     case LVN_KEYDOWN: {
         const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
         // The whole row, as tab-separated cells.
@@ -281,31 +283,51 @@ const wchar_t* MainWindow::cellText(int row, int column)
     return cellBuffer_.c_str();
 }
 
+const DeviceRow* MainWindow::shownRow(int row) const
+{
+    return row >= 0 && row < devices_.rowCount() ? &devices_.row(row) : nullptr;
+}
+
 std::string MainWindow::rowText(int row, int column) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
-        return {};
-    const DeviceRow& shown = rows_[static_cast<std::size_t>(row)];
-    // The device's own texts as data: escaped as every surface shows them.
-    return column >= ColumnName && shown.device != nullptr ? shownDeviceText(shown.text(column)) : shown.text(column);
+    const DeviceRow* shown = shownRow(row);
+    return shown != nullptr ? shown->shownText(column) : std::string();
 }
 
-void MainWindow::setRows()
+void MainWindow::showList()
 {
     // The list asks for what it draws: thousands of rows cost one call.
-    ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()), 0);
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_, devices_.rowCount(), 0);
     InvalidateRect(list_, nullptr, TRUE);
+    tipBuffer_ = platform::wideText(devices_.hint());
+    showSelection();
 }
 
-void MainWindow::showStatusRow(StatusRow status)
+void MainWindow::showSelection()
 {
-    status_ = status;
-    devices_.clear();
-    rows_.assign(1, statusRow(status));
-    setRows();
-    if (trackItemChanges_)
-        onItemChanged();
+    showingSelection_ = true;
+    const int row = devices_.selectedRow();
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0) {
+        ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list_, row, FALSE);
+    }
+    showingSelection_ = false;
+    updateCurrentDevice();
+    const BOOL enabled = devices_.deviceButtonsEnabled();
+    EnableWindow(GetDlgItem(window_, IDC_CONFIGURE), enabled);
+    EnableWindow(GetDlgItem(window_, IDC_SET_IP), enabled);
+}
+
+void MainWindow::onUserSelection()
+{
+    if (showingSelection_)
+        return;
+    const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+    if (row == devices_.selectedRow())
+        return;
+    devices_.select(row);
+    showSelection();
 }
 
 bool MainWindow::rebuildDeviceList()
@@ -317,24 +339,15 @@ bool MainWindow::rebuildDeviceList()
         return false;
     if (host_ != nullptr)
         host_->updateTaken();
-    const int remembered = selectedRow();
-    status_ = StatusRow::None;
-    devices_ = devicesFromTable();
-    rows_ = rowsFor(devices_);
-    sortRows(rows_, sortColumn_);
-    setRows();
-    // Past the last row, nothing becomes selected.
-    selectRow(remembered >= 0 ? remembered : 0);
-    onItemChanged();
+    devices_.update(devicesFromTable());
+    showList();
     return true;
 }
 
 void MainWindow::onFinishedDiscovery()
 {
-    if (deviceTable().count() != 0)
-        return;
-    tipBuffer_ = platform::wideText(nothingFoundHint(texts::OtherAdapterAdvice));
-    showStatusRow(StatusRow::NothingFound);
+    devices_.finished(deviceTable().count(), nothingFoundHint(texts::OtherAdapterAdvice));
+    showList();
 }
 
 void MainWindow::runOwedUpdates()
@@ -370,7 +383,8 @@ void MainWindow::runOwedUpdates()
 
 void MainWindow::onRefresh()
 {
-    showStatusRow(StatusRow::Searching);
+    devices_.refreshing();
+    showList();
     // Shown before the pause and the wait for a running cycle.
     UpdateWindow(list_);
     waitWhileAnswering([] {
@@ -379,59 +393,16 @@ void MainWindow::onRefresh()
     });
 }
 
-void MainWindow::onColumnClick(int column)
-{
-    sortColumn_ = column;
-    if (status_ != StatusRow::None)
-        return;
-    const int selected = selectedRow();
-    const DeviceRow kept = selected >= 0 ? rows_[static_cast<std::size_t>(selected)] : DeviceRow{};
-    sortRows(rows_, column);
-    InvalidateRect(list_, nullptr, TRUE);
-    // The selected device stays selected, wherever the sort put it.
-    if (kept.device != nullptr) {
-        const auto moved =
-            std::find_if(rows_.begin(), rows_.end(), [&](const DeviceRow& row) { return row.device == kept.device; });
-        selectRow(static_cast<int>(moved - rows_.begin()));
-    }
-}
-
-int MainWindow::selectedRow() const
-{
-    return ListView_GetNextItem(list_, -1, LVNI_SELECTED);
-}
-
-void MainWindow::selectRow(int row)
-{
-    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size())
-        return;
-    ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list_, row, FALSE);
-}
-
 void MainWindow::ensureRowSelected()
 {
-    if (selectedRow() < 0)
-        selectRow(0);
-}
-
-void MainWindow::onItemChanged()
-{
-    if (!trackItemChanges_)
-        return;
-    updateCurrentDevice();
-    const BOOL enabled = currentDevice_ != nullptr;
-    EnableWindow(GetDlgItem(window_, IDC_CONFIGURE), enabled);
-    EnableWindow(GetDlgItem(window_, IDC_SET_IP), enabled);
+    devices_.ensureSelected();
+    showSelection();
 }
 
 void MainWindow::updateCurrentDevice()
 {
-    const int row = selectedRow();
     // No row, or a status row, which carries no device: no need to wait for the table.
-    const ListedDevice* shown = row >= 0 && static_cast<std::size_t>(row) < rows_.size()
-                                    ? rows_[static_cast<std::size_t>(row)].device
-                                    : nullptr;
+    const ListedDevice* shown = devices_.selectedDevice();
     if (shown == nullptr) {
         currentDevice_.reset();
         return;

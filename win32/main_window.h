@@ -9,7 +9,7 @@
 
 #include <commctrl.h>
 
-#include "presentation/device_rows.h"
+#include "presentation/device_list.h"
 #include "protocol/device_record.h"
 
 namespace quillmere {
@@ -24,10 +24,10 @@ class Win32WorkerHost;
 using UrlOpener = std::function<bool(const std::string& url)>;
 bool openInBrowser(const std::string& url);
 
-// The main window: the device list (an owner-data list view over the rows
-// of the device table), kept in step by the worker's two messages, and the
-// device actions. The object outlives its window: a cycle still running
-// when the program ends may post to it.
+// The main window: the device list (an owner-data list view showing what
+// DeviceList decides: rows, order, selection, buttons), kept in step by the
+// worker's two messages, and the device actions. The object outlives its
+// window: a cycle still running when the program ends may post to it.
 class MainWindow {
 public:
     explicit MainWindow(Profile& profile, UrlOpener opener = openInBrowser);
@@ -45,17 +45,14 @@ private:
     void onCommand(int id);
     void onInit();
 
-    // The list.
-    void showStatusRow(StatusRow status);
-    void setRows();
+    // The list: each handler calls DeviceList, then shows what it decided.
+    void showList();
+    void showSelection();
     bool rebuildDeviceList();
     void onFinishedDiscovery();
     void runOwedUpdates();
     void onRefresh();
-    void onColumnClick(int column);
-    void onItemChanged();
-    int selectedRow() const;
-    void selectRow(int row);
+    void onUserSelection();
     void ensureRowSelected();
     void updateCurrentDevice();
     const wchar_t* cellText(int row, int column);
@@ -67,6 +64,7 @@ private:
     void showRowMenu(POINT screen, bool fromKeyboard);
     void copyToClipboard(const std::string& text);
     std::string rowText(int row, int column) const;
+    const DeviceRow* shownRow(int row) const;
     void saveListAs();
 
     // The window.
@@ -85,12 +83,9 @@ private:
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
 
-    std::vector<ListedDevice> devices_;
-    std::vector<DeviceRow> rows_; // refer to devices_
-    StatusRow status_ = StatusRow::Searching;
+    DeviceList devices_;
     std::wstring cellBuffer_; // the text last handed to the list view
     std::wstring tipBuffer_;
-    int sortColumn_ = ColumnAddress;
     std::unique_ptr<DeviceRecord> currentDevice_;
 
     // Where the controls sit in the template, in client pixels: the list
@@ -101,7 +96,8 @@ private:
     UINT placesDpi_ = USER_DEFAULT_SCREEN_DPI; // the DPI the places above were taken at
     UINT shownDpi_ = USER_DEFAULT_SCREEN_DPI;  // the DPI the columns are sized for
 
-    bool trackItemChanges_ = false;
+    bool opening_ = false;
+    bool showingSelection_ = false; // the list view's own notices of it are not the user's
     bool closed_ = false;
     bool rebuildOwed_ = false;
     bool finishedOwed_ = false;

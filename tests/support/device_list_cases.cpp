@@ -4,14 +4,21 @@
 
 namespace quillmere::test {
 
+std::vector<DeviceRecord> listCaseRecords()
+{
+    return {
+        deviceRecord(1).ip("10.0.0.10").name("Alpha"),
+        deviceRecord(2).ip("10.0.0.2").name("gamma"),
+        deviceRecord(3).ip("192.168.0.1").name("beta"),
+    };
+}
+
 std::vector<ListedDevice> listCaseDevices()
 {
-    const auto listed = [](const DeviceRecord& record) { return ListedDevice::fromDevice(viewOf(record)); };
-    return {
-        listed(deviceRecord(1).ip("10.0.0.10").name("Alpha")),
-        listed(deviceRecord(2).ip("10.0.0.2").name("gamma")),
-        listed(deviceRecord(3).ip("192.168.0.1").name("beta")),
-    };
+    std::vector<ListedDevice> devices;
+    for (const DeviceRecord& record : listCaseRecords())
+        devices.push_back(ListedDevice::fromDevice(viewOf(record)));
+    return devices;
 }
 
 const std::vector<ListCase>& listCases()

@@ -44,7 +44,9 @@ inline constexpr int SearchingRow = -1;
 inline constexpr int NothingFoundRow = -2;
 
 // The devices every Update lists: orders differ in every column.
-//   MAC 1: 10.0.0.10 "beta"   MAC 2: 10.0.0.2 "Alpha"   MAC 3: 192.168.0.1 "gamma"
+//   MAC 1: 10.0.0.10 "Alpha"   MAC 2: 10.0.0.2 "gamma"   MAC 3: 192.168.0.1 "beta"
+// As the table holds them (for a window fed through the table), and as the list copies them.
+std::vector<DeviceRecord> listCaseRecords();
 std::vector<ListedDevice> listCaseDevices();
 const std::vector<ListCase>& listCases();
 
