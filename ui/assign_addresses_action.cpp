@@ -1,10 +1,10 @@
 // The main window's Assign Addresses: a range for the selected devices, sent
-// device by device as Set IP Address sends one, with a progress that can be
-// cancelled between devices and a summary that saves the command line's record.
+// device by device as Set IP Address sends one and confirmed as the command
+// line confirms a plan, with a progress that can be cancelled between
+// devices and a summary that saves the command line's record.
 #include "ui/discovery_dialog.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -15,12 +15,9 @@
 #include <QSaveFile>
 #include <QTreeView>
 
-#include "presentation/address_range.h"
-#include "presentation/change_record.h"
 #include "discovery/device_table.h"
-#include "discovery/set_address_flow.h"
 #include "platform/ipv4.h"
-#include "presentation/device_text.h"
+#include "presentation/address_batch.h"
 #include "protocol/mac_address.h"
 #include "settings/user_settings.h"
 #include "ui/app_texts.h"
@@ -35,11 +32,12 @@ namespace quillmere {
 
 namespace {
 
-// The batch's side of the flow: the password asked once for all its devices
-// (a cancel counts for all of them too), every wait off the window's thread.
-class BatchFlowHost : public FlowHost {
+// The window's side of the batch: the password asked once for all its
+// devices (a cancel counts for all of them too), every wait off the window's
+// thread, the progress with its Cancel between devices.
+class WindowBatchHost : public AddressBatchHost {
 public:
-    explicit BatchFlowHost(QWidget* parent) : parent_(parent) {}
+    WindowBatchHost(QWidget* parent, QProgressDialog& progress) : parent_(parent), progress_(progress) {}
 
     std::optional<std::string> devicePassword() override
     {
@@ -54,41 +52,37 @@ public:
 
     void wait(FlowStep, const std::function<void()>& work) override { waitResponsively(work); }
 
+    bool stopRequested() override
+    {
+        QCoreApplication::processEvents(); // a click on Cancel meanwhile
+        return progress_.wasCanceled();
+    }
+
+    void deviceStarting(const RangeEntry& entry, std::size_t done) override
+    {
+        progress_.setValue(static_cast<int>(done));
+        progress_.setLabelText(QString::fromLatin1(texts::AssignProgress).arg(macOf(entry), addressOf(entry)));
+    }
+
+    bool sendAnyway(const RangeEntry& entry, const AddressProblem& problem) override
+    {
+        return askProgramQuestion(parent_,
+                                  QString::fromLatin1(texts::AssignSendAnyway)
+                                      .arg(macOf(entry), addressOf(entry), QString::fromStdString(problem.message)));
+    }
+
 private:
+    static QString macOf(const RangeEntry& entry) { return QString::fromStdString(macText(entry.device.mac)); }
+    static QString addressOf(const RangeEntry& entry)
+    {
+        return QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry.settings.ipAddress));
+    }
+
     QWidget* parent_;
+    QProgressDialog& progress_;
     bool asked_ = false;
     std::optional<std::string> password_;
 };
-
-ChangeRecord recordOf(const RangeEntry& entry)
-{
-    ChangeRecord record;
-    record.time = utcTimestamp();
-    record.mac = entry.device.mac;
-    record.name = decodeDeviceField(entry.device.name, TextFieldSize);
-    record.before = settingsOf(entry.device);
-    record.planned = settingsOf(entry.settings);
-    return record;
-}
-
-// The device's own outcome, in the words the command line's record uses.
-void fillOutcome(ChangeRecord& record, const SetAddressOutcome& outcome)
-{
-    const ExchangeResult result = outcome.exchanges.result();
-    record.steps.push_back({"set", exchangeResultWord(result)});
-    record.result = exchangeResultWord(result);
-    record.deviceMessage = decodeDeviceField(outcome.exchanges.last().deviceMessage.data(), DeviceMessageSize);
-    record.message = result == ResultOk ? "ok"
-                                        : exchangeResultWord(result) + " (error code "
-                                              + std::to_string(static_cast<int>(result)) + ")";
-    if (result == ResultOk && outcome.answers) {
-        record.steps.push_back({"page", *outcome.answers ? words::Ok : words::NotAnswering});
-        if (!*outcome.answers) {
-            record.result = words::NotAnswering;
-            record.message = "ok, but the device is not responding at its new address";
-        }
-    }
-}
 
 void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
 {
@@ -143,50 +137,30 @@ void DiscoveryDialog::assignAddresses()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    RangeRun run(dialog.plan());
-    BatchFlowHost host(this);
-    const std::string defaultPassword = defaultDevicePassword(profile_);
     QProgressDialog progress(this);
     progress.setObjectName(QStringLiteral("assignProgress"));
     progress.setWindowTitle(QString::fromLatin1(texts::AssignAddressesCaption));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, static_cast<int>(run.size()));
+    progress.setRange(0, static_cast<int>(dialog.plan().entries.size()));
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     keepTitleWhole(progress);
-    std::vector<ChangeRecord> records;
-    while (const RangeEntry* entry = run.next()) {
-        // Between devices only: a change in hand is always finished.
-        if (progress.wasCanceled()) {
-            run.cancel();
-            break;
-        }
-        progress.setValue(static_cast<int>(run.done()));
-        progress.setLabelText(
-            QString::fromLatin1(texts::AssignProgress)
-                .arg(QString::fromStdString(macText(entry->device.mac)),
-                     QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry->settings.ipAddress))));
-        const SetAddressRequest request{entry->settings, defaultPassword, entry->device.ipAddress != 0, true};
-        ChangeRecord record = recordOf(*entry);
-        fillOutcome(record, setDeviceAddress(request, host));
-        run.finished(record.result == words::Ok);
-        records.push_back(std::move(record));
-        QCoreApplication::processEvents(); // a click on Cancel meanwhile
-    }
-    progress.setValue(static_cast<int>(run.size()));
+    WindowBatchHost host(this, progress);
+    const BatchOutcome batch = runAddressBatch(dialog.plan(), defaultDevicePassword(profile_), listedRecords(), host);
+    progress.setValue(static_cast<int>(batch.size));
     progress.close();
 
     QMessageBox summary(this);
     summary.setObjectName(QStringLiteral("assignSummary"));
     summary.setWindowTitle(QString::fromLatin1(texts::AssignSummaryCaption));
     summary.setTextFormat(Qt::PlainText);
-    QString text = QString::fromLatin1(texts::AssignSummary).arg(run.succeeded()).arg(run.size());
-    if (run.cancelled())
+    QString text = QString::fromLatin1(texts::AssignSummary).arg(batch.succeeded).arg(batch.size);
+    if (batch.stopped)
         text += QStringLiteral("\n") + QString::fromLatin1(texts::AssignCancelled);
     summary.setText(text);
     QStringList lines;
-    for (const ChangeRecord& record : records)
+    for (const ChangeRecord& record : batch.records)
         lines << QString::fromStdString(macText(record.mac) + " -> "
                                         + platform::dottedQuadFromNetworkOrder(record.planned.ipAddress) + ": "
                                         + record.message);
@@ -197,8 +171,8 @@ void DiscoveryDialog::assignAddresses()
     keepTitleWhole(summary);
     summary.exec();
     if (summary.clickedButton() == saveAs)
-        saveRecords(this, records);
-    if (run.succeeded() > 0)
+        saveRecords(this, batch.records);
+    if (batch.succeeded > 0)
         waitResponsively([] { deviceTable().clearAndRediscover(); });
 }
 

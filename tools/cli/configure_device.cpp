@@ -3,7 +3,7 @@
 #include "discovery/exchange_route.h"
 #include "discovery/pinger.h"
 #include "discovery/set_address_flow.h"
-#include "presentation/device_text.h"
+#include "presentation/change_steps.h"
 #include "protocol/channel.h"
 #include "protocol/exchanges.h"
 #include "protocol/mac_address.h"
@@ -91,12 +91,7 @@ ConfigureOutcome outcomeOf(const PasswordedOutcome& exchanges, const TerminalFlo
     ConfigureOutcome outcome;
     outcome.result = exchanges.result();
     outcome.password = host.missingPassword();
-    if (outcome.result == ResultRefused) {
-        // A refusal without words keeps the earlier ones.
-        for (const Attempt& attempt : exchanges.attempts)
-            if (attempt.deviceMessage.front() != '\0')
-                outcome.deviceMessage = decodeDeviceField(attempt.deviceMessage.data(), attempt.deviceMessage.size());
-    }
+    outcome.deviceMessage = refusalWords(exchanges);
     return outcome;
 }
 
@@ -161,23 +156,6 @@ std::optional<FailureReport> unconfirmedReport(ChangeOutcome change)
                                  + " discover' to look for it, and set it again if it still has its old address",
                              ExitUnconfirmed};
     return std::nullopt;
-}
-
-std::string resultText(ExchangeResult result)
-{
-    switch (result) {
-    case ResultOk: return "ok";
-    case ResultNoReply: return "no reply";
-    case ResultNetworkFailure: return "network failure";
-    case ResultBadReply: return "bad reply";
-    case ResultRefused: return "refused";
-    }
-    return "error " + std::to_string(static_cast<int>(result));
-}
-
-std::string failureText(ExchangeResult result)
-{
-    return resultText(result) + " (error code " + std::to_string(static_cast<int>(result)) + ")";
 }
 
 } // namespace quillmere::cli

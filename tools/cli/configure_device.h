@@ -77,9 +77,4 @@ FailureReport failureReport(const ConfigureOutcome& outcome);
 // exit status and what the user can do; none for any other change.
 std::optional<FailureReport> unconfirmedReport(ChangeOutcome change);
 
-// "no reply", "refused" ... for outcome lines.
-std::string resultText(ExchangeResult result);
-// "refused (error code 4)".
-std::string failureText(ExchangeResult result);
-
 } // namespace quillmere::cli

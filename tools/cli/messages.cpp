@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "platform/ipv4.h"
-#include "protocol/message.h"
 #include "tools/cli/progress.h"
 
 namespace quillmere::cli {
@@ -23,12 +21,6 @@ void reportLines(const std::string& text)
         reportError(text.substr(start, end - start));
         start = end + 1;
     }
-}
-
-std::string notRespondingText(std::uint32_t address)
-{
-    return "the device at " + platform::dottedQuadFromNetworkOrder(address) + ":" + std::to_string(WebPort)
-           + " is not responding";
 }
 
 } // namespace quillmere::cli

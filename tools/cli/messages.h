@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace quillmere::cli {
@@ -11,9 +10,5 @@ inline constexpr char ProgramName[] = "quillmere-cli";
 void reportError(const std::string& message);
 // reportError for each line of `text`.
 void reportLines(const std::string& text);
-
-// "the device at 10.0.0.20:80 is not responding" (`address` in network byte
-// order), after the desktop program's "The device is not responding.".
-std::string notRespondingText(std::uint32_t address);
 
 } // namespace quillmere::cli

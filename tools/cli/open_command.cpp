@@ -3,6 +3,7 @@
 #include "discovery/device_page.h"
 #include "discovery/exchange_route.h"
 #include "platform/ipv4.h"
+#include "presentation/change_steps.h"
 #include "tools/cli/browser.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"

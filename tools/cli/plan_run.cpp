@@ -5,11 +5,9 @@
 
 #include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
-#include "presentation/device_text.h"
 #include "protocol/mac_address.h"
-#include "protocol/timing.h"
-#include "tools/cli/confirm_change.h"
 #include "tools/cli/device_view.h"
+#include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/file_text.h"
 #include "tools/cli/messages.h"
@@ -20,33 +18,11 @@ namespace quillmere::cli {
 
 namespace {
 
-// The record of a line before anything is done with it.
-LineResult started(const PlanLine& line, const DeviceRecord* device)
-{
-    LineResult result;
-    ChangeRecord& record = result.record;
-    record.time = utcTimestamp();
-    record.line = line.line;
-    record.mac = line.mac;
-    record.planned = settingsOf(settingsOf(line));
-    if (device) {
-        record.name = decodeDeviceField(device->name, TextFieldSize);
-        record.before = settingsOf(*device);
-    }
-    return result;
-}
-
 LineResult& ended(LineResult& result, int exitStatus, std::string word, std::string message)
 {
     result.exitStatus = exitStatus;
-    result.record.result = std::move(word);
-    result.record.message = std::move(message);
+    endRecord(result.record, std::move(word), std::move(message));
     return result;
-}
-
-void addStep(LineResult& result, const char* step, std::string word)
-{
-    result.record.steps.push_back({step, std::move(word)});
 }
 
 bool wantsProbe(const PlanLine& line, const ApplyOptions& options)
@@ -55,15 +31,6 @@ bool wantsProbe(const PlanLine& line, const ApplyOptions& options)
     if (options.noProbe || line.ipAddress == 0)
         return false;
     return options.probe || line.probe.value_or(false);
-}
-
-std::string confirmFailureText(const Confirmation& confirmation)
-{
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timing().confirmLimit).count();
-    if (confirmation.device)
-        return "set, but the device answers the discovery with " + settingsText(settingsOf(*confirmation.device))
-               + ": it did not keep the new settings";
-    return "set, but the device did not answer the discovery again within " + std::to_string(seconds) + " s";
 }
 
 } // namespace
@@ -130,13 +97,6 @@ std::optional<std::vector<PlanLine>> loadPlan(const std::string& path, const Net
     return std::move(plan.lines);
 }
 
-std::string settingsText(const AddressSettings& settings)
-{
-    return platform::dottedQuadFromNetworkOrder(settings.ipAddress) + " mask "
-           + platform::dottedQuadFromNetworkOrder(settings.subnetMask) + " gateway "
-           + platform::dottedQuadFromNetworkOrder(settings.gateway);
-}
-
 std::vector<const PlanProblem*> problemsOf(const std::vector<PlanProblem>& problems, int line)
 {
     std::vector<const PlanProblem*> found;
@@ -183,7 +143,7 @@ std::vector<PlanProblem> hostProblems(const std::vector<PlanLine>& plan, const s
 LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const PlanProblem* skip, PlanRun& run,
                         const std::string& progress)
 {
-    LineResult result = started(line, device);
+    LineResult result{startedRecord(line.mac, device, settingsOf(settingsOf(line)), line.line)};
     if (skip)
         return ended(result, ExitUsage, words::NotSent, "skipped: " + skip->message);
     if (!device)
@@ -197,7 +157,7 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
 
     showProgress(progress);
     const ConfigureOutcome configured = configureDevice(settings, device->ipAddress != 0, run.passwords);
-    addStep(result, "set", exchangeResultWord(configured.result));
+    addStep(result.record, "set", exchangeResultWord(configured.result));
     // A change whose reply was lost has been looked for already; what is not
     // known is said so. One found set, its restart confirmed or not, is
     // confirmed below like any other: seen at its new settings, it is done.
@@ -206,32 +166,30 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
         return ended(result, report->exitStatus, words::Unconfirmed, report->message);
     }
     if (configured.change == ChangeOutcome::NotSet) {
-        const FailureReport report = failureReport(configured);
-        std::string message = report.message;
-        result.record.deviceMessage = configured.deviceMessage;
-        if (!configured.deviceMessage.empty())
-            message += "; message from device: " + escapeControls(configured.deviceMessage);
-        return ended(result, report.exitStatus, exchangeResultWord(configured.result), message);
+        result.exitStatus = failureReport(configured).exitStatus;
+        recordNotSet(result.record, configured.result, configured.deviceMessage,
+                     configured.password ? configured.password->problem : std::string());
+        return result;
     }
 
-    const Confirmation confirmation = confirmChange(settings, progress + ": ");
-    if (confirmation.device) {
-        result.record.after = settingsOf(*confirmation.device);
+    const Confirmation confirmation = confirmChange(settings, [&] {
+        // Each look is a whole discovery, which waits for the network to be quiet.
+        showProgress(progress + ": waiting for it to answer at " + platform::dottedQuadFromNetworkOrder(line.ipAddress)
+                     + " \u2026");
+        return findDeviceByMac(line.mac);
+    });
+    if (confirmation.device)
         run.addresses.moved(line.mac, confirmation.device->ipAddress);
+    if (!recordConfirmation(result.record, confirmation)) {
+        result.exitStatus = ExitNotConfirmed;
+        return result;
     }
-    if (confirmation.seen != Confirmation::Seen::AtNewSettings) {
-        addStep(result, "confirm", words::NotConfirmed);
-        return ended(result, ExitNotConfirmed, words::NotConfirmed, confirmFailureText(confirmation));
-    }
-    addStep(result, "confirm", words::Ok);
     if (!wantsProbe(line, run.options))
         return ended(result, ExitOk, words::Ok, "ok");
-    if (!deviceAnswers(line.ipAddress, progress + ": ")) {
-        addStep(result, "page", words::NotAnswering);
-        return ended(result, ExitNotAnswering, words::NotAnswering, "ok, but " + notRespondingText(line.ipAddress));
-    }
-    addStep(result, "page", words::Ok);
-    return ended(result, ExitOk, words::Ok, "ok, the device answers");
+    const bool answers = deviceAnswers(line.ipAddress, progress + ": ");
+    recordPage(result.record, answers);
+    result.exitStatus = answers ? ExitOk : ExitNotAnswering;
+    return result;
 }
 
 DeviceOutcome outcomeOf(const LineResult& result)

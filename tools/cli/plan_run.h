@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "presentation/change_record.h"
+#include "presentation/change_steps.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/outcome.h"
@@ -65,8 +66,5 @@ std::optional<std::vector<PlanLine>> loadPlan(const std::string& path, const Net
 
 // A line's place in messages: "plan.csv:4", "-:4" for standard input.
 std::string planPlace(const std::string& path, int line);
-
-// "127.0.5.20 mask 255.0.0.0 gateway 0.0.0.0".
-std::string settingsText(const AddressSettings& settings);
 
 } // namespace quillmere::cli

@@ -1,4 +1,5 @@
 #include "platform/ipv4.h"
+#include "presentation/change_steps.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/engine_session.h"

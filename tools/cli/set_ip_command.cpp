@@ -4,6 +4,7 @@
 #include "discovery/device_page.h"
 #include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
+#include "presentation/change_steps.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
 #include "tools/cli/device_view.h"

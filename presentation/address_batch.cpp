@@ -1,0 +1,87 @@
+#include "presentation/address_batch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "discovery/exchange_route.h"
+#include "discovery/find_device.h"
+#include "discovery/host_at_address.h"
+#include "discovery/pinger.h"
+#include "presentation/change_steps.h"
+
+namespace quillmere {
+
+namespace {
+
+ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPassword, std::vector<DeviceRecord>& listed,
+                       AddressBatchHost& host)
+{
+    const NetConfigSettings& settings = entry.settings;
+    ChangeRecord record = startedRecord(settings.mac, &entry.device, settingsOf(settings));
+
+    std::optional<AddressProblem> hostThere;
+    host.wait(FlowStep::Probe, [&] { hostThere = hostAtAddress(settings, entry.device.ipAddress, listed); });
+    if (hostThere && !host.sendAnyway(entry, *hostThere)) {
+        endRecord(record, words::NotSent, "skipped: " + ruleClause(*hostThere));
+        return record;
+    }
+
+    const SetAddressRequest request{settings, defaultPassword, entry.device.ipAddress != 0, false};
+    const SetAddressOutcome outcome = setDeviceAddress(request, host);
+    const ExchangeResult result = outcome.exchanges.result();
+    addStep(record, "set", exchangeResultWord(result));
+    if (outcome.change == ChangeOutcome::NotSet) {
+        recordNotSet(record, result, refusalWords(outcome.exchanges));
+        return record;
+    }
+    if (outcome.change == ChangeOutcome::Unknown) {
+        endRecord(record, words::Unconfirmed, UnknownChangeText);
+        return record;
+    }
+
+    const Confirmation confirmation = confirmChange(settings, [&] {
+        std::optional<DeviceRecord> found;
+        host.wait(FlowStep::Search, [&] { found = findDeviceByMac(settings.mac); });
+        return found;
+    });
+    if (confirmation.device) {
+        // Later devices' checks see it where it is now.
+        const auto listedDevice =
+            std::find_if(listed.begin(), listed.end(), [&](const DeviceRecord& d) { return d.mac == settings.mac; });
+        if (listedDevice != listed.end())
+            listedDevice->ipAddress = confirmation.device->ipAddress;
+    }
+    if (!recordConfirmation(record, confirmation))
+        return record;
+
+    bool answers = false;
+    const std::uint32_t route = routeToDevice(settings.mac);
+    host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(settings.ipAddress, route); });
+    recordPage(record, answers);
+    return record;
+}
+
+} // namespace
+
+BatchOutcome runAddressBatch(RangePlan plan, const std::string& defaultPassword, std::vector<DeviceRecord> listed,
+                             AddressBatchHost& host)
+{
+    RangeRun run(std::move(plan));
+    BatchOutcome outcome;
+    while (const RangeEntry* entry = run.next()) {
+        if (host.stopRequested()) {
+            run.cancel();
+            break;
+        }
+        host.deviceStarting(*entry, run.done());
+        ChangeRecord record = changeOne(*entry, defaultPassword, listed, host);
+        run.finished(record.result == words::Ok);
+        outcome.records.push_back(std::move(record));
+    }
+    outcome.size = run.size();
+    outcome.succeeded = run.succeeded();
+    outcome.stopped = run.cancelled();
+    return outcome;
+}
+
+} // namespace quillmere

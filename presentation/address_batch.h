@@ -1,0 +1,51 @@
+#pragma once
+
+// A window's batch: the devices of a range given their addresses one after
+// another, each as Set IP Address gives one, confirmed by its MAC at its new
+// settings as a plan line is, and recorded in the words the command line's
+// record uses.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "discovery/address_rules.h"
+#include "discovery/set_address_flow.h"
+#include "presentation/address_range.h"
+#include "presentation/change_record.h"
+
+namespace quillmere {
+
+// What a batch asks of the window that runs it, besides the password and
+// the waits of each device's flow. The waits: the check for a host at the new
+// address and the page check as Probe steps, each look for the device
+// afterwards as a Search step.
+class AddressBatchHost : public FlowHost {
+public:
+    // Asked before each device: true stops the batch there (the user
+    // cancelled); a device in hand is always finished first.
+    virtual bool stopRequested() = 0;
+    // The device about to be checked and sent its settings, after `done` others.
+    virtual void deviceStarting(const RangeEntry& entry, std::size_t done) = 0;
+    // A soft address rule the device's new address breaks (a host that is
+    // no listed device answers there): true sends it anyway, false leaves
+    // this device out and goes on with the next.
+    virtual bool sendAnyway(const RangeEntry& entry, const AddressProblem& problem) = 0;
+};
+
+struct BatchOutcome {
+    std::vector<ChangeRecord> records; // one per device reached, in the range's order
+    std::size_t size = 0;              // the devices in the range
+    std::size_t succeeded = 0;         // seen at their new settings, their page answering
+    bool stopped = false;              // the user stopped it before every device was reached
+};
+
+// Carries out `plan` device by device. Before each change, whether a host
+// already answers at the new address (hostAtAddress, with `listed` as the
+// window lists the devices); then the settings with `defaultPassword` and
+// the host's devicePassword(), a restart when the device had an address;
+// then the device looked for by its MAC until it answers at its new
+// settings (timing().confirmLimit), and its page checked.
+BatchOutcome runAddressBatch(RangePlan plan, const std::string& defaultPassword, std::vector<DeviceRecord> listed,
+                             AddressBatchHost& host);
+
+} // namespace quillmere
