@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -88,13 +89,25 @@ void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
 {
     const QString csvFilter = QString::fromLatin1(texts::CsvFilter);
     const QString jsonFilter = QString::fromLatin1(texts::JsonLinesFilter);
-    QString chosenFilter;
-    QString path = QFileDialog::getSaveFileName(parent, QString::fromLatin1(texts::SaveRecordCaption), {},
-                                                csvFilter + QStringLiteral(";;") + jsonFilter, &chosenFilter);
-    if (path.isEmpty())
+    QFileDialog dialog(parent, QString::fromLatin1(texts::SaveRecordCaption));
+    dialog.setObjectName(QStringLiteral("saveRecordDialog"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({csvFilter, jsonFilter});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(filter == jsonFilter ? QStringLiteral("jsonl") : QStringLiteral("csv"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const bool json = path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive)
-                      || (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && chosenFilter == jsonFilter);
+
+    // The name's own suffix decides, as for the list; without one, the chosen type.
+    QString path = dialog.selectedFiles().front();
+    const bool json =
+        path.endsWith(QStringLiteral(".jsonl"), Qt::CaseInsensitive)
+        || (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && dialog.selectedNameFilter() == jsonFilter);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += json ? QStringLiteral(".jsonl") : QStringLiteral(".csv");
     std::string content;
     if (json) {
         for (const ChangeRecord& record : records)
@@ -102,9 +115,9 @@ void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
     } else {
         content = changeRecordsCsv(records);
     }
+    const auto size = static_cast<qint64>(content.size());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), static_cast<qint64>(content.size())) < 0
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), size) != size || !file.commit())
         showProgramMessage(parent, QString::fromLatin1(texts::SaveFailed).arg(path, file.errorString()));
 }
 

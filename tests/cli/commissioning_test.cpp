@@ -8,25 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/record_lines.h"
 #include "tools/devsim/device_config.h"
 
 namespace quillmere::test {
 namespace {
 
-class CliCommissioningTest : public CliCommandTest {
-protected:
-    // The record file, one parsed object per line.
-    std::vector<nlohmann::ordered_json> recordLines(const std::string& path)
-    {
-        std::vector<nlohmann::ordered_json> lines;
-        std::ifstream file(path);
-        for (std::string line; std::getline(file, line);) {
-            EXPECT_TRUE(nlohmann::json::accept(line)) << line;
-            lines.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
-        }
-        return lines;
-    }
-};
+using CliCommissioningTest = CliCommandTest;
 
 nlohmann::ordered_json settings(const char* address, const char* mask = "255.0.0.0", const char* gateway = "0.0.0.0")
 {

@@ -1,14 +1,19 @@
 #include <arpa/inet.h>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -19,9 +24,11 @@
 #include "protocol/channel.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
+#include "tests/support/record_lines.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
 #include "ui/app_texts.h"
@@ -410,13 +417,18 @@ TEST_F(DeviceActionsTest, NoReplyAndNoDeviceFoundSaysItIsNotKnownWithoutAskingFo
     EXPECT_EQ(script.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
 }
 
-TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndGoesOnAfterARefusal)
+// The range end to end with one refusal in the middle; the summary's saved
+// record is, field for field, what apply --record writes for the same devices.
+TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndRecordsItAsApplyDoes)
 {
-    start({simDevice(1, "0.0.0.0"), simDevice(2, "0.0.0.0", "other"), simDevice(3, "0.0.0.0", "secret")});
+    const std::vector<SimDevice> devices = {simDevice(1, "0.0.0.0"), simDevice(2, "0.0.0.0", "other"),
+                                            simDevice(3, "0.0.0.0", "secret")};
+    start(devices);
     // Ctrl+A as Shift/Ctrl clicks would: all three rows, in list order.
     window->deviceList().selectAll();
     ASSERT_EQ(window->selectedRecords().size(), 3u);
 
+    QTemporaryDir folder;
     test::ModalScript script;
     QStringList preview;
     script
@@ -431,20 +443,63 @@ TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndGoesOnA
         })
         .then([](QWidget* progress) { EXPECT_EQ(progress->objectName(), "assignProgress"); })
         .then(enterPassword("secret")) // device 2 refuses the default, then this one too
-        .then([](QWidget* box) { test::clickMessageBoxButton(box, QMessageBox::Close); });
+        .then([](QWidget* box) { test::click(box, "saveRecord"); })
+        .then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            // Typed as a user would, without a suffix: the chosen type gives it.
+            dialog->selectNameFilter(QString::fromLatin1(texts::JsonLinesFilter));
+            emit dialog->filterSelected(QString::fromLatin1(texts::JsonLinesFilter));
+            dialog->setDirectory(folder.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("site"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
     window->assignAddresses();
 
     EXPECT_TRUE(script.done());
     EXPECT_EQ(preview, (QStringList{"127.0.5.30", "127.0.5.31", "127.0.5.32"}));
     // Device 3 took the entered password without a second prompt.
     EXPECT_EQ(script.titles(),
-              (std::vector<QString>{"Assign Addresses", "Assign Addresses", "Enter Password", "Assign Addresses"}));
+              (std::vector<QString>{"Assign Addresses", "Assign Addresses", "Enter Password", "Assign Addresses",
+                                    QString::fromLatin1(texts::SaveRecordCaption)}));
     EXPECT_TRUE(script.texts().back().startsWith("2 of 3 devices were given their new address."))
         << script.texts().back().toStdString();
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.30"));
     EXPECT_EQ(simulator->devices()[1].ipAddress, 0u);
     EXPECT_EQ(simulator->devices()[2].ipAddress, address("127.0.5.32"));
     EXPECT_EQ(netConfigRequests(), 5u); // 1, then 2 twice, then 3 twice
+    std::vector<nlohmann::ordered_json> saved = test::recordLines(folder.filePath("site.jsonl").toStdString());
+
+    // The same devices afresh, the same addresses as a plan.
+    start(devices);
+    const QString plan = folder.filePath("site.csv");
+    std::ofstream(plan.toStdString()) << "02:00:00:00:00:01,127.0.5.30,255.0.0.0,0.0.0.0\n"
+                                         "02:00:00:00:00:02,127.0.5.31,255.0.0.0,0.0.0.0\n"
+                                         "02:00:00:00:00:03,127.0.5.32,255.0.0.0,0.0.0.0\n";
+    const QString record = folder.filePath("apply.jsonl");
+    const test::CliRun applied = test::runCli({"apply", plan.toStdString(), "--probe", "--password-stdin", "--record",
+                                               record.toStdString(), "--quiet-wait", "100"},
+                                              "secret\n", {{"XDG_CONFIG_HOME", folder.path().toStdString()}});
+    EXPECT_EQ(applied.exitCode, 4) << applied.err;
+    std::vector<nlohmann::ordered_json> written = test::recordLines(record.toStdString());
+
+    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(written.size(), 3u);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        // Each has its own time, and the window's changes come from no plan line.
+        EXPECT_EQ(saved[i]["time"].get<std::string>().size(), std::string("2026-12-25T07:12:03Z").size());
+        EXPECT_EQ(saved[i]["line"], 0);
+        EXPECT_EQ(written[i]["line"], i + 1);
+        for (auto* line : {&saved[i], &written[i]}) {
+            line->erase("time");
+            line->erase("line");
+        }
+        EXPECT_EQ(saved[i], written[i]) << "device " << i + 1;
+    }
+    EXPECT_EQ(saved[1]["result"], "refused");
+    EXPECT_EQ(saved[1]["message"], "refused (error code 4); message from device: Invalid password");
+    EXPECT_EQ(saved[2]["steps"], nlohmann::ordered_json::parse(R"([{"step":"set","result":"ok"},
+        {"step":"confirm","result":"ok"}, {"step":"page","result":"ok"}])"));
 }
 
 TEST_F(DeviceActionsTest, ConfigureOpensThePageFromEveryEntry)
