@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "protocol/mac_address.h"
-
 namespace quillmere::cli {
 
 std::vector<AddressProblem> blockingProblems(std::vector<AddressProblem> problems, bool force)
