@@ -54,7 +54,7 @@ int titleBarWidth(const QString& title)
 void keepTitleWhole(QDialog& dialog)
 {
     // The frame's border is outside the dialog's own width.
-    const int needed = std::min(titleBarWidth(dialog.windowTitle()) - 2 * Border, screenWidth(dialog));
+    const int needed = std::min(titleBarWidth(dialog.windowTitle()), screenWidth(dialog)) - 2 * Border;
     if (QLayout* layout = dialog.layout()) {
         const QMargins margins = layout->contentsMargins();
         // An empty item: it widens the layout but adds no spacing to it.

@@ -203,7 +203,10 @@ TEST_F(TitleBarTest, DialogKeepsToTheScreen)
 {
     const DeviceRecord device = test::deviceRecord(3).ip("10.0.0.9").productText(std::string(254, 'W'));
     SetIpDialog dialog(nullptr, device, profile);
-    EXPECT_LE(dialog.width(), dialog.screen()->availableGeometry().width());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_GT(dialog.width(), 600) << "widened for as much of its title as the screen has room for";
+    EXPECT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width()) << "frame and all";
 }
 
 } // namespace
