@@ -7,12 +7,17 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "platform/file_room.h"
 #include "quillmere_version.h"
 #include "ui/exit_codes.h"
 
 namespace quillmere {
 
 namespace {
+
+// A session's peak (the display's connection, the event loops' wake-ups, the
+// fonts, the accessibility bus, the sockets, a browser started) is about 25.
+constexpr long WindowFileNeed = 32;
 
 void describe(QCommandLineParser& parser)
 {
@@ -49,6 +54,18 @@ void answerTextOptions(int argc, char** argv)
     if (version)
         parser.showVersion();
     parser.showHelp(EXIT_SUCCESS);
+}
+
+void refuseTooFewFiles()
+{
+    const platform::FileRoom room = platform::fileRoom();
+    if (room.free() >= WindowFileNeed)
+        return;
+    std::fprintf(stderr,
+                 "quillmere: the limit on open files (ulimit -n) is %ld, with %ld open already; the window needs "
+                 "%ld more: raise the limit and start it again\n",
+                 room.limit, room.open, WindowFileNeed);
+    std::exit(ExitTooFewFiles);
 }
 
 void refuseOtherArguments(const QCoreApplication& app)

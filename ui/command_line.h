@@ -9,6 +9,11 @@ namespace quillmere {
 // arguments before the QApplication exists.
 void answerTextOptions(int argc, char** argv);
 
+// Ends the program with a message and ExitTooFewFiles when the limit on open
+// files and sockets (ulimit -n) leaves too few for the window: Qt's event
+// loop would abort, or the window stay blank. Call before the QApplication exists.
+void refuseTooFewFiles();
+
 // Once the QApplication has taken its own options (-platform, -style, ...),
 // --help-all prints them with Qt's and exits; anything left is refused with
 // a message and exit status 1: the program takes no other argument.

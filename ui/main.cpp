@@ -23,6 +23,7 @@ int main(int argc, char* argv[])
     platform::checkOutputAtExit("quillmere", ExitOutputLost);
     platform::endOnOutOfMemory("quillmere", ExitOutOfMemory);
     answerTextOptions(argc, argv);
+    refuseTooFewFiles();
     QApplication app(argc, argv);
     refuseOtherArguments(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
