@@ -13,8 +13,30 @@ namespace quillmere {
 
 namespace {
 
+// The window's host, with the password asked once for the whole batch.
+class OncePerBatch : public FlowHost {
+public:
+    explicit OncePerBatch(AddressBatchHost& host) : host_(host) {}
+
+    std::optional<std::string> devicePassword() override
+    {
+        if (!asked_) {
+            asked_ = true;
+            password_ = host_.devicePassword();
+        }
+        return password_;
+    }
+    void wait(FlowStep step, const std::function<void()>& work) override { host_.wait(step, work); }
+    void settingsTaken() override { host_.settingsTaken(); }
+
+private:
+    AddressBatchHost& host_;
+    bool asked_ = false;
+    std::optional<std::string> password_;
+};
+
 ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPassword, std::vector<DeviceRecord>& listed,
-                       AddressBatchHost& host)
+                       AddressBatchHost& host, FlowHost& flow)
 {
     const NetConfigSettings& settings = entry.settings;
     ChangeRecord record = startedRecord(settings.mac, &entry.device, settingsOf(settings));
@@ -27,7 +49,7 @@ ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPasswo
     }
 
     const SetAddressRequest request{settings, defaultPassword, entry.device.ipAddress != 0, false};
-    const SetAddressOutcome outcome = setDeviceAddress(request, host);
+    const SetAddressOutcome outcome = setDeviceAddress(request, flow);
     const ExchangeResult result = outcome.exchanges.result();
     addStep(record, "set", exchangeResultWord(result));
     if (outcome.change == ChangeOutcome::NotSet) {
@@ -67,6 +89,7 @@ BatchOutcome runAddressBatch(RangePlan plan, const std::string& defaultPassword,
                              AddressBatchHost& host)
 {
     RangeRun run(std::move(plan));
+    OncePerBatch flow(host);
     BatchOutcome outcome;
     while (const RangeEntry* entry = run.next()) {
         if (host.stopRequested()) {
@@ -74,7 +97,7 @@ BatchOutcome runAddressBatch(RangePlan plan, const std::string& defaultPassword,
             break;
         }
         host.deviceStarting(*entry, run.done());
-        ChangeRecord record = changeOne(*entry, defaultPassword, listed, host);
+        ChangeRecord record = changeOne(*entry, defaultPassword, listed, host, flow);
         run.finished(record.result == words::Ok);
         outcome.records.push_back(std::move(record));
     }

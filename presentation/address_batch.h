@@ -15,10 +15,12 @@
 
 namespace quillmere {
 
-// What a batch asks of the window that runs it, besides the password and
-// the waits of each device's flow. The waits: the check for a host at the new
-// address and the page check as Probe steps, each look for the device
-// afterwards as a Search step.
+// What a batch asks of the window that runs it, besides the waits of each
+// device's flow: the check for a host at the new address and the page check
+// as Probe steps, each look for the device afterwards as a Search step. The
+// device password is asked for once a batch, the first time a device refuses
+// the default one; what the user gave then (none, when they cancelled) serves
+// every later device.
 class AddressBatchHost : public FlowHost {
 public:
     // Asked before each device: true stops the batch there (the user

@@ -56,6 +56,8 @@ inline constexpr char NowHeading[] = "Now";
 inline constexpr char NewHeading[] = "New";
 // %1: the device's MAC, %2: its new address
 inline constexpr char AssignProgress[] = "Setting %1 to %2...";
+// %1: the device's MAC, %2: its new address
+inline constexpr char AssignConfirming[] = "Waiting for %1 to answer at %2...";
 // %1: the device's MAC, %2: its new address, %3: the soft address rule it breaks
 inline constexpr char AssignSendAnyway[] =
     "%1 is to get %2.\n\n%3\n\nSend this device its settings anyway? No leaves it out and goes on with the next "

@@ -33,25 +33,28 @@ namespace quillmere {
 
 namespace {
 
-// The window's side of the batch: the password asked once for all its
-// devices (a cancel counts for all of them too), every wait off the window's
-// thread, the progress with its Cancel between devices.
+// The window's side of the batch: the password dialog, every wait off the
+// window's thread, the progress with its Cancel between devices.
 class WindowBatchHost : public AddressBatchHost {
 public:
     WindowBatchHost(QWidget* parent, QProgressDialog& progress) : parent_(parent), progress_(progress) {}
 
     std::optional<std::string> devicePassword() override
     {
-        if (!asked_) {
-            asked_ = true;
-            PasswordDialog dialog(parent_);
-            if (dialog.exec() == QDialog::Accepted)
-                password_ = dialog.password();
-        }
-        return password_;
+        PasswordDialog dialog(parent_);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.password();
     }
 
-    void wait(FlowStep, const std::function<void()>& work) override { waitResponsively(work); }
+    void wait(FlowStep step, const std::function<void()>& work) override
+    {
+        // The looks for the device after its change may take up to the confirmation's limit: say so.
+        if (step == FlowStep::Search && current_)
+            progress_.setLabelText(
+                QString::fromLatin1(texts::AssignConfirming).arg(macOf(*current_), addressOf(*current_)));
+        waitResponsively(work);
+    }
 
     bool stopRequested() override
     {
@@ -61,6 +64,7 @@ public:
 
     void deviceStarting(const RangeEntry& entry, std::size_t done) override
     {
+        current_ = &entry;
         progress_.setValue(static_cast<int>(done));
         progress_.setLabelText(QString::fromLatin1(texts::AssignProgress).arg(macOf(entry), addressOf(entry)));
     }
@@ -81,8 +85,7 @@ private:
 
     QWidget* parent_;
     QProgressDialog& progress_;
-    bool asked_ = false;
-    std::optional<std::string> password_;
+    const RangeEntry* current_ = nullptr;
 };
 
 void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)

@@ -145,8 +145,11 @@ TEST_F(AddressBatchTest, EachDeviceIsConfirmedByItsMacAndAFailureGoesOnToTheNext
     vanishing.goneAfterRestart = true;
     SimDevice refusing = simDevice(4, "10.99.0.13");
     refusing.password = "other";
+    SimDevice refusingToo = simDevice(6, "0.0.0.0");
+    refusingToo.password = "other";
     const BatchOutcome outcome =
-        run({simDevice(1, "10.99.0.10"), reverting, vanishing, refusing, simDevice(5, "0.0.0.0")}, "10.99.0.30");
+        run({simDevice(1, "10.99.0.10"), reverting, vanishing, refusing, simDevice(5, "0.0.0.0"), refusingToo},
+            "10.99.0.30");
 
     EXPECT_EQ(resultsOf(outcome),
               (std::vector<std::string>{
@@ -156,11 +159,12 @@ TEST_F(AddressBatchTest, EachDeviceIsConfirmedByItsMacAndAFailureGoesOnToTheNext
                   "not-confirmed: set, but the device did not answer the discovery again within 1 s",
                   "refused: refused (error code 4); message from device: Invalid password",
                   "ok: ok, the device answers",
+                  "refused: refused (error code 4); message from device: Invalid password",
               }));
-    EXPECT_EQ(outcome.size, 5u);
+    EXPECT_EQ(outcome.size, 6u);
     EXPECT_EQ(outcome.succeeded, 2u);
     EXPECT_FALSE(outcome.stopped);
-    EXPECT_EQ(host.passwordsAsked, 1) << "asked on the refusal; none to be had";
+    EXPECT_EQ(host.passwordsAsked, 1) << "asked once a batch; none to be had, for either device";
     EXPECT_TRUE(host.questions.empty());
 
     const ChangeRecord& first = outcome.records[0];
