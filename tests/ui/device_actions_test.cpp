@@ -417,6 +417,57 @@ TEST_F(DeviceActionsTest, NoReplyAndNoDeviceFoundSaysItIsNotKnownWithoutAskingFo
     EXPECT_EQ(script.texts()[0], QString::fromLatin1(texts::ChangeUnconfirmed));
 }
 
+// Replies of the given message types dropped on their way in, for as long as
+// the object lives: a change, or its restart, confirmed by no reply.
+class LostReplies {
+public:
+    explicit LostReplies(std::initializer_list<MessageType> types)
+    {
+        std::string command =
+            "nft add table inet lost && nft add chain inet lost in '{ type filter hook input priority 0; }'";
+        for (const MessageType type : types)
+            command += " && nft add rule inet lost in udp sport 2362 @th,96,16 " + std::to_string(type) + " drop";
+        made_ = std::system(command.c_str()) == 0;
+    }
+    ~LostReplies() { [[maybe_unused]] const int ignored = std::system("nft delete table inet lost 2>/dev/null"); }
+    bool made() const { return made_; }
+
+private:
+    bool made_ = false;
+};
+
+// What the window says when the device's replies to a change are lost: it
+// looks for the device by its MAC and says what is true, never that setting
+// the address failed.
+TEST_F(DeviceActionsTest, LostRepliesToAChangeAreReportedAsWhatTheDeviceDid)
+{
+    const struct {
+        const char* what;
+        std::initializer_list<MessageType> lost;
+        const char* shown; // the one box's text, or none
+    } cases[] = {
+        {"the restart's reply lost", {RebootReply}, texts::RestartUnconfirmed},
+        {"both replies lost", {NetConfigReply, RebootReply}, texts::RestartUnconfirmed},
+        {"the change's reply lost, the search finds it moved", {NetConfigReply}, nullptr},
+    };
+    int next = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({simDevice(1, "127.0.5.10")});
+        const LostReplies lost(c.lost);
+        ASSERT_TRUE(lost.made()) << "nft could not drop the replies";
+        const std::string moved = "127.0.5." + std::to_string(next++);
+        test::ModalScript script;
+        script.then(setAddressAndOk(moved.c_str())).then(closeBox);
+        QTest::mouseClick(button("setIp"), Qt::LeftButton);
+        EXPECT_EQ(script.done(), c.shown != nullptr);
+        EXPECT_EQ(script.texts(),
+                  c.shown ? std::vector<QString>{QString::fromLatin1(c.shown)} : std::vector<QString>{});
+        EXPECT_EQ(simulator->devices()[0].ipAddress, address(moved.c_str()));
+        EXPECT_GE(simulator->requestCount(RebootRequest), 1u);
+    }
+}
+
 // The range end to end with one refusal in the middle; the summary's saved
 // record is, field for field, what apply --record writes for the same devices.
 TEST_F(DeviceActionsTest, AssignAddressesGivesARangeAskingOncePerBatchAndRecordsItAsApplyDoes)
