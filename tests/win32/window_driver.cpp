@@ -311,9 +311,10 @@ void drawOwnFrames()
     RegCloseKey(key);
 }
 
-std::string fileText(const std::wstring& path)
+// As text (line ends as LF) or, with `binary`, byte for byte.
+std::string fileText(const std::wstring& path, bool binary = false)
 {
-    std::ifstream file(std::filesystem::path{path});
+    std::ifstream file(std::filesystem::path{path}, binary ? std::ios::binary : std::ios::in);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -564,7 +565,146 @@ std::string controlAddress(HWND control, RemoteMemory& memory)
            + std::to_string(THIRD_IPADDRESS(value)) + "." + std::to_string(FOURTH_IPADDRESS(value));
 }
 
-void scenario(const std::wstring& urlLog)
+// Keys as the keyboard gives them, to the foreground window's focus: the
+// program reads Ctrl's state and the menu key as it would from a user.
+void pressKeys(std::initializer_list<WORD> held, WORD key)
+{
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD code, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = code;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    };
+    for (WORD code : held)
+        add(code, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (WORD code : held)
+        add(code, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::string clipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = platform::utf8Text(static_cast<const wchar_t*>(GlobalLock(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The program's open popup menu, or none.
+HWND programMenu()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[16] = L"";
+            GetClassNameW(window, className, std::size(className));
+            if (owner == programId && IsWindowVisible(window) && std::wstring(className) == L"#32768") {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The row menu from the keyboard (the menu key, at the selected row), its
+// item `steps` moves down from the top (up from the bottom when negative).
+void chooseFromRowMenu(HWND main, int steps)
+{
+    SetForegroundWindow(main);
+    pressKeys({}, VK_APPS);
+    waitFor(
+        "the row menu", [] { return programMenu() != nullptr; }, 5s);
+    for (int moved = 0; moved < std::abs(steps); ++moved)
+        pressKeys({}, steps > 0 ? VK_DOWN : VK_UP);
+    pressKeys({}, VK_RETURN);
+    waitFor(
+        "the row menu to close", [] { return programMenu() == nullptr; }, 5s);
+}
+
+void copying(HWND main, ListView& list)
+{
+    step("Ctrl+C and the row menu: the row's texts on the clipboard");
+    list.select(list.rowWith(ColumnName, "New camera"));
+    SetForegroundWindow(main);
+    putOnClipboard(L"");
+    pressKeys({VK_CONTROL}, 'C');
+    const std::string row = "10.99.0.10\t00:0A:1B:00:10:03\tNew camera\tTarq CAM-1 Network Camera";
+    waitFor(
+        "the row copied", [&] { return clipboardText() == row; }, 5s);
+    // Copy IP Address, Copy MAC Address, -, Configure, Set IP Address, -, Save List As...
+    chooseFromRowMenu(main, 2);
+    waitFor(
+        "the MAC copied", [] { return clipboardText() == "00:0A:1B:00:10:03"; }, 5s);
+}
+
+void savingTheList(HWND main, const std::wstring& folder)
+{
+    step("Save List As: the system's save dialog, CSV unless JSON is chosen");
+    chooseFromRowMenu(main, -1);
+    HWND save = waitForDialog(texts::SaveListCaption);
+    // The name without a suffix: the chosen type (CSV, the first) gives it.
+    const std::wstring name = folder + L"\\devices";
+    constexpr int FileNameCombo = 0x47c, FileNameEdit = 0x480; // the dialog's own ids, by version
+    HWND field =
+        GetDlgItem(save, FileNameCombo) != nullptr ? GetDlgItem(save, FileNameCombo) : GetDlgItem(save, FileNameEdit);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    press(save, IDOK);
+    waitUntilClosed(save, "the save dialog");
+    // Answered once the program is back at its queue: the file is written by then.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    const std::wstring saved = name + L".csv";
+    expectEqual("the saved CSV", fileText(saved, true),
+                "IP Address,MAC Address,Name,Product\r\n"
+                "10.99.0.10,00:0A:1B:00:10:03,New camera,Tarq CAM-1 Network Camera\r\n"
+                "10.99.0.20,00:0A:1B:00:10:02,Caf\xc3\xa9\\x07\\u202E,Tarq NB-100 Network Bridge\r\n"
+                "10.99.0.30,00:0A:1B:00:10:04,Rack console,Tarq SC-8 Serial Console\r\n");
+}
+
+// A move to a monitor of another DPI, as Windows tells the window of it:
+// the columns keep their share of the list.
+void dpiChange(HWND main, ListView& list)
+{
+    step("a DPI change: 96 to 144 and back, the columns scaled with it");
+    std::vector<int> widths;
+    for (int column = 0; column < ColumnCount; ++column)
+        widths.push_back(static_cast<int>(SendMessageW(list.list, LVM_GETCOLUMNWIDTH, column, 0)));
+    const auto announce = [&](int dpi) {
+        RECT frame;
+        GetWindowRect(main, &frame);
+        RemoteMemory suggested;
+        SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(suggested.put(frame)));
+    };
+    announce(144);
+    for (int column = 0; column < ColumnCount; ++column) {
+        const int width = static_cast<int>(SendMessageW(list.list, LVM_GETCOLUMNWIDTH, column, 0));
+        const int expected = widths[static_cast<std::size_t>(column)] * 3 / 2;
+        if (std::abs(width - expected) > 1)
+            fail("column " + std::to_string(column) + " is " + std::to_string(width) + " pixels at 144 DPI, expected "
+                 + std::to_string(expected));
+    }
+    announce(96);
+    for (int column = 0; column < ColumnCount; ++column) {
+        const int width = static_cast<int>(SendMessageW(list.list, LVM_GETCOLUMNWIDTH, column, 0));
+        if (std::abs(width - widths[static_cast<std::size_t>(column)]) > 1)
+            fail("column " + std::to_string(column) + " did not return to its width at 96 DPI");
+    }
+}
+
+void scenario(const std::wstring& urlLog, const std::wstring& folder)
 {
     step("the adapter choice, the host having two adapters (and \"All adapters\")");
     HWND adapters = waitForDialog(texts::AdapterCaption);
@@ -652,6 +792,10 @@ void scenario(const std::wstring& urlLog)
         "\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
     waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
 
+    copying(main, list);
+    savingTheList(main, folder);
+    dpiChange(main, list);
+
     step("closing ends the program with 0 and keeps the choices");
     // Moved, so that the place kept is not the one it opened at.
     SetWindowPos(main, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -685,7 +829,8 @@ int wmain(int argc, wchar_t** argv)
 
     step("started from Program Files");
     startProgram();
-    scenario(argv[3]);
+    // The list is saved beside the address log.
+    scenario(argv[3], std::filesystem::path(argv[3]).parent_path().wstring());
     manyDevices();
     uninstall(argv[2]);
     step("done in "
