@@ -73,8 +73,9 @@ TerminalRun runCliOnTerminal(const std::vector<std::string>& arguments,
     } else if (WIFSIGNALED(status)) {
         run.signal = WTERMSIG(status);
     }
-    // What was left on the screen when it ended.
-    for (pollfd fd{master, POLLIN, 0}; poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);) {
+    // What was left on the screen when it ended; the terminal hands on its
+    // last output a moment after the program has gone.
+    for (pollfd fd{master, POLLIN, 0}; poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN);) {
         char buffer[4096];
         const ssize_t got = read(master, buffer, sizeof buffer);
         if (got <= 0)

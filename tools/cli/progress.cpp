@@ -43,10 +43,11 @@ void showProgress(const std::string& line)
     std::lock_guard lock(lineMutex);
     if (!enabled)
         return;
+    // Before the line is written: a signal that comes meanwhile erases it too.
+    lineShown = true;
     std::fputs(EraseLine, stderr);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    lineShown = true;
 }
 
 void clearProgress()
