@@ -1,5 +1,6 @@
 #include "discovery/set_address_flow.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -92,12 +93,16 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
             // Both requests under one hold of the lock, as one exchange.
             std::lock_guard lock(tableLock());
             aimAtDevice(route);
+            // On a slow link a restart repeated before its reply could come
+            // back restarts the device again: the restart's first repeat
+            // waits twice the time the change's reply took.
+            std::chrono::milliseconds roundTrip{0};
             const ExchangeResult set =
-                setNetworkConfig(request.settings, given, request.defaultPassword, deviceMessage, false);
+                setNetworkConfig(request.settings, given, request.defaultPassword, deviceMessage, false, &roundTrip);
             settingsConfirmed = set == ResultOk;
             if (!settingsConfirmed || !request.rebootAfterwards)
                 return set;
-            return rebootDevice(protocolDatagrams(), request.settings.mac, password, deviceMessage);
+            return rebootDevice(protocolDatagrams(), request.settings.mac, password, deviceMessage, roundTrip);
         },
         host);
     const ExchangeResult result = outcome.exchanges.result();

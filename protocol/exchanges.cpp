@@ -93,7 +93,8 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
 } // namespace
 
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards)
+                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards,
+                                std::chrono::milliseconds* answeredAfter)
 {
     std::lock_guard lock(tableLock());
     const std::string_view used = password ? std::string_view(*password) : defaultPassword;
@@ -108,6 +109,8 @@ ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::op
 
     const Exchanged configured =
         exchange(socket, size, NetConfigReply, settings.mac, deviceMessage, timing().firstResend);
+    if (answeredAfter != nullptr)
+        *answeredAfter = configured.answeredAfter;
     if (configured.result != ResultOk || !rebootAfterwards)
         return configured.result;
     return rebootDevice(socket, settings.mac, used, deviceMessage, configured.answeredAfter);

@@ -16,8 +16,11 @@ namespace quillmere {
 // sending it again while none has come (see timing().firstResend); on
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the
 // table lock throughout and uses protocolDatagrams() and the message buffer.
+// `answeredAfter`, when given, receives how long after the first request the
+// NetConfigReply came, for a RebootRequest the caller sends itself.
 ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards);
+                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards,
+                                std::chrono::milliseconds* answeredAfter = nullptr);
 
 // Sends a RebootRequest and waits for its RebootReply, sending it again while
 // none has come; `roundTrip`, how long the device took to answer just

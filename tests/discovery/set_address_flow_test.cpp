@@ -9,6 +9,7 @@
 
 #include "discovery/set_address_flow.h"
 #include "protocol/channel.h"
+#include "protocol/decode.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/fake_datagram_socket.h"
 #include "tools/devsim/reply_encoder.h"
@@ -333,6 +334,35 @@ TEST_F(LostReplies, AChangeWithoutAConfirmedEndIsLookedForByMacAndReportedAsItIs
         EXPECT_EQ(host.steps, c.steps) << c.what;
         EXPECT_EQ(host.takenAfter.has_value(), c.steps.back() == S::Probe) << c.what;
     }
+}
+
+// On a slow link the change's reply comes late. A restart repeated before its
+// own reply could be back would restart the device again: its first repeat
+// waits twice the time the change's reply took.
+TEST_F(SetDeviceAddress, TheRestartsFirstRepeatWaitsTwiceTheChangesRoundTrip)
+{
+    // The real reply wait and repeats; the fake's waits take no time.
+    test::resetEngineState(Timing{});
+    replaceProtocolDatagrams(&network);
+    std::size_t changes = 0;
+    network.answer = [&](std::span<const std::uint8_t> sent) {
+        // The third NetConfigRequest, 1.5 s after the first, is answered; no restart is.
+        if (configRequest(sent) && ++changes == 3)
+            return std::vector<test::Datagram>{
+                devsim::encodeResultReply(NetConfigReply, Device, ResultFlagAccepted, "")};
+        return std::vector<test::Datagram>{};
+    };
+    FlowRecorder host(std::nullopt);
+    EXPECT_EQ(setDeviceAddress({Settings, "site", true, false}, host).change, ChangeOutcome::SetRestartUnconfirmed);
+
+    const auto sent = network.records(test::FakeDatagramSocket::Call::Send);
+    const auto times = network.sendTimes();
+    std::vector<std::chrono::milliseconds> restarts;
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        if (messageType(sent[i].bytes) == RebootRequest)
+            restarts.push_back(times[i]);
+    ASSERT_GE(restarts.size(), 2u);
+    EXPECT_GE(restarts[1] - restarts[0], std::chrono::milliseconds(3000)) << "twice the 1.5 s the change took";
 }
 
 } // namespace
