@@ -1,6 +1,8 @@
 #include "presentation/device_json.h"
 
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +22,9 @@ constexpr int Indent = 2;
 constexpr bool AsciiOnly = true;
 
 // A string as jsonText writes it: ASCII only, as nlohmann's dump escapes it.
-void writeJsonString(std::ostream& out, std::string_view utf8)
+void appendJsonString(std::string& out, std::string_view utf8)
 {
-    out << '"';
+    out += '"';
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         std::uint32_t codepoint = lead;
@@ -46,40 +48,50 @@ void writeJsonString(std::ostream& out, std::string_view utf8)
         i += length;
         char escaped[16];
         switch (codepoint) {
-        case '"': out << "\\\""; continue;
-        case '\\': out << "\\\\"; continue;
-        case '\b': out << "\\b"; continue;
-        case '\f': out << "\\f"; continue;
-        case '\n': out << "\\n"; continue;
-        case '\r': out << "\\r"; continue;
-        case '\t': out << "\\t"; continue;
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\b': out += "\\b"; continue;
+        case '\f': out += "\\f"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
         default: break;
         }
         if (codepoint >= 0x20 && codepoint < 0x7F) {
-            out << static_cast<char>(codepoint);
+            out += static_cast<char>(codepoint);
         } else if (codepoint <= 0xFFFF) {
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(codepoint));
-            out << escaped;
+            out += escaped;
         } else {
             const std::uint32_t above = codepoint - 0x10000;
             std::snprintf(escaped, sizeof escaped, "\\u%04x\\u%04x", static_cast<unsigned>(0xD800 + (above >> 10)),
                           static_cast<unsigned>(0xDC00 + (above & 0x3FF)));
-            out << escaped;
+            out += escaped;
         }
     }
-    out << '"';
+    out += '"';
 }
 
 // One device as deviceJson gives it, at the depth of a list's element.
-void writeDeviceJson(std::ostream& out, const DeviceView& device)
+void appendDeviceJson(std::string& out, const DeviceView& device)
 {
-    const auto text = [&](const char* key, std::string_view utf8, bool last = false) {
-        out << "    \"" << key << "\": ";
-        writeJsonString(out, utf8);
-        out << (last ? "\n" : ",\n");
+    const auto text = [&](std::string_view key, std::string_view utf8, bool last = false) {
+        out += "    \"";
+        out += key;
+        out += "\": ";
+        appendJsonString(out, utf8);
+        out += last ? "\n" : ",\n";
     };
-    const auto number = [&](const char* key, unsigned value) { out << "    \"" << key << "\": " << value << ",\n"; };
-    out << "  {\n";
+    const auto number = [&](std::string_view key, unsigned value) {
+        char digits[16];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        out += "    \"";
+        out += key;
+        out += "\": ";
+        out.append(digits, end);
+        out += ",\n";
+    };
+    out += "  {\n";
     text("ip", platform::dottedQuadFromNetworkOrder(device.ipAddress));
     text("mac", macText(device.mac));
     text("name", deviceTextUtf8(device.name));
@@ -92,8 +104,12 @@ void writeDeviceJson(std::ostream& out, const DeviceView& device)
     text("gateway", platform::dottedQuadFromNetworkOrder(device.gateway));
     text("adapter", addressOrEmpty(device.receivedOn));
     text("otherAdapter", addressOrEmpty(device.alsoReceivedOn), true);
-    out << "  }";
+    out += "  }";
 }
+
+// What the list writer gathers before it hands text to the stream: each
+// character put on its own costs a call through every stream layer.
+constexpr std::size_t WriteChunk = 64 * 1024;
 
 } // namespace
 
@@ -133,12 +149,18 @@ void writeDeviceListJson(std::ostream& out, std::span<const DeviceView> devices)
         out << "[]\n";
         return;
     }
-    out << "[\n";
+    std::string text = "[\n";
+    text.reserve(WriteChunk * 2);
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        writeDeviceJson(out, devices[i]);
-        out << (i + 1 < devices.size() ? ",\n" : "\n");
+        appendDeviceJson(text, devices[i]);
+        text += i + 1 < devices.size() ? ",\n" : "\n";
+        if (text.size() >= WriteChunk) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
-    out << "]\n";
+    text += "]\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string jsonText(const nlohmann::ordered_json& value)

@@ -62,5 +62,23 @@ TEST(DeviceJson, StreamedListIsTheWholeListsText)
     }
 }
 
+// A list the writer hands on in several pieces loses and repeats nothing at
+// the joins.
+TEST(DeviceJson, StreamedLongListIsTheWholeListsText)
+{
+    std::vector<DeviceRecord> listed;
+    std::vector<DeviceView> views;
+    for (int i = 0; i < 700; ++i)
+        listed.push_back(test::deviceRecord(static_cast<std::uint8_t>(i))
+                             .name(std::string(static_cast<std::size_t>(i % TextFieldSize), 'x')));
+    for (const DeviceRecord& record : listed)
+        views.push_back(viewOf(record));
+    std::ostringstream streamed;
+    writeDeviceListJson(streamed, views);
+    const std::string whole = jsonText(deviceListJson(listed));
+    ASSERT_GT(whole.size(), 256u * 1024);
+    EXPECT_EQ(streamed.str(), whole);
+}
+
 } // namespace
 } // namespace quillmere
