@@ -22,12 +22,12 @@ std::string macColumnText(const ListedDevice& device)
 
 std::string nameText(const ListedDevice& device)
 {
-    return device.name;
+    return std::string(device.name);
 }
 
 std::string productText(const ListedDevice& device)
 {
-    return device.product;
+    return std::string(device.product);
 }
 
 constexpr ColumnEntry Columns[] = {

@@ -10,7 +10,7 @@ DeviceList::DeviceList()
     rows_.assign(1, statusRow(StatusRow::Searching));
 }
 
-void DeviceList::update(std::vector<ListedDevice> devices)
+void DeviceList::update(DeviceListing devices)
 {
     const int remembered = selected_;
     devices_ = std::move(devices);
@@ -35,7 +35,7 @@ void DeviceList::refreshing()
 
 void DeviceList::showStatus(StatusRow status, std::string hint)
 {
-    devices_.clear();
+    devices_ = {};
     rows_.assign(1, statusRow(status));
     hint_ = std::move(hint);
     selected_ = -1;

@@ -35,7 +35,7 @@ public:
     // The devices replace the rows, in the order of the last clicked column;
     // the selected row's place is kept (row 0 when none was selected, none
     // when the place is past the last row).
-    void update(std::vector<ListedDevice> devices);
+    void update(DeviceListing devices);
     // The end of a discovery: with nothing in the table, the "No devices
     // found." row and `hint` under the list.
     void finished(std::size_t tableCount, std::string hint);
@@ -65,7 +65,7 @@ private:
     void showStatus(StatusRow status, std::string hint);
     void changed();
 
-    std::vector<ListedDevice> devices_;
+    DeviceListing devices_;
     std::vector<DeviceRow> rows_; // refer to devices_
     int selected_ = -1;
     int sortColumn_ = ColumnAddress;

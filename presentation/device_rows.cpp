@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
 #include <tuple>
 
 #include "discovery/device_table.h"
 #include "presentation/device_text.h"
 #include "presentation/program_texts.h"
+#include "protocol/channel.h"
 
 namespace quillmere {
 
@@ -20,7 +23,7 @@ int sign(int value)
 
 // std::string compares its chars as unsigned bytes, and a text that begins
 // the other sorts first: the order the list keeps.
-int compareTexts(const std::string& first, const std::string& second)
+int compareTexts(std::string_view first, std::string_view second)
 {
     return sign(first.compare(second));
 }
@@ -41,11 +44,46 @@ std::tuple<std::uint32_t, const MacAddress&> addressOrder(std::uint32_t ipAddres
 
 } // namespace
 
-ListedDevice ListedDevice::fromDevice(const DeviceView& device)
+DeviceListing::DeviceListing(std::span<const DeviceView> devices)
+    : DeviceListing(devices.size(), [&] {
+          std::size_t bytes = 0;
+          for (const DeviceView& device : devices)
+              bytes += textBytes(device);
+          return bytes;
+      }())
 {
-    return ListedDevice{
-        device.mac,        device.ipAddress,     std::string(device.name), std::string(productName(device)),
-        device.receivedOn, device.alsoReceivedOn};
+    for (const DeviceView& device : devices)
+        add(device);
+}
+
+DeviceListing::DeviceListing(std::size_t count, std::size_t textBytes)
+    : texts_(std::make_unique_for_overwrite<char[]>(textBytes)), textRoom_(textBytes)
+{
+    devices_.reserve(count);
+}
+
+std::size_t DeviceListing::textBytes(const DeviceView& device)
+{
+    // A product named by its code is the product table's text, not a copy.
+    return device.name.size() + device.productText.size();
+}
+
+std::string_view DeviceListing::keep(std::string_view text)
+{
+    if (text.size() > textRoom_ - textUsed_)
+        throw std::length_error("listed devices: more text than the room given");
+    char* kept = texts_.get() + textUsed_;
+    std::copy(text.begin(), text.end(), kept);
+    textUsed_ += text.size();
+    return {kept, text.size()};
+}
+
+void DeviceListing::add(const DeviceView& device)
+{
+    const std::string_view product = productName(device);
+    devices_.push_back(ListedDevice{device.mac, device.ipAddress, keep(device.name),
+                                    device.productText.empty() ? product : keep(product), device.receivedOn,
+                                    device.alsoReceivedOn});
 }
 
 std::string DeviceRow::text(int columnIndex) const
@@ -109,15 +147,23 @@ int compareRows(const DeviceRow& first, const DeviceRow& second, int columnIndex
     return sortedBy->compare(*first.device, *second.device);
 }
 
-std::vector<ListedDevice> devicesFromTable()
+DeviceListing devicesFromTable()
 {
-    std::vector<ListedDevice> devices;
-    devices.reserve(deviceTable().count());
-    deviceTable().forEachDevice([&](const DeviceView& device) { devices.push_back(ListedDevice::fromDevice(device)); });
+    // Two walks, so that the texts are copied once into a block of the right
+    // size; one hold of the lock, so that both see the same table.
+    std::lock_guard lock(tableLock());
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    deviceTable().forEachDevice([&](const DeviceView& device) {
+        ++count;
+        bytes += DeviceListing::textBytes(device);
+    });
+    DeviceListing devices(count, bytes);
+    deviceTable().forEachDevice([&](const DeviceView& device) { devices.add(device); });
     return devices;
 }
 
-std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices)
+std::vector<DeviceRow> rowsFor(const DeviceListing& devices)
 {
     std::vector<DeviceRow> rows;
     rows.reserve(devices.size());

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "presentation/device_columns.h"
@@ -19,16 +22,47 @@ enum class RowPicture : int { Device, DeviceWithoutAddress, Searching, NothingFo
 inline constexpr int RowPictureCount = 4;
 
 // The part of a record that the list shows and sorts by, copied at a rebuild
-// so that no row ever reaches a record the table has replaced or deleted.
+// so that no row ever reaches a record the table has replaced or deleted. The
+// texts are views into the DeviceListing that holds it (a name of the product
+// table is not copied): valid for as long as that is.
 struct ListedDevice {
     MacAddress mac{};
     std::uint32_t ipAddress = 0;  // network byte order
-    std::string name;             // as the device sent it, cut at its field
-    std::string product;          // productName() of the record
+    std::string_view name;        // as the device sent it, cut at its field
+    std::string_view product;     // productName() of the record
     std::uint32_t receivedOn = 0; // the record's adapters, network byte order
     std::uint32_t alsoReceivedOn = 0;
+};
 
-    static ListedDevice fromDevice(const DeviceView& device);
+// The devices of one rebuild, in the table's order, with their texts in one
+// block of their own: at 100,000 devices two strings each would be a second
+// table. Moving keeps every device and text where it is, so rows stay valid.
+class DeviceListing {
+public:
+    DeviceListing() = default;
+    // Copies of `devices`, in their order.
+    explicit DeviceListing(std::span<const DeviceView> devices);
+    // Room for `count` devices whose texts take `textBytes` (textBytes()) in all.
+    DeviceListing(std::size_t count, std::size_t textBytes);
+
+    // What add() takes of the room given at construction for this device.
+    static std::size_t textBytes(const DeviceView& device);
+    // A copy of `device` after the others; std::length_error past the room.
+    void add(const DeviceView& device);
+
+    std::size_t size() const { return devices_.size(); }
+    bool empty() const { return devices_.empty(); }
+    const ListedDevice& operator[](std::size_t index) const { return devices_[index]; }
+    std::vector<ListedDevice>::const_iterator begin() const { return devices_.begin(); }
+    std::vector<ListedDevice>::const_iterator end() const { return devices_.end(); }
+
+private:
+    std::string_view keep(std::string_view text);
+
+    std::vector<ListedDevice> devices_;
+    std::unique_ptr<char[]> texts_;
+    std::size_t textRoom_ = 0;
+    std::size_t textUsed_ = 0;
 };
 
 // Small enough that a sort of thousands of rows moves only pointers.
@@ -54,10 +88,10 @@ int compareByProduct(const ListedDevice& first, const ListedDevice& second);
 int compareRows(const DeviceRow& first, const DeviceRow& second, int column);
 
 // A compact copy of every table record, first to last, under the table lock.
-std::vector<ListedDevice> devicesFromTable();
+DeviceListing devicesFromTable();
 
 // One row per device, in the devices' order; the devices must outlive the rows.
-std::vector<DeviceRow> rowsFor(const std::vector<ListedDevice>& devices);
+std::vector<DeviceRow> rowsFor(const DeviceListing& devices);
 
 // Stable ascending sort by compareRows. The rows refer to copies, so no lock
 // is needed.

@@ -109,8 +109,9 @@ std::vector<DeviceRecord> DiscoveryDialog::listedRecords() const
         shown.messageType = DiscoveryReply;
         shown.mac = row.device->mac;
         shown.ipAddress = row.device->ipAddress;
-        std::strncpy(shown.name, row.device->name.c_str(), TextFieldSize - 1);
-        std::strncpy(shown.productText, row.device->product.c_str(), TextFieldSize - 1);
+        // Cut so that each field keeps its last byte for the NUL.
+        row.device->name.copy(shown.name, TextFieldSize - 1);
+        row.device->product.copy(shown.productText, TextFieldSize - 1);
     }
     return listed;
 }

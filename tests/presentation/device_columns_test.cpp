@@ -4,6 +4,7 @@
 
 #include "presentation/device_json.h"
 #include "presentation/device_rows.h"
+#include "tests/support/device_list_cases.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {
@@ -18,7 +19,8 @@ TEST(DeviceColumns, EachCellIsItsJsonValue)
         test::deviceRecord(8).ip("0.0.0.0").name("").productText("Own product"),
     };
     for (const DeviceRecord& record : records) {
-        const ListedDevice device = ListedDevice::fromDevice(viewOf(record));
+        const DeviceListing listed = test::listingOf({record});
+        const ListedDevice& device = listed[0];
         const auto json = deviceJson(record);
         for (const ColumnEntry& entry : columnEntries())
             EXPECT_EQ(entry.text(device), json.at(entry.jsonName).get<std::string>()) << entry.heading;

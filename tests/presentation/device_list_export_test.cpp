@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/device_list_cases.h"
 #include "tests/support/device_record_builder.h"
 
 namespace quillmere {
@@ -11,12 +12,12 @@ using test::deviceRecord;
 
 TEST(DeviceListExport, CsvKeepsTextsAsTextAndLeavesStatusRowsOut)
 {
-    const std::vector<ListedDevice> devices = {
-        ListedDevice::fromDevice(viewOf(deviceRecord(3).ip("0.0.0.0").name("Line\nbreak").productText("+Own"))),
-        ListedDevice::fromDevice(viewOf(deviceRecord(1).ip("10.0.0.9").name("=HYPERLINK(\"x\")"))),
-        ListedDevice::fromDevice(viewOf(deviceRecord(2).ip("10.0.0.10").name("Hall \"East\", door 2"))),
-        ListedDevice::fromDevice(viewOf(deviceRecord(4).ip("10.0.0.11").name("B\xFCro"))),
-    };
+    const DeviceListing devices = test::listingOf({
+        deviceRecord(3).ip("0.0.0.0").name("Line\nbreak").productText("+Own"),
+        deviceRecord(1).ip("10.0.0.9").name("=HYPERLINK(\"x\")"),
+        deviceRecord(2).ip("10.0.0.10").name("Hall \"East\", door 2"),
+        deviceRecord(4).ip("10.0.0.11").name("B\xFCro"),
+    });
     std::vector<DeviceRow> rows = rowsFor(devices);
     rows.push_back(statusRow(StatusRow::Searching));
     EXPECT_EQ(deviceListCsv(rows),

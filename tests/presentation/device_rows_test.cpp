@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,30 +7,30 @@
 
 #include "presentation/device_rows.h"
 #include "presentation/device_text.h"
+#include "discovery/device_table.h"
+#include "tests/support/device_list_cases.h"
 #include "tests/support/device_record_builder.h"
+#include "tests/support/engine_state.h"
 
 namespace quillmere {
 namespace {
 
 using test::deviceRecord;
 
-ListedDevice listed(const DeviceRecord& record)
-{
-    return ListedDevice::fromDevice(viewOf(record));
-}
+using test::listingOf;
 
 // Six devices whose orders differ in every column; the expected orders are
 // given by the last MAC byte.
-std::vector<ListedDevice> sortFixture()
+DeviceListing sortFixture()
 {
-    return {
-        listed(deviceRecord(0x01).ip("10.0.0.10").name("beta").productText("Zeta")),
-        listed(deviceRecord(0x02).ip("10.0.0.2").name("Alpha").productText("zeta")),
-        listed(deviceRecord(0x03).ip("192.168.0.1").name("(none)").productCode(3)),
-        listed(deviceRecord(0x04).ip("0.0.0.0").name("(none)").productCode(3)),
-        listed(deviceRecord(0x00).ip("10.0.0.2").name("alpha").productText("Tarq")),
-        listed(deviceRecord(0x05).ip("10.0.0.3").name("\xC3\xA9t\xC3\xA9")),
-    };
+    return listingOf({
+        deviceRecord(0x01).ip("10.0.0.10").name("beta").productText("Zeta"),
+        deviceRecord(0x02).ip("10.0.0.2").name("Alpha").productText("zeta"),
+        deviceRecord(0x03).ip("192.168.0.1").name("(none)").productCode(3),
+        deviceRecord(0x04).ip("0.0.0.0").name("(none)").productCode(3),
+        deviceRecord(0x00).ip("10.0.0.2").name("alpha").productText("Tarq"),
+        deviceRecord(0x05).ip("10.0.0.3").name("\xC3\xA9t\xC3\xA9"),
+    });
 }
 
 std::vector<int> macOrder(const std::vector<DeviceRow>& rows)
@@ -88,10 +89,9 @@ TEST(DeviceRows, MacOrderIsTheOrderOfTheMacText)
 
 TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 {
-    const ListedDevice first = listed(deviceRecord(1).ip("10.0.0.1"));
-    const ListedDevice second = listed(deviceRecord(2).ip("10.0.0.2"));
-    const DeviceRow device{&first};
-    const DeviceRow other{&second};
+    const DeviceListing listed = listingOf({deviceRecord(1).ip("10.0.0.1"), deviceRecord(2).ip("10.0.0.2")});
+    const DeviceRow device{&listed[0]};
+    const DeviceRow other{&listed[1]};
     const DeviceRow searching = statusRow(StatusRow::Searching);
     EXPECT_EQ(compareRows(device, searching, ColumnAddress), 0);
     EXPECT_EQ(compareRows(searching, device, ColumnName), 0);
@@ -103,16 +103,16 @@ TEST(DeviceRows, StatusRowsAndUnknownColumnsCompareEqual)
 
 TEST(DeviceRows, TextsAndPictures)
 {
-    const ListedDevice lab = listed(deviceRecord(0x7F).ip("192.168.0.1").name("Lab").productCode(4));
-    const DeviceRow withAddress{&lab};
+    const DeviceListing listed =
+        listingOf({deviceRecord(0x7F).ip("192.168.0.1").name("Lab").productCode(4), deviceRecord(1).ip("0.0.0.0")});
+    const DeviceRow withAddress{&listed[0]};
     EXPECT_EQ(withAddress.text(ColumnAddress), "192.168.0.1");
     EXPECT_EQ(withAddress.text(ColumnMac), "00:0A:1B:00:00:7F");
     EXPECT_EQ(withAddress.text(ColumnName), "Lab");
     EXPECT_EQ(withAddress.text(ColumnProduct), "Tarq PS-4 Print Server");
     EXPECT_EQ(withAddress.picture(), RowPicture::Device);
 
-    const ListedDevice unaddressed = listed(deviceRecord(1).ip("0.0.0.0"));
-    const DeviceRow withoutAddress{&unaddressed};
+    const DeviceRow withoutAddress{&listed[1]};
     EXPECT_EQ(withoutAddress.text(ColumnAddress), "0.0.0.0");
     EXPECT_EQ(withoutAddress.picture(), RowPicture::DeviceWithoutAddress);
 
@@ -132,8 +132,40 @@ TEST(DeviceRows, NameWithoutTerminatorIsCutAtTheField)
 {
     DeviceRecord record = deviceRecord(1).ip("10.0.0.1");
     std::fill(std::begin(record.name), std::end(record.name), 'n');
-    const ListedDevice device = listed(record);
-    EXPECT_EQ(DeviceRow{&device}.text(ColumnName), std::string(TextFieldSize, 'n'));
+    const DeviceListing listed = listingOf({record});
+    EXPECT_EQ(DeviceRow{&listed[0]}.text(ColumnName), std::string(TextFieldSize, 'n'));
+}
+
+// The list's copies are its own: the table replacing a device by MAC, or
+// emptying itself for a Refresh, reuses the storage the texts came from, and
+// a moved list keeps its rows.
+TEST(DeviceRows, ListedCopiesOutliveTheTablesChanges)
+{
+    test::resetEngineState();
+    deviceTable().addOrReplace(deviceRecord(1).ip("10.0.0.1").name("first name").productText("Own product"));
+    deviceTable().addOrReplace(deviceRecord(2).ip("10.0.0.2").name(std::string(TextFieldSize - 1, 'n')).productCode(4));
+    DeviceListing listed = devicesFromTable();
+    const std::vector<DeviceRow> rows = rowsFor(listed);
+
+    deviceTable().addOrReplace(deviceRecord(1).ip("10.0.0.1").name("x").productText("y"));
+    deviceTable().clearAndRediscover();
+    deviceTable().addOrReplace(deviceRecord(3).ip("10.0.0.3").name(std::string(TextFieldSize - 1, 'z')));
+    const DeviceListing moved = std::move(listed);
+
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(rows[0].device, &moved[0]);
+    EXPECT_EQ(rows[0].text(ColumnName), "first name");
+    EXPECT_EQ(rows[0].text(ColumnProduct), "Own product");
+    EXPECT_EQ(rows[1].text(ColumnName), std::string(TextFieldSize - 1, 'n'));
+    EXPECT_EQ(rows[1].text(ColumnProduct), "Tarq PS-4 Print Server");
+    test::resetEngineState();
+}
+
+TEST(DeviceRows, ListingRefusesTextPastItsRoom)
+{
+    const DeviceRecord record = deviceRecord(1).name("four");
+    DeviceListing listed(1, 3);
+    EXPECT_THROW(listed.add(viewOf(record)), std::length_error);
 }
 
 } // namespace

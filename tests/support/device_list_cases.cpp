@@ -13,12 +13,17 @@ std::vector<DeviceRecord> listCaseRecords()
     };
 }
 
-std::vector<ListedDevice> listCaseDevices()
+DeviceListing listingOf(const std::vector<DeviceRecord>& records)
 {
-    std::vector<ListedDevice> devices;
-    for (const DeviceRecord& record : listCaseRecords())
-        devices.push_back(ListedDevice::fromDevice(viewOf(record)));
-    return devices;
+    std::vector<DeviceView> views;
+    for (const DeviceRecord& record : records)
+        views.push_back(viewOf(record));
+    return DeviceListing(views);
+}
+
+DeviceListing listCaseDevices()
+{
+    return listingOf(listCaseRecords());
 }
 
 const std::vector<ListCase>& listCases()

@@ -47,7 +47,10 @@ inline constexpr int NothingFoundRow = -2;
 //   MAC 1: 10.0.0.10 "Alpha"   MAC 2: 10.0.0.2 "gamma"   MAC 3: 192.168.0.1 "beta"
 // As the table holds them (for a window fed through the table), and as the list copies them.
 std::vector<DeviceRecord> listCaseRecords();
-std::vector<ListedDevice> listCaseDevices();
+DeviceListing listCaseDevices();
 const std::vector<ListCase>& listCases();
+
+// The records as the list copies them; they may go away after the call.
+DeviceListing listingOf(const std::vector<DeviceRecord>& records);
 
 } // namespace quillmere::test
