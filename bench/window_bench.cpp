@@ -3,14 +3,22 @@
 // Sends, and needs a display of its own, so it runs like this:
 //   tests/netns/run-isolated --loopback -- xvfb-run -a quillmere_bench_window --devices 5000 [--refresh]
 //   ... quillmere_bench_window --flood-ms 20000   (one device re-sends its reply that long)
+//   ... quillmere_bench_window --devices 20000 --floor build/bench/quillmere_bench_plain_receive
+// With --floor, the bare receive loop runs against the same simulator first,
+// and the window's times are put beside its wall time: the protocol's floor.
+// Since a loaded machine's simulator sends a burst faster in one run than in
+// the next, each run also gives its own floor: when the table last grew plus
+// the quiet wait ("quiet-end"), and the replies the kernel dropped meanwhile.
 // "Answering" means: every liveness ping (_NET_WM_PING, sent every 20 ms as a
 // desktop would) is answered within 200 ms for a whole second.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -23,10 +31,13 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "discovery/device_table.h"
 #include "discovery/worker.h"
+#include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/support/liveness_pinger.h"
+#include "tests/support/net_counters.h"
 #include "tools/devsim/device_config.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
@@ -88,6 +99,7 @@ int main(int argc, char** argv)
     std::string screenshots;
     int timeoutSeconds = 300;
     int floodMs = 0;
+    std::string floor;
     app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, devsim::MostGeneratedDevices));
     app.add_option("--config", config, "A device file for the simulator instead of --devices");
     app.add_option("--devsim", devsim, "The simulator program");
@@ -96,6 +108,7 @@ int main(int argc, char** argv)
     app.add_option("--timeout", timeoutSeconds, "Give up after this many seconds per step");
     app.add_option("--flood-ms", floodMs, "One device that re-sends its reply without pause this long")
         ->check(CLI::Range(1, 3600000));
+    app.add_option("--floor", floor, "The bare receive loop to run first, as the floor of the window's times");
     CLI11_PARSE(app, argc, argv);
     test::requireIsolatedNetwork();
 
@@ -124,6 +137,20 @@ int main(int argc, char** argv)
     }
     simulator.closeReadChannel(QProcess::StandardOutput); // its request log is not ours to read
 
+    std::optional<milliseconds> floorWall;
+    if (!floor.empty()) {
+        QProcess floorRun;
+        const auto started = Clock::now();
+        floorRun.start(QString::fromStdString(floor), {});
+        if (!floorRun.waitForFinished(timeoutSeconds * 1000) || floorRun.exitCode() != 0) {
+            std::fprintf(stderr, "the floor did not run: %s\n", floorRun.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+        floorWall = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        std::printf("floor: %s wall=%lld ms\n", floorRun.readAllStandardOutput().trimmed().constData(),
+                    static_cast<long long>(floorWall->count()));
+    }
+
     const auto launched = Clock::now();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -147,6 +174,22 @@ int main(int argc, char** argv)
         return 1;
     }
     const long rssBefore = rssKilobytes("VmRSS:");
+    // When the table last grew: its count is read without the lock, as the
+    // window reads it.
+    std::atomic<bool> watching{true};
+    std::atomic<Clock::rep> lastGrowth{0};
+    std::thread growthWatch([&] {
+        std::size_t count = 0;
+        while (watching.load()) {
+            if (const std::size_t now = deviceTable().count(); now != count) {
+                count = now;
+                lastGrowth.store(Clock::now().time_since_epoch().count());
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    });
+    const long dropsBefore = test::udpReceiveBufferErrors();
+    const auto workerStarted = Clock::now();
     startDiscoveryWorker(*host);
 
     const auto measure = [&](const char* step, Clock::time_point from) -> bool {
@@ -164,11 +207,23 @@ int main(int argc, char** argv)
         const auto ms = [&](Clock::time_point t) {
             return static_cast<long long>(std::chrono::duration_cast<milliseconds>(t - from).count());
         };
-        std::printf("%s: devices=%d rows=%d shown=%lld ms answering=%lld ms worst-ping=%lld ms peak-rss=%ld kB "
-                    "rss-before=%ld kB rss-now=%ld kB\n",
-                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(), ms(*shown),
-                    ms(*steady), static_cast<long long>(pinger.worstWait(from, *steady).count()),
-                    rssKilobytes("VmHWM:"), rssBefore, rssKilobytes("VmRSS:"));
+        std::printf("%s: devices=%d rows=%d worker=%lld ms shown=%lld ms answering=%lld ms worst-ping=%lld ms "
+                    "peak-rss=%ld kB rss-before=%ld kB rss-now=%ld kB",
+                    step, config.empty() ? devices : window->model().rowCount(), window->model().rowCount(),
+                    ms(std::max(from, workerStarted)), ms(*shown), ms(*steady),
+                    static_cast<long long>(pinger.worstWait(from, *steady).count()), rssKilobytes("VmHWM:"), rssBefore,
+                    rssKilobytes("VmRSS:"));
+        const auto grew = Clock::time_point(Clock::duration(lastGrowth.load()));
+        if (grew > from) {
+            const long long quietEnd = ms(grew) + static_cast<long long>(timing().quietWait.count());
+            std::printf(" quiet-end=%lld ms shown-over-quiet-end=%lld ms kernel-drops=%ld", quietEnd,
+                        ms(*shown) - quietEnd, test::udpReceiveBufferErrors() - dropsBefore);
+        }
+        if (floorWall)
+            std::printf(" shown-over-floor=%lld ms answering-over-floor=%lld ms",
+                        ms(*shown) - static_cast<long long>(floorWall->count()),
+                        ms(*steady) - static_cast<long long>(floorWall->count()));
+        std::printf("\n");
         std::fflush(stdout);
         return true;
     };
@@ -188,6 +243,8 @@ int main(int argc, char** argv)
             window->screen()->grabWindow(window->winId()).save(file);
         }
     }
+    watching.store(false);
+    growthWatch.join();
     stopDiscoveryWorker();
     host->forgetMainWindow();
     simulator.kill();
