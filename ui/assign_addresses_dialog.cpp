@@ -44,7 +44,11 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
     setWindowTitle(QString::fromLatin1(texts::AssignAddressesCaption));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromLatin1(texts::AssignAddressesIntroduction).arg(selected_.size()), this));
+    // Wrapped: on one line it would make the dialog wider than most screens.
+    auto* introduction =
+        new QLabel(QString::fromLatin1(texts::AssignAddressesIntroduction).arg(selected_.size()), this);
+    introduction->setWordWrap(true);
+    layout->addWidget(introduction);
     auto* form = new QFormLayout;
     start_ = new IpAddressEdit(this);
     start_->setObjectName(QStringLiteral("start"));

@@ -132,11 +132,18 @@ void expectWholeTitle(QWidget& dialog, const std::string& what)
     if (!dialog.isVisible())
         dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << what;
-    QTest::qWait(300); // the frame is drawn and committed after the first expose
-    const QImage shot = screenshot();
-    ASSERT_FALSE(shot.isNull()) << what;
-    const QRect frame = windowOn(shot);
-    ASSERT_FALSE(frame.isEmpty()) << what;
+    // The frame is drawn and committed after the first expose, and the
+    // dialog before this one may take a moment to go: the screenshot counts
+    // once it shows this dialog's frame alone.
+    QImage shot;
+    QRect frame;
+    for (int attempt = 0; attempt < 50 && frame.size() != dialog.frameGeometry().size(); ++attempt) {
+        QTest::qWait(100);
+        shot = screenshot();
+        ASSERT_FALSE(shot.isNull()) << what;
+        frame = windowOn(shot);
+    }
+    ASSERT_EQ(frame.size(), dialog.frameGeometry().size()) << what << ": the screenshot shows another window";
     EXPECT_LE(frame.width(), dialog.screen()->availableGeometry().width()) << what;
     const QRgb bar = shot.pixel(frame.center().x(), frame.top() + 3);
     const Ink shown = inkColumns(shot, bar, frame.left() + IconRoom, frame.right() + 1 - ButtonsRoom + 1,
