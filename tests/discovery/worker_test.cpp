@@ -243,7 +243,11 @@ TEST_F(Worker, ClearAndRediscoverDuringACycleWaitsForItAndRunsExactlyOneMoreCycl
     EXPECT_GE(updatesWhenCleared, 1u);
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 3s));
     std::this_thread::sleep_for(3 * timing().quietWait);
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2 * CleanLinkRequests);
+    // Two cycles, each with at least its scheduled repeats; a slow reply that a
+    // loaded machine delivers after a repeat counts as that repeat's find and
+    // draws one more, so the count has no upper bound of its own: the calls
+    // below show that no third cycle ran.
+    EXPECT_GE(simulator.requestCount(DiscoveryRequest), 2 * CleanLinkRequests);
     EXPECT_EQ(host.kinds(), (std::vector<HostCall::Kind>{HostCall::Update, HostCall::Finished, HostCall::Update,
                                                          HostCall::Finished}));
     EXPECT_EQ(deviceTable().count(), 1u);
