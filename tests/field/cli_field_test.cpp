@@ -64,8 +64,10 @@ TEST(CliOnFieldHost, ACommandForOneDeviceSaysWhyNothingAnswered)
         }
         EXPECT_EQ(run.exitCode, 5) << run.err;
         if (field.deviceFound) {
+            // A search that found another device says nothing of the route;
+            // the commands share the text, and each such search waits long.
             EXPECT_TRUE(contains(run.err, notFound + "\n")) << run.err;
-            continue;
+            break;
         }
         EXPECT_TRUE(contains(run.err, notFound + ": " + route + "\n")) << run.err;
         // The rest of the hint is for a terminal, as discover gives it.
