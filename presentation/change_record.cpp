@@ -68,6 +68,7 @@ std::string exchangeResultWord(ExchangeResult result)
     case ResultNetworkFailure: return "network-failure";
     case ResultBadReply: return "bad-reply";
     case ResultRefused: return "refused";
+    case ResultPasswordTooLong: return "password-too-long";
     }
     return "bad-reply";
 }

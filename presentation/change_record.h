@@ -37,7 +37,7 @@ inline constexpr char RestartUnconfirmed[] = "restart-unconfirmed"; // has the s
 inline constexpr char Unconfirmed[] = "unconfirmed"; // neither a reply nor a search says whether it took them
 } // namespace words
 
-// "ok", "no-reply", "network-failure", "bad-reply", "refused".
+// "ok", "no-reply", "network-failure", "bad-reply", "refused", "password-too-long".
 std::string exchangeResultWord(ExchangeResult result);
 
 // One step of a change and what came of it: "set" (the settings, and the

@@ -31,6 +31,7 @@ std::string resultText(ExchangeResult result)
     case ResultNetworkFailure: return "network failure";
     case ResultBadReply: return "bad reply";
     case ResultRefused: return "refused";
+    case ResultPasswordTooLong: return "password too long, nothing sent";
     }
     return "error " + std::to_string(static_cast<int>(result));
 }

@@ -10,6 +10,9 @@ enum ExchangeResult : int {
     ResultNetworkFailure = 2,
     ResultBadReply = 3,
     ResultRefused = 4,
+    // Nothing was sent: the password is longer than a request carries
+    // (MaxPasswordLength), so the device is not to blame.
+    ResultPasswordTooLong = 5,
 };
 
 } // namespace quillmere

@@ -102,7 +102,8 @@ ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::op
     if (!socket.valid())
         return ResultNetworkFailure;
 
-    // Refuses a password longer than MaxPasswordLength: nothing is sent.
+    if (used.size() > MaxPasswordLength)
+        return ResultPasswordTooLong;
     const std::size_t size = buildNetConfigRequest(messageBuffer(), settings, used);
     if (size == 0)
         return ResultNetworkFailure;
@@ -122,6 +123,8 @@ ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& 
     std::lock_guard lock(tableLock());
     if (!socket.valid())
         return ResultNetworkFailure;
+    if (password.size() > MaxPasswordLength)
+        return ResultPasswordTooLong;
     const std::size_t size = buildRebootRequest(messageBuffer(), mac, password);
     if (size == 0)
         return ResultNetworkFailure;

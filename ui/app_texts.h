@@ -85,39 +85,7 @@ inline constexpr char VersionLine[] = "Version %1"; // %1: the version
 // The holder and licence of LICENSE and debian/copyright.
 inline constexpr char Copyright[] = "Copyright (C) 2026 the Quillmere authors. Free software under the MIT License.";
 
-inline constexpr char NotResponding[] = "The device is not responding.";
-// %1: the URL
-#ifdef _WIN32
-inline constexpr char NoBrowser[] =
-    "Configuring the properties requires a browser such as Internet Explorer or Netscape, but a browser could not "
-    "be found. If you do have a browser you can enter the following address yourself to configure the device: %1.";
-#else
-// What helps on Linux; the address on a line of its own, so that it is copied whole.
-inline constexpr char NoBrowser[] =
-    "Configuring the properties requires a web browser, but none could be started. Set a default web browser "
-    "for your desktop (xdg-open opens addresses with it), or enter the following address in a browser yourself "
-    "to configure the device:\n\n%1";
-#endif
 inline constexpr char SetIpCaption[] = "Set %1 IP Address"; // %1: the product name
-// %1: the error code
-inline constexpr char SetIpFailed[] =
-    "Failed to set IP address.\n\nThe device may not support remote ip setting.  Upgrade firmware and try "
-    "again.\n\nError code: %1";
-// %1: the error code, %2: the device's message
-inline constexpr char SetIpRefused[] = "Failed to set IP address. Error code: %1\nMessage from device: %2";
-
-// The device's reply to the change or to its restart was lost on the way.
-inline constexpr char RestartUnconfirmed[] =
-    "The device took its new IP address, but did not confirm that it restarted.\n\nIf it does not answer at its new "
-    "address, restart it by hand: switch it off and on again.";
-inline constexpr char ChangeUnconfirmed[] =
-    "The device did not confirm its new IP address, and it did not answer when it was looked for afterwards, so it "
-    "is not known whether it took the address.\n\nPress Refresh to look for it again: if it is listed with its "
-    "old address, set the address again.";
-
-// %1: the soft address rules the settings break, one per line
-inline constexpr char SendAnyway[] = "%1\n\nSend these settings anyway?";
-
 inline constexpr char SetIpIntroduction[] =
     "Assign an IP address, subnet mask, and gateway to your Tarq device. Contact your network administrator if "
     "you do not know this information.";

@@ -1,17 +1,12 @@
-// The main window's device actions: Configure and Set IP Address. Each works
-// on its own copy of the current device, which a rebuild behind an open
-// dialog may replace.
+// The main window's device actions: Configure and Set IP Address, as the
+// presentation layer sequences them. Each works on its own copy of the
+// current device, which a rebuild behind an open dialog may replace.
 #include "ui/discovery_dialog.h"
 
-#include "discovery/device_page.h"
-#include "discovery/exchange_route.h"
-#include "discovery/pinger.h"
-#include "ui/app_texts.h"
+#include "presentation/device_actions.h"
 #include "ui/device_list_model.h"
-#include "ui/platform_qt/message_box.h"
-#include "ui/platform_qt/responsive_wait.h"
-#include "ui/platform_qt/wait_cursor.h"
 #include "ui/set_ip_dialog.h"
+#include "ui/window_action_host.h"
 
 namespace quillmere {
 
@@ -20,25 +15,12 @@ void DiscoveryDialog::configureDevice()
     updateCurrentDevice();
     if (!currentDevice_)
         return;
-    DeviceRecord targetDevice = *currentDevice_;
-
-    if (targetDevice.ipAddress == 0) {
-        SetIpDialog dialog(this, targetDevice, profile_, [this] { return listedDevices(); });
-        if (dialog.exec() != QDialog::Accepted || !dialog.applySucceeded())
-            return;
-        targetDevice.ipAddress = dialog.newAddress();
-    }
-
-    const QString url = QString::fromStdString(devicePageUrl(targetDevice.ipAddress));
-    WaitCursor wait;
-    const std::uint32_t address = targetDevice.ipAddress;
-    const std::uint32_t route = routeToDevice(targetDevice.mac);
-    if (waitResponsivelyFor([address, route] { return Pinger::rawPing(address, route); })) {
-        if (!urlOpener_(QUrl(url)))
-            showProgramMessage(this, QString::fromLatin1(texts::NoBrowser).arg(url));
-    } else {
-        showProgramMessage(this, QString::fromLatin1(texts::NotResponding));
-    }
+    WindowActionHost host(this, this, urlOpener_, [this](const DeviceRecord& device) {
+        SetIpDialog dialog(this, device, profile_, [this] { return listedDevices(); });
+        dialog.exec();
+        return dialog.takenAddress();
+    });
+    quillmere::configureDevice(*currentDevice_, host);
 }
 
 std::vector<DeviceRecord> DiscoveryDialog::listedDevices() const

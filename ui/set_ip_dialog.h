@@ -26,29 +26,20 @@ class SetIpDialog : public QDialog {
 public:
     SetIpDialog(QWidget* parent, const DeviceRecord& device, Profile& profile, ListedDevices listed = {});
 
-    bool applySucceeded() const { return applySucceeded_; }
-    std::uint32_t newAddress() const { return newAddress_; } // network byte order
-    const DeviceRecord& targetDevice() const { return targetDevice_; }
+    // The address the device took (network byte order); none when it was
+    // not sent or not taken.
+    std::optional<std::uint32_t> takenAddress() const { return takenAddress_; }
 
-    // OK: sends the change, then waits, probes the new address and starts a
-    // new discovery when the device answers there. Ends the dialog either way.
+    // OK: the set-address sequence (setIpAddress); ends the dialog once the
+    // settings were sent.
     void accept() override;
 
 private:
-    // False when the entered settings break a hard rule, or a soft one that
-    // the user does not want to send; the focus is then where to mend it.
-    bool addressRulesAllowSending();
-    // Sends the entered settings and shows why when they were not taken;
-    // whether the device then answers at its new address, none when not probed.
-    std::optional<bool> applySettings();
-
-    bool applySucceeded_ = true;
-    bool hadNoAddress_ = false;
-    std::uint32_t newAddress_ = 0;
+    std::optional<std::uint32_t> takenAddress_;
     IpAddressEdit* subnetMask_;
     IpAddressEdit* gateway_;
     IpAddressEdit* address_;
-    DeviceRecord targetDevice_;
+    const DeviceRecord targetDevice_;
     Profile& profile_;
     ListedDevices listed_;
 };

@@ -6,15 +6,14 @@
 
 #include <windows.h>
 
+#include "presentation/program_texts.h" // fillIn
+
 namespace quillmere::win32 {
 
 // UTF-8 inside, UTF-16 at the Win32 calls.
 void setWindowText(HWND window, const std::string& utf8);
 void setItemText(HWND dialog, int id, const std::string& utf8);
 std::string windowText(HWND window);
-
-// A shared text with its %1, %2 ... filled in, in order.
-std::string fillIn(std::string_view text, std::initializer_list<std::string> values);
 
 // A device text as every surface shows it: UTF-8, controls escaped.
 std::string shownDeviceText(std::string_view bytes);

@@ -437,6 +437,7 @@ TEST_F(Exchanges, AResultFlagOtherThanSuccessOrRefusalIsABadReply)
     }
 }
 
+// A longer one has its own result, so that no one blames the device for it.
 TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
 {
     SimDevice sim = device(1);
@@ -450,10 +451,10 @@ TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
 
     const std::string tooLong(MaxPasswordLength + 1, 'p');
     EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.2"), tooLong, ShippedDefaultPassword, &deviceMessage, false),
-              ResultNetworkFailure);
+              ResultPasswordTooLong);
     EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.2"), std::nullopt, tooLong, &deviceMessage, false),
-              ResultNetworkFailure);
-    EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, tooLong, &deviceMessage), ResultNetworkFailure);
+              ResultPasswordTooLong);
+    EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, tooLong, &deviceMessage), ResultPasswordTooLong);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(simulator().requests().size(), 2u);
 }

@@ -78,6 +78,7 @@ int exitStatusFor(ExchangeResult result)
     case ResultNetworkFailure: return ExitNetwork;
     case ResultBadReply: return ExitBadReply;
     case ResultRefused: return ExitRefused;
+    case ResultPasswordTooLong: return ExitUsage; // nothing was sent
     }
     return ExitBadReply;
 }
