@@ -7,48 +7,59 @@
 #include "discovery/find_device.h"
 #include "discovery/host_at_address.h"
 #include "discovery/pinger.h"
+#include "platform/ipv4.h"
 #include "presentation/change_steps.h"
+#include "presentation/program_texts.h"
+#include "protocol/mac_address.h"
 
 namespace quillmere {
 
 namespace {
 
-// The window's host, with the password asked once for the whole batch.
+// The set-address flow's side of the window, with the password asked once
+// for the whole batch.
 class OncePerBatch : public FlowHost {
 public:
     explicit OncePerBatch(AddressBatchHost& host) : host_(host) {}
+
+    void startDevice(const DeviceRecord& device) { device_ = &device; }
 
     std::optional<std::string> devicePassword() override
     {
         if (!asked_) {
             asked_ = true;
-            password_ = host_.devicePassword();
+            password_ = host_.devicePassword(*device_);
         }
         return password_;
     }
-    void wait(FlowStep step, const std::function<void()>& work) override { host_.wait(step, work); }
-    void settingsTaken() override { host_.settingsTaken(); }
+    void wait(FlowStep, const std::function<void()>& work) override { host_.wait(work); }
 
 private:
     AddressBatchHost& host_;
+    const DeviceRecord* device_ = nullptr;
     bool asked_ = false;
     std::optional<std::string> password_;
 };
 
 ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPassword, std::vector<DeviceRecord>& listed,
-                       AddressBatchHost& host, FlowHost& flow)
+                       AddressBatchHost& host, OncePerBatch& flow)
 {
     const NetConfigSettings& settings = entry.settings;
     ChangeRecord record = startedRecord(settings.mac, &entry.device, settingsOf(settings));
 
     std::optional<AddressProblem> hostThere;
-    host.wait(FlowStep::Probe, [&] { hostThere = hostAtAddress(settings, entry.device.ipAddress, listed); });
-    if (hostThere && !host.sendAnyway(entry, *hostThere)) {
+    host.wait([&] { hostThere = hostAtAddress(settings, entry.device.ipAddress, listed); });
+    if (hostThere
+        && !host.askQuestion({ActionText::SendAnyway,
+                              fillIn(texts::AssignSendAnyway,
+                                     {macText(settings.mac), platform::dottedQuadFromNetworkOrder(settings.ipAddress),
+                                      hostThere->message})})) {
         endRecord(record, words::NotSent, "skipped: " + ruleClause(*hostThere));
         return record;
     }
 
     const SetAddressRequest request{settings, defaultPassword, entry.device.ipAddress != 0, false};
+    flow.startDevice(entry.device);
     const SetAddressOutcome outcome = setDeviceAddress(request, flow);
     const ExchangeResult result = outcome.exchanges.result();
     addStep(record, "set", exchangeResultWord(result));
@@ -61,9 +72,10 @@ ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPasswo
         return record;
     }
 
+    host.deviceConfirming(entry);
     const Confirmation confirmation = confirmChange(settings, [&] {
         std::optional<DeviceRecord> found;
-        host.wait(FlowStep::Search, [&] { found = findDeviceByMac(settings.mac); });
+        host.wait([&] { found = findDeviceByMac(settings.mac); });
         return found;
     });
     if (confirmation.device) {
@@ -78,7 +90,7 @@ ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPasswo
 
     bool answers = false;
     const std::uint32_t route = routeToDevice(settings.mac);
-    host.wait(FlowStep::Probe, [&] { answers = Pinger::rawPing(settings.ipAddress, route); });
+    host.wait([&] { answers = Pinger::rawPing(settings.ipAddress, route); });
     recordPage(record, answers);
     return record;
 }

@@ -8,30 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "discovery/address_rules.h"
-#include "discovery/set_address_flow.h"
 #include "presentation/address_range.h"
 #include "presentation/change_record.h"
+#include "presentation/device_actions.h"
 
 namespace quillmere {
 
-// What a batch asks of the window that runs it, besides the waits of each
-// device's flow: the check for a host at the new address and the page check
-// as Probe steps, each look for the device afterwards as a Search step. The
-// device password is asked for once a batch, the first time a device refuses
-// the default one; what the user gave then (none, when they cancelled) serves
-// every later device.
-class AddressBatchHost : public FlowHost {
+// What a batch asks of the window that runs it: the device actions' dialogs
+// and waits, and its progress. The device password is asked for once a
+// batch, the first time a device refuses the default one; what the user gave
+// then (none, when they cancelled) serves every later device. A host already
+// answering at a device's new address is a question for that device alone
+// (ActionText::SendAnyway): No leaves it out, and the batch goes on.
+class AddressBatchHost : public ActionHost {
 public:
     // Asked before each device: true stops the batch there (the user
     // cancelled); a device in hand is always finished first.
     virtual bool stopRequested() = 0;
     // The device about to be checked and sent its settings, after `done` others.
     virtual void deviceStarting(const RangeEntry& entry, std::size_t done) = 0;
-    // A soft address rule the device's new address breaks (a host that is
-    // no listed device answers there): true sends it anyway, false leaves
-    // this device out and goes on with the next.
-    virtual bool sendAnyway(const RangeEntry& entry, const AddressProblem& problem) = 0;
+    // The device took its settings and is looked for at them, for up to
+    // timing().confirmLimit.
+    virtual void deviceConfirming(const RangeEntry& entry) = 0;
 };
 
 struct BatchOutcome {

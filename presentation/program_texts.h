@@ -53,6 +53,12 @@ inline constexpr char ChangeUnconfirmed[] =
 // %1: the soft address rules the settings break, one per line
 inline constexpr char SendAnyway[] = "%1\n\nSend these settings anyway?";
 
+// Assign Addresses, before a device's change. %1: the device's MAC, %2: its
+// new address, %3: the soft address rule it breaks
+inline constexpr char AssignSendAnyway[] =
+    "%1 is to get %2.\n\n%3\n\nSend this device its settings anyway? No leaves it out and goes on with the next "
+    "device.";
+
 // %1: MaxPasswordLength. Nothing was sent: the device is not to blame.
 inline constexpr char DefaultPasswordTooLong[] =
     "The default password in the settings file (DefaultPassword in [General]) is longer than %1 characters, which "

@@ -58,10 +58,6 @@ inline constexpr char NewHeading[] = "New";
 inline constexpr char AssignProgress[] = "Setting %1 to %2...";
 // %1: the device's MAC, %2: its new address
 inline constexpr char AssignConfirming[] = "Waiting for %1 to answer at %2...";
-// %1: the device's MAC, %2: its new address, %3: the soft address rule it breaks
-inline constexpr char AssignSendAnyway[] =
-    "%1 is to get %2.\n\n%3\n\nSend this device its settings anyway? No leaves it out and goes on with the next "
-    "device.";
 inline constexpr char AssignSummaryCaption[] = "Assign Addresses";
 // %1: devices set, %2: devices in the range
 inline constexpr char AssignSummary[] = "%1 of %2 devices were given their new address.";

@@ -24,37 +24,29 @@
 #include "ui/app_texts.h"
 #include "ui/assign_addresses_dialog.h"
 #include "ui/device_list_model.h"
-#include "ui/password_dialog.h"
 #include "ui/platform_qt/message_box.h"
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/title_bar.h"
+#include "ui/window_action_host.h"
 
 namespace quillmere {
 
 namespace {
 
-// The window's side of the batch: the password dialog, every wait off the
-// window's thread, the progress with its Cancel between devices.
+// The window's side of the batch: the device actions' boxes, password
+// dialog and waits, and the progress with its Cancel between devices.
 class WindowBatchHost : public AddressBatchHost {
 public:
-    WindowBatchHost(QWidget* parent, QProgressDialog& progress) : parent_(parent), progress_(progress) {}
+    WindowBatchHost(QWidget* window, QProgressDialog& progress) : actions_(window, window), progress_(progress) {}
 
-    std::optional<std::string> devicePassword() override
+    void wait(const std::function<void()>& work) override { actions_.wait(work); }
+    void showMessage(const ActionMessage& message) override { actions_.showMessage(message); }
+    bool askQuestion(const ActionMessage& message) override { return actions_.askQuestion(message); }
+    std::optional<std::string> devicePassword(const DeviceRecord& device) override
     {
-        PasswordDialog dialog(parent_);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.password();
+        return actions_.devicePassword(device);
     }
-
-    void wait(FlowStep step, const std::function<void()>& work) override
-    {
-        // The looks for the device after its change may take up to the confirmation's limit: say so.
-        if (step == FlowStep::Search && current_)
-            progress_.setLabelText(
-                QString::fromLatin1(texts::AssignConfirming).arg(macOf(*current_), addressOf(*current_)));
-        waitResponsively(work);
-    }
+    void tableChanged() override { actions_.tableChanged(); }
 
     bool stopRequested() override
     {
@@ -64,28 +56,23 @@ public:
 
     void deviceStarting(const RangeEntry& entry, std::size_t done) override
     {
-        current_ = &entry;
         progress_.setValue(static_cast<int>(done));
-        progress_.setLabelText(QString::fromLatin1(texts::AssignProgress).arg(macOf(entry), addressOf(entry)));
+        showProgress(texts::AssignProgress, entry);
     }
 
-    bool sendAnyway(const RangeEntry& entry, const AddressProblem& problem) override
-    {
-        return askProgramQuestion(parent_,
-                                  QString::fromLatin1(texts::AssignSendAnyway)
-                                      .arg(macOf(entry), addressOf(entry), QString::fromStdString(problem.message)));
-    }
+    void deviceConfirming(const RangeEntry& entry) override { showProgress(texts::AssignConfirming, entry); }
 
 private:
-    static QString macOf(const RangeEntry& entry) { return QString::fromStdString(macText(entry.device.mac)); }
-    static QString addressOf(const RangeEntry& entry)
+    // `text` with the device's MAC and its new address.
+    void showProgress(const char* text, const RangeEntry& entry)
     {
-        return QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry.settings.ipAddress));
+        progress_.setLabelText(QString::fromLatin1(text).arg(
+            QString::fromStdString(macText(entry.device.mac)),
+            QString::fromStdString(platform::dottedQuadFromNetworkOrder(entry.settings.ipAddress))));
     }
 
-    QWidget* parent_;
+    WindowActionHost actions_;
     QProgressDialog& progress_;
-    const RangeEntry* current_ = nullptr;
 };
 
 void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)

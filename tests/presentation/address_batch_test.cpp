@@ -40,31 +40,38 @@ SimDevice simDevice(std::uint8_t index, const char* ip)
     return device;
 }
 
-// What the window would do, scripted: its answer to the soft rule, a Cancel
+// What the window would do, scripted: its answer to the question, a Cancel
 // after some devices, and what it was asked.
 class ScriptedBatchHost : public AddressBatchHost {
 public:
-    std::optional<std::string> devicePassword() override
+    void wait(const std::function<void()>& work) override { work(); }
+    void showMessage(const ActionMessage& message) override { ADD_FAILURE() << "a batch shows " << message.text; }
+    bool askQuestion(const ActionMessage& message) override
     {
-        ++passwordsAsked;
+        EXPECT_EQ(message.id, ActionText::SendAnyway);
+        questions.push_back(message.text);
+        return sendAnywayAnswer;
+    }
+    std::optional<std::string> devicePassword(const DeviceRecord& device) override
+    {
+        passwordsAskedFor.push_back(macText(device.mac));
         return std::nullopt;
     }
+    void tableChanged() override {}
+
     bool stopRequested() override { return started.size() >= stopAfter; }
     void deviceStarting(const RangeEntry& entry, std::size_t done) override
     {
         EXPECT_EQ(done, started.size());
         started.push_back(macText(entry.device.mac));
     }
-    bool sendAnyway(const RangeEntry& entry, const AddressProblem& problem) override
-    {
-        questions.push_back(macText(entry.device.mac) + ": " + problem.message);
-        return sendAnywayAnswer;
-    }
+    void deviceConfirming(const RangeEntry& entry) override { confirming.push_back(macText(entry.device.mac)); }
 
     bool sendAnywayAnswer = false;
     std::size_t stopAfter = 100;
-    int passwordsAsked = 0;
+    std::vector<std::string> passwordsAskedFor;
     std::vector<std::string> started;
+    std::vector<std::string> confirming;
     std::vector<std::string> questions;
 };
 
@@ -164,8 +171,12 @@ TEST_F(AddressBatchTest, EachDeviceIsConfirmedByItsMacAndAFailureGoesOnToTheNext
     EXPECT_EQ(outcome.size, 6u);
     EXPECT_EQ(outcome.succeeded, 2u);
     EXPECT_FALSE(outcome.stopped);
-    EXPECT_EQ(host.passwordsAsked, 1) << "asked once a batch; none to be had, for either device";
+    // Asked once a batch, for the first device that refused; none to be had, for either.
+    EXPECT_EQ(host.passwordsAskedFor, std::vector<std::string>{"02:00:00:00:A0:04"});
     EXPECT_TRUE(host.questions.empty());
+    // Looked for after the change: all but the refusing ones.
+    EXPECT_EQ(host.confirming, (std::vector<std::string>{"02:00:00:00:A0:01", "02:00:00:00:A0:02", "02:00:00:00:A0:03",
+                                                         "02:00:00:00:A0:05"}));
 
     const ChangeRecord& first = outcome.records[0];
     EXPECT_EQ(first.name, "Device 1");
@@ -191,8 +202,10 @@ TEST_F(AddressBatchTest, AHostAtTheNewAddressIsAskedAboutForThatDeviceAlone)
         host.sendAnywayAnswer = sendAnyway;
         const BatchOutcome outcome =
             run({simDevice(1, "10.99.0.10"), simDevice(2, "10.99.0.11")}, "10.50.0.2", "255.255.255.0");
-        EXPECT_EQ(host.questions, (std::vector<std::string>{"02:00:00:00:A0:01: The address 10.50.0.2 already "
-                                                            "answers: a host that is not a listed device uses it."}));
+        EXPECT_EQ(host.questions,
+                  std::vector<std::string>{"02:00:00:00:A0:01 is to get 10.50.0.2.\n\nThe address 10.50.0.2 already "
+                                           "answers: a host that is not a listed device uses it.\n\nSend this device "
+                                           "its settings anyway? No leaves it out and goes on with the next device."});
         ASSERT_EQ(outcome.records.size(), 2u);
         if (sendAnyway) {
             EXPECT_EQ(outcome.records[0].result, "ok");
