@@ -9,14 +9,9 @@ Usage: accessibility_tree.py main|adapters
   adapters  the adapter choice that opens first on a host with two adapters
 """
 import sys
-import time
 
-import gi
+from atspi_window import Atspi, descendants, gone, press, showing, wait_for, window, window_starting
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-TIMEOUT = 20
 problems = []
 
 # Containers of text fields (an address control's four numbers): without a
@@ -26,62 +21,11 @@ GROUPS = {"panel", "filler", "frame", "grouping"}
 FIELDS = {"text", "password text", "entry", "spin button"}
 
 
-def wait_for(find, what):
-    end = time.monotonic() + TIMEOUT
-    while time.monotonic() < end:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    sys.exit(f"accessibility: {what} did not appear")
-
-
-def program():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_name() == "quillmere":
-            return app
-    return None
-
-
-def window(title):
-    app = program()
-    if app is None:
-        return None
-    for i in range(app.get_child_count()):
-        child = app.get_child_at_index(i)
-        if child is not None and child.get_name() == title and showing(child):
-            return child
-    return None
-
-
-def window_starting(prefix):
-    app = program()
-    for i in range(app.get_child_count() if app else 0):
-        child = app.get_child_at_index(i)
-        if child is not None and child.get_name().startswith(prefix) and showing(child):
-            return child
-    return None
-
-
-def showing(node):
-    return node.get_state_set().contains(Atspi.StateType.SHOWING)
-
-
 def labelled(node):
     for relation in node.get_relation_set() or []:
         if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY and relation.get_n_targets() > 0:
             return True
     return False
-
-
-def descendants(node):
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield child
-            yield from descendants(child)
 
 
 def check(title, top):
@@ -102,18 +46,6 @@ def check(title, top):
             problems.append(f"{title}: an unnamed {role}")
     if checked == 0:
         problems.append(f"{title}: no control found to check")
-
-
-def press(top, name):
-    for node in descendants(top):
-        if node.get_role_name() == "push button" and node.get_name() == name:
-            Atspi.Action.do_action(node, 0)
-            return
-    sys.exit(f"accessibility: no button {name!r} in {top.get_name()!r}")
-
-
-def gone(title):
-    wait_for(lambda: None if window(title) else True, f"the closing of {title!r}")
 
 
 def main_window_and_dialogs():

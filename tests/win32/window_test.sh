@@ -4,15 +4,21 @@
 # tests/win32/window_driver.cpp installs an older version and this one over
 # it, drives the installed window through one scenario from the adapter
 # choice to the close, starts it again on the second adapter, behind which
-# 5,000 devices answer, and uninstalls it. Runs inside
-# tests/netns/run-isolated --adapters, under xvfb-run.
+# 5,000 devices answer, and uninstalls it. Then the Linux window goes
+# through the same steps against the same devices (tests/win32/
+# linux_window_steps.py, through AT-SPI), and both windows' requests on the
+# wire must be the same. Runs inside tests/netns/run-isolated --adapters,
+# under xvfb-run.
 #
-#   window_test.sh WINDOW_DRIVER.exe PREVIOUS.msi CURRENT.msi RUN_WINE LINUX_DEVSIM [SCREENSHOT_DIR]
+#   window_test.sh WINDOW_DRIVER.exe PREVIOUS.msi CURRENT.msi RUN_WINE LINUX_DEVSIM LINUX_WINDOW [SCREENSHOT_DIR]
 set -euo pipefail
-driver=$1 previous=$2 current=$3 run_wine=$4 devsim=$5 screenshots=${6:-}
+here=$(dirname "$(realpath "$0")")
+driver=$1 previous=$2 current=$3 run_wine=$4 devsim=$5 linux_window=$6 screenshots=${7:-}
 
 fail() { echo "window test: $*" >&2; exit 1; }
-[ -x "$devsim" ] || fail "no $devsim: build the Linux tree first (scripts/test does)"
+for built in "$devsim" "$linux_window"; do
+    [ -x "$built" ] || fail "no $built: build the Linux tree first (scripts/test does)"
+done
 [ "${QUILLMERE_NETNS:-}" = adapters ] || fail "run me inside tests/netns/run-isolated --adapters"
 
 work=$(mktemp -d)
@@ -38,18 +44,20 @@ cat >"$work/devices.json" <<'DEVICES'
    "refusalMessage": "Wrong password for Rack console"}
 ]
 DEVICES
+started() {
+    for _ in $(seq 100); do
+        grep -q '^ready' "$1" && return
+        sleep 0.05
+    done
+    fail "a simulator did not start: $(cat "$1")"
+}
 "$devsim" --config "$work/devices.json" --interface qa1 --hex >"$work/wire" 2>&1 &
 simulators+=($!)
 # Behind adapter B (10.60.0.2): 5,000 devices from 10.99.1.1 on.
 "$devsim" --devices 5000 --first-address 10.99.1.1 --interface qb1 --no-http >"$work/many" 2>&1 &
 simulators+=($!)
-for log in wire many; do
-    for _ in $(seq 100); do
-        grep -q '^ready' "$work/$log" && break
-        sleep 0.05
-    done
-    grep -q '^ready' "$work/$log" || fail "a simulator did not start: $(cat "$work/$log")"
-done
+started "$work/wire"
+started "$work/many"
 
 # Everything in one Wine prefix and server: the driver runs the installer
 # and starts the window.
@@ -75,29 +83,39 @@ if [ -n "$screenshots" ]; then
     done
 fi
 
+# The Linux window for the same steps, against the same devices afresh (the
+# camera without an address again), on a session bus of its own for AT-SPI;
+# its browser writes down what it was asked to open.
+kill "${simulators[0]}"
+wait "${simulators[0]}" 2>/dev/null || true
+"$devsim" --config "$work/devices.json" --interface qa1 --hex >"$work/linux-wire" 2>&1 &
+simulators+=($!)
+started "$work/linux-wire"
+mkdir -p "$work/bin" "$work/config"
+: >"$work/linux-pages"
+printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/linux-pages" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+status=0
+PATH=$work/bin:$PATH XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    dbus-run-session -- bash -c '"$1" >"$2" 2>&1 & shown=$!
+        /usr/bin/python3 "$3" "$4"; status=$?
+        kill $shown; wait $shown 2>/dev/null; exit $status' \
+    _ "$linux_window" "$work/linux-window.log" "$here/linux_window_steps.py" "$work/linux-pages" || status=$?
+[ "$status" = 0 ] || { sed 's/^/quillmere: /' "$work/linux-window.log" >&2; fail "the Linux window's steps failed"; }
+
 # The requests on the wire, byte for byte: the discovery, the change of the
-# device without an address with the default password (no reboot asked:
-# it had none), the next discovery, the change refused with the default
-# password and with the one typed, and the discovery of F5: the requests
-# as the engine both windows share lays them out.
-# A discovery repeats its request within its quiet wait: its repeats count
-# as one here.
-sed -n 's/ from [0-9.:]*$//; /^[A-Za-z]*Request/{p;n;p}' "$work/wire" \
-    | awk 'NR % 2 { name = $0; next } !(name == "DiscoveryRequest" && last == "DiscoveryRequest") { print name; print } { last = name }' \
-    >"$work/requests"
-cat >"$work/expected" <<'WIRE'
-DiscoveryRequest
-  5441525100010006ffffffffffff
-NetConfigRequest for 00:0A:1B:00:10:03 ip=10.99.0.10 mask=255.255.0.0 gateway=10.99.0.1 password=accepted
-  54415251000300170a63000affff00000a630001000a1b0010030471687a74
-DiscoveryRequest
-  5441525100010006ffffffffffff
-NetConfigRequest for 00:0A:1B:00:10:04 ip=10.99.0.31 mask=255.255.0.0 gateway=10.99.0.1 password=refused
-  54415251000300170a63001fffff00000a630001000a1b0010040471687a74
-NetConfigRequest for 00:0A:1B:00:10:04 ip=10.99.0.31 mask=255.255.0.0 gateway=10.99.0.1 password=refused
-  54415251000300180a63001fffff00000a630001000a1b0010040577726f6e67
-DiscoveryRequest
-  5441525100010006ffffffffffff
-WIRE
-diff -u "$work/expected" "$work/requests" || fail "the requests on the wire differ from those expected"
+# device without an address with the default password, the next discovery,
+# the change refused with the default password and with the one typed, and
+# the discovery of Refresh. A discovery repeats its request within its quiet
+# wait: its repeats count as one here.
+requests() {
+    sed -n 's/ from [0-9.:]*$//; /^[A-Za-z]*Request/{p;n;p}' "$1" \
+        | awk 'NR % 2 { name = $0; next } !(name == "DiscoveryRequest" && last == "DiscoveryRequest") { print name; print } { last = name }'
+}
+requests "$work/wire" >"$work/windows-requests"
+requests "$work/linux-wire" >"$work/linux-requests"
+[ "$(grep -c '^NetConfigRequest' "$work/windows-requests")" = 3 ] \
+    || fail "the Windows window's requests are not the three changes: $(cat "$work/windows-requests")"
+diff -u "$work/linux-requests" "$work/windows-requests" \
+    || fail "the Windows window's requests on the wire (+) differ from the Linux window's (-)"
 echo "window test: passed"
