@@ -20,7 +20,8 @@ std::optional<DiscoverySchedule::Duration> DiscoverySchedule::nextRequest() cons
         return std::nullopt;
     if (requests_ < CleanLinkRequests)
         return quietWait_ * (requests_ == 1 ? FirstRepeatQuarter : SecondRepeatQuarter) / 4;
-    if (!newSinceLastRequest_ && !seeking_)
+    const bool lastLost = anyDevice_ && !repliedSinceLastRequest_ && silentBeforeLast_ == 0;
+    if (!newSinceLastRequest_ && !seeking_ && !lastLost)
         return std::nullopt;
     return lastRequest_ + quietWait_ / 2;
 }
@@ -42,11 +43,15 @@ void DiscoverySchedule::requestSent(Duration at, bool wentOut)
     ++requests_;
     lastRequest_ = at;
     newSinceLastRequest_ = newSinceLastRequest_ && !wentOut;
+    if (wentOut && requests_ > 1)
+        silentBeforeLast_ = repliedSinceLastRequest_ ? 0 : silentBeforeLast_ + 1;
+    repliedSinceLastRequest_ = repliedSinceLastRequest_ && !wentOut;
 }
 
 void DiscoverySchedule::newDevice(Duration at)
 {
     newSinceLastRequest_ = true;
+    anyDevice_ = true;
     quietFrom_ = std::max(quietFrom_, at);
 }
 

@@ -20,7 +20,10 @@ inline constexpr int LateRepliesWaitFactor = 3;
 // (the radio never retransmits multicast), so the request goes again a
 // quarter and three quarters into the quiet wait, and then every half quiet
 // wait for as long as the one before brought a device not seen before in the
-// cycle, or the device sought has not answered yet. Only a new device starts
+// cycle, or the device sought has not answered yet. A repeat that drew no
+// reply at all, not even from the devices already seen, was itself lost on
+// the way: once some device has answered, it is sent again, though not after
+// two such in a row (the devices have gone quiet). Only a new device starts
 // the quiet wait afresh, so the repeats' duplicates cost a clean link no time:
 // the cycle ends a quiet wait after the last new device, or after the first
 // request when none answers. A repeat made because more is expected gets a
@@ -42,6 +45,8 @@ public:
     void requestSent(Duration at, bool wentOut = true);
     // A device not seen before in this cycle arrived at `at`.
     void newDevice(Duration at);
+    // A datagram arrived, a duplicate of what the cycle holds or not.
+    void replyArrived() { repliedSinceLastRequest_ = true; }
     // While a sought device has not answered, the repeats go on.
     void setSeeking(bool seeking) { seeking_ = seeking; }
 
@@ -56,6 +61,10 @@ private:
     Duration lastRequest_{0};
     Duration quietFrom_{0};
     bool newSinceLastRequest_ = false;
+    bool repliedSinceLastRequest_ = false;
+    // Requests before the last one that drew nothing, in a row.
+    std::size_t silentBeforeLast_ = 0;
+    bool anyDevice_ = false;
     bool seeking_ = false;
 };
 

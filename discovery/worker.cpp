@@ -338,7 +338,10 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
             result.ending = CycleResult::Ending::WaitFailed;
             break;
         }
+        const std::size_t heard = intake.received();
         intake.takeWaiting(socket, deadline);
+        if (intake.received() > heard)
+            schedule.replyArrived();
         if (const std::size_t count = deviceTable().count(); count > known) {
             known = count;
             schedule.newDevice(clock.elapsed());

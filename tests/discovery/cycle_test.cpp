@@ -158,8 +158,9 @@ TEST_F(Cycle, StoresEveryDiscoveryReplyAndAnnouncesEachAsItIsStored)
 }
 
 // The repeats go on while each brings a device not seen before, up to the
-// bound; on a clean link they cost no time, since only new devices start the
-// quiet wait afresh.
+// bound, and once past one that drew nothing at all (lost on the way); on a
+// clean link they cost no time, since only new devices start the quiet wait
+// afresh.
 TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
 {
     struct Case {
@@ -171,8 +172,18 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
     };
     const Case cases[] = {
         {"clean: every device answers every request", {{0, 1, 2}, {0, 1, 2}}, {0ms, 250ms, 750ms}, 2, 1000ms},
-        {"the first two requests lost", {{2}}, {0ms, 250ms, 750ms, 1250ms}, 1, 2250ms},
-        {"each repeat finds one more", {{0}, {2}, {3}}, {0ms, 250ms, 750ms, 1250ms, 1750ms}, 3, 2750ms},
+        {"the first two requests lost, and every one after the third",
+         {{2}},
+         {0ms, 250ms, 750ms, 1250ms, 1750ms},
+         1,
+         2750ms},
+        {"each repeat finds one more", {{0}, {2}, {3}}, {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms}, 3, 3250ms},
+        {"a repeat lost after a new device: the next finds the last",
+         {{0, 1, 2, 4, 5, 6, 7}, {2}, {4}},
+         {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms},
+         3,
+         3250ms},
+        {"the devices gone quiet after the first request", {{0}, {0}}, {0ms, 250ms, 750ms}, 2, 1000ms},
         {"new devices up to the bound",
          {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}},
          {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms, 2750ms, 3250ms},
@@ -234,7 +245,8 @@ TEST_F(Cycle, FindingADeviceByMacGivesItsRecordAsItAnswered)
 
     ASSERT_TRUE(found.device.has_value());
     EXPECT_EQ(found.device->ipAddress, dottedQuad("10.0.0.3"));
-    EXPECT_EQ(found.cycle.requests, 6u);
+    // Its reply is new, so a repeat follows; that one drew nothing, so one more.
+    EXPECT_EQ(found.cycle.requests, 7u);
     EXPECT_FALSE(absent.device.has_value());
     EXPECT_EQ(absent.cycle.requests, MostDiscoveryRequests);
 }
