@@ -2,9 +2,14 @@
 // recvmmsg loop that counts datagrams until the network has been quiet for a
 // second, with nothing decoded or kept. The command line's figures are put
 // beside this one. Sends, so it runs only in a private namespace:
-//   tests/netns/run-isolated --loopback -- quillmere_bench_plain_receive
+//   tests/netns/run-isolated --loopback -- quillmere_bench_plain_receive [--rmem-max BYTES]
+// --rmem-max asks for the buffer an ordinary user gets where
+// net.core.rmem_max is BYTES (212992 on a stock kernel), as the engine's
+// benchmarks grant it.
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -24,12 +29,19 @@ constexpr int ReceiveBuffer = 4 << 20; // what the engine asks for
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     using namespace quillmere;
+    int receiveBuffer = ReceiveBuffer;
+    if (argc == 3 && std::strcmp(argv[1], "--rmem-max") == 0) {
+        receiveBuffer = std::atoi(argv[2]);
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--rmem-max BYTES]\n", argv[0]);
+        return 2;
+    }
     test::requireIsolatedNetwork();
     const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     std::array<std::uint8_t, MessageBufferSize> request{};
     const std::size_t size = buildDiscoveryRequest(request);
     sockaddr_in group{};

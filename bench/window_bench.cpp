@@ -33,6 +33,7 @@
 
 #include "discovery/device_table.h"
 #include "discovery/worker.h"
+#include "platform/socket_seam.h"
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     int timeoutSeconds = 300;
     int floodMs = 0;
     std::string floor;
+    int rmemMax = 0;
     app.add_option("--devices", devices, "Simulated devices")->check(CLI::Range(1, devsim::MostGeneratedDevices));
     app.add_option("--config", config, "A device file for the simulator instead of --devices");
     app.add_option("--devsim", devsim, "The simulator program");
@@ -108,6 +110,10 @@ int main(int argc, char** argv)
     app.add_option("--timeout", timeoutSeconds, "Give up after this many seconds per step");
     app.add_option("--flood-ms", floodMs, "One device that re-sends its reply without pause this long")
         ->check(CLI::Range(1, 3600000));
+    app.add_option("--rmem-max", rmemMax,
+                   "Grant the window's receive buffer as a host whose net.core.rmem_max is this many bytes does to "
+                   "an ordinary user (212992 on a stock kernel); the host's own setting is left alone")
+        ->check(CLI::Range(2304, 1 << 30));
     app.add_option("--floor", floor, "The bare receive loop to run first, as the floor of the window's times");
     CLI11_PARSE(app, argc, argv);
     test::requireIsolatedNetwork();
@@ -141,7 +147,10 @@ int main(int argc, char** argv)
     if (!floor.empty()) {
         QProcess floorRun;
         const auto started = Clock::now();
-        floorRun.start(QString::fromStdString(floor), {});
+        QStringList floorArguments;
+        if (rmemMax > 0)
+            floorArguments << "--rmem-max" << QString::number(rmemMax);
+        floorRun.start(QString::fromStdString(floor), floorArguments);
         if (!floorRun.waitForFinished(timeoutSeconds * 1000) || floorRun.exitCode() != 0) {
             std::fprintf(stderr, "the floor did not run: %s\n", floorRun.errorString().toLocal8Bit().constData());
             return 1;
@@ -189,6 +198,7 @@ int main(int argc, char** argv)
         }
     });
     const long dropsBefore = test::udpReceiveBufferErrors();
+    platform::seam::limitReceiveBuffer(rmemMax);
     const auto workerStarted = Clock::now();
     startDiscoveryWorker(*host);
 

@@ -3,12 +3,13 @@
 # bare receive loop against the same simulator, just before, and the run's own
 # quiet end), run after run, then the medians per size. Sends and needs a display, so it runs like this:
 #   tests/netns/run-isolated --loopback -- xvfb-run -a bench/window_bench.sh \
-#     --build build-rel [--counts "1000 20000 100000"] [--runs 5] [--cpus "12,13 14"] [--ahead] [BENCH ...]
+#     --build build-rel [--counts "1000 20000 100000"] [--runs 5] [--cpus "12,13 14"] [--ahead] [--rmem-max 212992] [BENCH ...]
 # BENCH defaults to the build's own quillmere_bench_window; give two builds'
 # to compare them in turn. --cpus pins the window (its two threads) to the
 # first CPU list and the simulator to the second; --ahead runs them ahead of
 # ordinary processes (SCHED_FIFO, as root), so that a shared machine's load
-# does not pass for the window's own time.
+# does not pass for the window's own time. --rmem-max grants the window and
+# the floor the receive buffer of an ordinary user on such a host.
 set -euo pipefail
 
 build=build
@@ -16,6 +17,7 @@ counts="1000 20000 100000"
 runs=5
 cpus=
 ahead=()
+buffer=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --build) build=$2; shift 2 ;;
@@ -23,6 +25,7 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
     --ahead) ahead=(chrt --fifo 1); shift ;;
+    --rmem-max) buffer=(--rmem-max "$2"); shift 2 ;;
     *) break ;;
     esac
 done
@@ -56,7 +59,7 @@ for count in $counts; do
     rm -f "$work"/runs.*
     for ((run = 1; run <= runs; run++)); do
         for i in "${!benches[@]}"; do
-            output=$("${measured[@]}" "${benches[$i]}" --devices "$count" --devsim "$simulated" --floor "$floor")
+            output=$("${measured[@]}" "${benches[$i]}" --devices "$count" --devsim "$simulated" --floor "$floor" "${buffer[@]}")
             echo "bench=${benches[$i]} $(tr '\n' ' ' <<<"$output")" | tee -a "$work/runs.$i"
         done
     done
