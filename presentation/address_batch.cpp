@@ -46,6 +46,10 @@ ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPasswo
 {
     const NetConfigSettings& settings = entry.settings;
     ChangeRecord record = startedRecord(settings.mac, &entry.device, settingsOf(settings));
+    if (record.before == record.planned) {
+        recordUnchanged(record);
+        return record;
+    }
 
     std::optional<AddressProblem> hostThere;
     host.wait([&] { hostThere = hostAtAddress(settings, entry.device.ipAddress, listed); });
@@ -110,7 +114,7 @@ BatchOutcome runAddressBatch(RangePlan plan, const std::string& defaultPassword,
         }
         host.deviceStarting(*entry, run.done());
         ChangeRecord record = changeOne(*entry, defaultPassword, listed, host, flow);
-        run.finished(record.result == words::Ok);
+        run.finished(record.result == words::Ok || record.result == words::Unchanged);
         outcome.records.push_back(std::move(record));
     }
     outcome.size = run.size();

@@ -35,11 +35,12 @@ public:
 struct BatchOutcome {
     std::vector<ChangeRecord> records; // one per device reached, in the range's order
     std::size_t size = 0;              // the devices in the range
-    std::size_t succeeded = 0;         // seen at their new settings, their page answering
+    std::size_t succeeded = 0;         // seen at their new settings, their page answering; or there already
     bool stopped = false;              // the user stopped it before every device was reached
 };
 
-// Carries out `plan` device by device. Before each change, whether a host
+// Carries out `plan` device by device. A device at its new settings already
+// is left alone ("unchanged"), so a range can be given again. Before each change, whether a host
 // already answers at the new address (hostAtAddress, with `listed` as the
 // window lists the devices); then the settings with `defaultPassword` and
 // the host's devicePassword(), a restart when the device had an address;

@@ -91,6 +91,11 @@ void addStep(ChangeRecord& record, const char* step, std::string result)
     record.steps.push_back({step, std::move(result)});
 }
 
+void recordUnchanged(ChangeRecord& record)
+{
+    endRecord(record, words::Unchanged, "unchanged, at " + settingsText(record.planned) + " already");
+}
+
 void recordNotSet(ChangeRecord& record, ExchangeResult result, const std::string& deviceMessage,
                   const std::string& passwordProblem)
 {

@@ -55,6 +55,10 @@ void endRecord(ChangeRecord& record, std::string word, std::string message);
 
 void addStep(ChangeRecord& record, const char* step, std::string result);
 
+// A device already at its planned settings is sent nothing: the record's
+// end, "unchanged". So a plan, or a range, can be run again without harm.
+void recordUnchanged(ChangeRecord& record);
+
 // A change the device did not take: the exchange's word and why, with what
 // kept a password from being tried (`passwordProblem`, may be empty) and
 // the device's own words.

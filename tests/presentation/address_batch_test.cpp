@@ -223,6 +223,20 @@ TEST_F(AddressBatchTest, AHostAtTheNewAddressIsAskedAboutForThatDeviceAlone)
     }
 }
 
+TEST_F(AddressBatchTest, ADeviceAtItsNewSettingsAlreadyIsLeftAlone)
+{
+    // As after a batch that was cut short: the range given again.
+    const BatchOutcome outcome = run({simDevice(1, "10.99.0.30"), simDevice(2, "0.0.0.0")}, "10.99.0.30");
+    EXPECT_EQ(resultsOf(outcome), (std::vector<std::string>{
+                                      "unchanged: unchanged, at 10.99.0.30 mask 255.255.0.0 gateway 0.0.0.0 already",
+                                      "ok: ok, the device answers",
+                                  }));
+    EXPECT_TRUE(outcome.records[0].steps.empty());
+    EXPECT_EQ(outcome.succeeded, 2u);
+    EXPECT_EQ(simulator->requestCount(NetConfigRequest), 1u);
+    EXPECT_EQ(simulator->requestCount(RebootRequest), 0u);
+}
+
 TEST_F(AddressBatchTest, AStopBetweenDevicesSendsNothingMore)
 {
     host.stopAfter = 1;

@@ -148,9 +148,10 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
         return ended(result, ExitUsage, words::NotSent, "skipped: " + skip->message);
     if (!device)
         return ended(result, ExitNotFound, words::NotFound, "not found");
-    if (isUnchanged(line, *device))
-        return ended(result, ExitOk, words::Unchanged,
-                     "unchanged, at " + settingsText(result.record.planned) + " already");
+    if (isUnchanged(line, *device)) {
+        recordUnchanged(result.record);
+        return result;
+    }
     const NetConfigSettings settings = settingsOf(line);
     if (const DeviceRecord* holder = run.addresses.holder(settings); holder && !run.options.force)
         return ended(result, ExitUsage, words::NotSent, "skipped: " + addressInUseText(line.ipAddress, *holder));
