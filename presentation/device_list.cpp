@@ -1,6 +1,11 @@
 #include "presentation/device_list.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "discovery/device_table.h"
+#include "protocol/channel.h"
 
 namespace quillmere {
 
@@ -31,6 +36,17 @@ void DeviceList::finished(std::size_t tableCount, std::string hint)
 void DeviceList::refreshing()
 {
     showStatus(StatusRow::Searching, {});
+}
+
+void DeviceList::refresh(ListHost& host, std::chrono::milliseconds pause)
+{
+    refreshing();
+    // Shown before the pause and the wait for a running cycle.
+    host.showList();
+    host.wait([pause] {
+        std::this_thread::sleep_for(pause);
+        deviceTable().clearAndRediscover();
+    });
 }
 
 void DeviceList::showStatus(StatusRow status, std::string hint)
@@ -67,6 +83,30 @@ void DeviceList::ensureSelected()
 {
     if (selected_ < 0)
         select(0);
+}
+
+bool DeviceList::activate(int row)
+{
+    if (row < 0)
+        return false;
+    select(row);
+    return selectedDevice() != nullptr;
+}
+
+std::optional<DeviceRecord> DeviceList::currentRecord(ListHost& host) const
+{
+    const ListedDevice* shown = selectedDevice();
+    if (shown == nullptr)
+        return std::nullopt;
+    const auto lookUp = [mac = shown->mac] { return deviceTable().recordFor(mac); };
+    if (std::unique_lock lock(tableLock(), std::try_to_lock); lock.owns_lock())
+        return lookUp();
+    std::optional<DeviceRecord> record;
+    host.wait([&] {
+        std::lock_guard held(tableLock());
+        record = lookUp();
+    });
+    return record;
 }
 
 StatusRow DeviceList::status() const

@@ -95,6 +95,29 @@ void DeviceListModel::rebuild(int column)
     endResetModel();
 }
 
+void DeviceListModel::refresh(ListHost& host, std::chrono::milliseconds pause)
+{
+    // Ends the view's reset once the list has changed, then lets the window show it.
+    class ResetEnding : public ListHost {
+    public:
+        ResetEnding(DeviceListModel& model, ListHost& window) : model_(model), window_(window) {}
+        void showList() override
+        {
+            model_.endResetModel();
+            window_.showList();
+        }
+        void wait(const std::function<void()>& work) override { window_.wait(work); }
+
+    private:
+        DeviceListModel& model_;
+        ListHost& window_;
+    };
+    ResetEnding ending(*this, host);
+    beginResetModel();
+    statusToolTip_.clear();
+    list_.refresh(ending, pause);
+}
+
 void DeviceListModel::sortBy(int column)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

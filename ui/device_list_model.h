@@ -33,6 +33,9 @@ public:
     void rebuild(int column);
     // Sorts the rows in place; reads no table record.
     void sortBy(int column);
+    // The list's Refresh, the view told of the "Searching..." row before
+    // `host` shows it.
+    void refresh(ListHost& host, std::chrono::milliseconds pause);
 
     State state() const;
     const QString& statusToolTip() const { return statusToolTip_; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -26,7 +25,6 @@
 #include "ui/platform_qt/responsive_wait.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
-#include "ui/table_access.h"
 #include "ui/window_placement.h"
 #include "ui/window_timing.h"
 
@@ -113,7 +111,10 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     resize(units.size(TemplateWidth, TemplateHeight));
     layOut();
 
-    connect(deviceList_, &QTreeView::doubleClicked, this, [this] { configureDevice(); });
+    connect(deviceList_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (model_->list().activate(index.row()))
+            configureDevice();
+    });
     connect(deviceList_->header(), &QHeaderView::sectionClicked, this, &DiscoveryDialog::onColumnClick);
     connect(deviceList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DiscoveryDialog::onItemChanged);
@@ -129,9 +130,9 @@ DiscoveryDialog::DiscoveryDialog(Profile& profile, QWidget* parent)
     owedRetry_.setInterval(OwedRetryInterval);
     connect(&owedRetry_, &QTimer::timeout, this, &DiscoveryDialog::runOwedUpdates);
 
-    showSearchingRow();
-    // The device buttons stay enabled until the list's first item change.
-    trackItemChanges_ = true;
+    // The list opens on "Searching..."; the device buttons stay enabled
+    // until its first change.
+    showButtons();
     deviceList_->setFocus();
 
     // Where the user left it; the first time, centred.
@@ -281,8 +282,39 @@ void DiscoveryDialog::showStatusRow(StatusRow status, const QString& toolTip)
     model_->showStatus(status, toolTip);
     showHint(toolTip);
     deviceList_->setUpdatesEnabled(true);
-    if (trackItemChanges_)
-        onItemChanged();
+    showButtons();
+}
+
+void DiscoveryDialog::showSelection()
+{
+    const int row = model_->list().selectedRow();
+    if (row < 0)
+        deviceList_->selectionModel()->clearSelection();
+    else if (selectedRow() != row)
+        selectRow(row);
+}
+
+void DiscoveryDialog::showButtons()
+{
+    currentDevice_ = model_->list().currentRecord(*this);
+    const bool enabled = model_->list().deviceButtonsEnabled();
+    configureButton_->setEnabled(enabled);
+    setIpButton_->setEnabled(enabled);
+}
+
+void DiscoveryDialog::showList()
+{
+    showHint(QString::fromStdString(model_->list().hint()));
+    showSelection();
+    showButtons();
+    // Shown before the wait that follows.
+    deviceList_->repaint();
+}
+
+void DiscoveryDialog::wait(const std::function<void()>& work)
+{
+    WaitCursor busy;
+    waitResponsively(work);
 }
 
 void DiscoveryDialog::showHint(const QString& hint)
@@ -308,14 +340,12 @@ bool DiscoveryDialog::rebuildDeviceList()
         return false;
     // Replies stored from here on post a new message.
     updateDiscoveryPending().store(false);
-    const int remembered = selectedRow();
     deviceList_->setUpdatesEnabled(false);
     model_->rebuild(sortColumn());
     showHint(deviceTable().cut() ? QString::fromLatin1(texts::ListCut).arg(MaxDevices) : QString());
-    // Past the last row, nothing becomes selected.
-    selectRow(remembered >= 0 ? remembered : 0);
+    showSelection();
     deviceList_->setUpdatesEnabled(true);
-    onItemChanged();
+    showButtons();
     return true;
 }
 
@@ -330,20 +360,15 @@ void DiscoveryDialog::onFinishedDiscovery()
 
 void DiscoveryDialog::onRefresh()
 {
-    WaitCursor wait;
-    showSearchingRow();
-    // Shown before the pause and the wait for a running cycle.
-    deviceList_->repaint();
-    waitResponsively([] {
-        std::this_thread::sleep_for(windowTiming().refreshPause);
-        deviceTable().clearAndRediscover();
-    });
+    WaitCursor busy;
+    model_->refresh(*this, windowTiming().refreshPause);
 }
 
 void DiscoveryDialog::ensureRowSelected()
 {
-    if (selectedRow() < 0)
-        selectRow(0);
+    model_->list().ensureSelected();
+    showSelection();
+    showButtons();
 }
 
 void DiscoveryDialog::onColumnClick(int column)
@@ -358,31 +383,14 @@ int DiscoveryDialog::sortColumn() const
 
 void DiscoveryDialog::onItemChanged()
 {
-    if (!trackItemChanges_)
-        return;
-    updateCurrentDevice();
-    const bool enabled = currentDevice_ != nullptr;
-    configureButton_->setEnabled(enabled);
-    setIpButton_->setEnabled(enabled);
+    // The view's selection; with several rows (Assign Addresses) the first is current.
+    model_->list().select(selectedRow());
+    showButtons();
 }
 
 void DiscoveryDialog::updateCurrentDevice()
 {
-    const int row = selectedRow();
-    if (row < 0) {
-        currentDevice_.reset();
-        return;
-    }
-    // A status row carries no device; no need to wait for the table.
-    const ListedDevice* shown = model_->rows()[static_cast<std::size_t>(row)].device;
-    if (shown == nullptr) {
-        currentDevice_.reset();
-        return;
-    }
-    currentDevice_ = underTableLock([mac = shown->mac] {
-        const auto record = deviceTable().recordFor(mac);
-        return record ? std::make_unique<DeviceRecord>(*record) : nullptr;
-    });
+    currentDevice_ = model_->list().currentRecord(*this);
 }
 
 void DiscoveryDialog::onHelp()

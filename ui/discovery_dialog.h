@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDialog>
 #include <QIcon>
 #include <QTimer>
 
-#include "presentation/device_rows.h"
+#include "presentation/device_list.h"
 #include "protocol/device_record.h"
 #include "ui/platform_qt/url_opener.h"
 
@@ -22,7 +22,10 @@ class Profile;
 
 // The main window: the device list with its status rows, kept in step with
 // the device table by the worker's two messages, and the device actions.
-class DiscoveryDialog : public QDialog {
+// What the list shows, which row is current, which buttons are enabled and
+// what Refresh does are the list's (DeviceList); the window maps them onto
+// its widgets.
+class DiscoveryDialog : public QDialog, private ListHost {
     Q_OBJECT
 public:
     explicit DiscoveryDialog(Profile& profile, QWidget* parent = nullptr);
@@ -32,7 +35,7 @@ public:
     void updateCurrentDevice();
     // Selects row 0 when no row is selected.
     void ensureRowSelected();
-    const DeviceRecord* currentDevice() const { return currentDevice_.get(); }
+    const DeviceRecord* currentDevice() const { return currentDevice_ ? &*currentDevice_ : nullptr; }
 
     // Configure: makes sure the device has an address, probes it and opens
     // its web page.
@@ -75,6 +78,12 @@ private:
     void onRefresh();
     void onColumnClick(int column);
     void onItemChanged();
+    // The list's state on the widgets: the view's selection; the current
+    // device looked up and the buttons enabled for it.
+    void showSelection();
+    void showButtons();
+    void showList() override;
+    void wait(const std::function<void()>& work) override;
     void onSetIpAddress();
     // The devices of the list's rows, with their MAC and address only.
     std::vector<DeviceRecord> listedDevices() const;
@@ -105,10 +114,9 @@ private:
     QLabel* nothingFoundHint_;
     DeviceListModel* model_;
     QIcon appIcon_;
-    std::unique_ptr<DeviceRecord> currentDevice_;
+    std::optional<DeviceRecord> currentDevice_;
     Profile& profile_;
     UrlOpener urlOpener_ = openInBrowser;
-    bool trackItemChanges_ = false;
     bool closed_ = false;
     bool rebuildOwed_ = false;
     bool finishedOwed_ = false;
