@@ -75,31 +75,17 @@ public:
     std::vector<std::string> questions;
 };
 
-class SilentSetUpHost : public WorkerHost {
-public:
-    void postUpdateDiscovery() override {}
-    void postFinishedDiscovery() override {}
-    void runAdapterChoice() override {}
-    void showMessageBox(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
-    void exitProcess(int code) override { ADD_FAILURE() << "exit " << code; }
-};
-
 class AddressBatchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::requireIsolatedNetwork(); }
 
     void SetUp() override
     {
-        Timing limits;
-        limits.quietWait = std::chrono::milliseconds(100);
-        limits.replyWait = std::chrono::milliseconds(300);
-        limits.probeLimit = std::chrono::milliseconds(300);
-        limits.settleAfterChange = std::chrono::milliseconds(10);
-        limits.hostCheckLimit = std::chrono::milliseconds(300);
+        Timing limits = test::quickTiming();
         limits.confirmLimit = std::chrono::milliseconds(1500);
         test::resetEngineState(limits);
         setDiscoveryAdapter(address("10.50.0.2"));
-        SilentSetUpHost setUpHost;
+        SilentWorkerHost setUpHost;
         ASSERT_EQ(setUpProtocolSocket(setUpHost), SetUpResult::Ready);
     }
     void TearDown() override

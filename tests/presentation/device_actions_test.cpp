@@ -113,14 +113,7 @@ protected:
     static void SetUpTestSuite()
     {
         test::requireIsolatedNetwork();
-        Timing limits;
-        limits.quietWait = std::chrono::milliseconds(100);
-        limits.replyWait = std::chrono::milliseconds(300);
-        limits.probeLimit = std::chrono::milliseconds(300);
-        limits.probeRetryPause = std::chrono::milliseconds(20);
-        limits.settleAfterChange = std::chrono::milliseconds(10);
-        limits.hostCheckLimit = std::chrono::milliseconds(100);
-        test::resetEngineState(limits);
+        test::resetEngineState(test::quickTiming());
         static SilentWorkerHost host;
         ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }

@@ -26,6 +26,19 @@ void resetEngineState(const Timing& limits)
     deviceTable().clearAndRediscover();
 }
 
+Timing quickTiming()
+{
+    using std::chrono::milliseconds;
+    Timing limits;
+    limits.quietWait = milliseconds(100);
+    limits.replyWait = milliseconds(300);
+    limits.probeLimit = milliseconds(300);
+    limits.probeRetryPause = milliseconds(20);
+    limits.settleAfterChange = milliseconds(10);
+    limits.hostCheckLimit = milliseconds(100);
+    return limits;
+}
+
 std::vector<std::string> tableNames()
 {
     std::vector<std::string> names;

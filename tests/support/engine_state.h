@@ -18,6 +18,11 @@ namespace quillmere::test {
 // detached and is never waited for) may still be reading them.
 void resetEngineState(const Timing& limits = Timing{});
 
+// Time limits short enough for tests against the simulator on a private
+// link, long enough for a loaded machine: searches, replies, the probe and
+// the settle pause, the check for a host at an address.
+Timing quickTiming();
+
 // The names of the device table's records, first stored first.
 std::vector<std::string> tableNames();
 

@@ -78,13 +78,7 @@ protected:
     {
         test::requireIsolatedNetwork();
         test::ensureApplication();
-        Timing limits;
-        limits.quietWait = std::chrono::milliseconds(100);
-        limits.replyWait = std::chrono::milliseconds(300);
-        limits.probeLimit = std::chrono::milliseconds(300);
-        limits.probeRetryPause = std::chrono::milliseconds(20);
-        limits.settleAfterChange = std::chrono::milliseconds(10);
-        test::resetEngineState(limits);
+        test::resetEngineState(test::quickTiming());
         static SilentHost host;
         ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }
