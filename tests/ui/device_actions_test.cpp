@@ -94,7 +94,20 @@ protected:
         ASSERT_TRUE(simulator->start()) << simulator->error();
         deviceTable().clearAndRediscover();
         SilentHost host;
-        runDiscoveryCycle(protocolDatagrams(), host);
+        // A loaded machine may answer after the short quiet wait: search until
+        // the table lists every device as the simulator has it, as the tests
+        // below expect of the window they open.
+        const auto everyDeviceListed = [this] {
+            for (const SimDevice& device : simulator->devices()) {
+                const std::optional<DeviceRecord> listed = deviceTable().recordFor(device.mac);
+                if (!listed || listed->ipAddress != device.ipAddress)
+                    return false;
+            }
+            return true;
+        };
+        for (int cycle = 0; cycle < 20 && (cycle == 0 || !everyDeviceListed()); ++cycle)
+            runDiscoveryCycle(protocolDatagrams(), host);
+        ASSERT_TRUE(everyDeviceListed());
         window = std::make_unique<DiscoveryDialog>(profile);
         window->setUrlOpener([this](const QUrl& url) {
             opened.push_back(url.toString());
