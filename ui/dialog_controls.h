@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDialog;
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,5 +18,9 @@ QLabel* staticText(QWidget* parent, const QString& text, const QString& name = {
 
 // A push button, named so that tests can find it.
 QPushButton* pushButton(QWidget* parent, const char* text, const char* name);
+
+// OK, the default button, and Cancel (named "ok" and "cancel"), which accept
+// and reject `dialog`; for its layout to place.
+QDialogButtonBox* okCancelButtons(QDialog& dialog);
 
 } // namespace quillmere

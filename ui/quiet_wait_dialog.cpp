@@ -2,7 +2,6 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -40,16 +39,7 @@ QuietWaitDialog::QuietWaitDialog(QWidget* parent, std::chrono::milliseconds curr
     prompt->setBuddy(wait_);
     layout->addWidget(wait_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromLatin1(texts::Ok), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QString::fromLatin1(texts::Cancel), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    layout->addWidget(buttons);
-
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(okCancelButtons(*this));
     // Wide enough that the prompt wraps into a few lines rather than many.
     setMinimumWidth(fontMetrics().averageCharWidth() * 48);
     layout->setSizeConstraint(QLayout::SetFixedSize);
