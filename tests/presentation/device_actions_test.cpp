@@ -4,7 +4,6 @@
 
 #include "discovery/device_table.h"
 #include "discovery/worker.h"
-#include "discovery/worker_host.h"
 #include "platform/ipv4.h"
 #include "presentation/device_actions.h"
 #include "protocol/channel.h"
@@ -12,6 +11,7 @@
 #include "tests/support/device_action_cases.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
+#include "tests/support/silent_worker_host.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {
@@ -35,16 +35,6 @@ std::uint32_t address(const char* dotted)
 
 constexpr MacAddress CaseMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 constexpr MacAddress OtherMac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x02};
-
-// The socket's set-up reports its failures here; none is expected.
-class SilentWorkerHost : public WorkerHost {
-public:
-    void postUpdateDiscovery() override {}
-    void postFinishedDiscovery() override {}
-    void runAdapterChoice() override { ADD_FAILURE() << "adapter choice"; }
-    void showMessageBox(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
-    void exitProcess(int code) override { ADD_FAILURE() << "exit " << code; }
-};
 
 // A window as a case plays it: the user's answers from the case, every
 // message and question recorded. Configure's Set IP Address runs the same
@@ -114,7 +104,7 @@ protected:
     {
         test::requireIsolatedNetwork();
         test::resetEngineState(test::quickTiming());
-        static SilentWorkerHost host;
+        static test::SilentWorkerHost host;
         ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }
     void TearDown() override { deviceTable().clearAndRediscover(); }

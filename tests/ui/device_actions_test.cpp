@@ -28,6 +28,7 @@
 #include "tests/support/device_record_builder.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
+#include "tests/support/silent_worker_host.h"
 #include "tests/support/record_lines.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
@@ -61,17 +62,6 @@ SimDevice simDevice(std::uint8_t macLast, const char* ip, const char* password =
     return device;
 }
 
-// The discovery cycle runs on the test's thread here; the worker's set-up
-// only needs a host for its failures.
-class SilentHost : public WorkerHost {
-public:
-    void postUpdateDiscovery() override {}
-    void postFinishedDiscovery() override {}
-    void runAdapterChoice() override { ADD_FAILURE() << "one-address host asked for an adapter"; }
-    void showMessageBox(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
-    void exitProcess(int code) override { ADD_FAILURE() << "exit " << code; }
-};
-
 class DeviceActionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -79,7 +69,7 @@ protected:
         test::requireIsolatedNetwork();
         test::ensureApplication();
         test::resetEngineState(test::quickTiming());
-        static SilentHost host;
+        static test::SilentWorkerHost host;
         ASSERT_EQ(setUpProtocolSocket(host), SetUpResult::Ready);
     }
 
@@ -93,7 +83,7 @@ protected:
         simulator = std::make_unique<Simulator>(std::move(devices), options);
         ASSERT_TRUE(simulator->start()) << simulator->error();
         deviceTable().clearAndRediscover();
-        SilentHost host;
+        test::SilentWorkerHost host;
         // A loaded machine may answer after the short quiet wait: search until
         // the table lists every device as the simulator has it, as the tests
         // below expect of the window they open.
@@ -214,6 +204,28 @@ TEST_F(DeviceActionsTest, RetryRefusedShowsTheDevicesMessage)
     EXPECT_EQ(boxOwner, "setIpDialog");
     EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.10"));
     EXPECT_EQ(deviceTable().count(), 1u);
+}
+
+// A DefaultPassword too long for a request: nothing goes out, and the box
+// says what is wrong with the settings file instead of blaming the device.
+TEST_F(DeviceActionsTest, ADefaultPasswordTooLongIsNamedAndNothingIsSent)
+{
+    QSettings settings(QString::fromStdString(profile.filePath()), QSettings::IniFormat);
+    settings.setValue("DefaultPassword", QString(200, QLatin1Char('x')));
+    settings.sync();
+    start({simDevice(1, "127.0.5.10")});
+    test::ModalScript script;
+    script.then(setAddressAndOk("127.0.5.20")).then(closeBox);
+    QTest::mouseClick(button("setIp"), Qt::LeftButton);
+
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(script.texts().size(), 1u);
+    EXPECT_TRUE(script.texts()[0].startsWith("The default password in the settings file (DefaultPassword in "
+                                             "[General]) is longer than 127 characters"))
+        << script.texts()[0].toStdString();
+    EXPECT_FALSE(script.texts()[0].contains("Error code")) << "the device is not to blame";
+    EXPECT_EQ(netConfigRequests(), 0u);
+    EXPECT_EQ(simulator->devices()[0].ipAddress, address("127.0.5.10"));
 }
 
 // The ways through the set-address flow that show no message box: what each
