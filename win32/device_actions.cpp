@@ -1,6 +1,7 @@
-// The main window's device actions: Configure and Set IP Address, the row
-// menu, copying and saving the list. Each action works on its own copy of
-// the current device, which a rebuild behind an open dialog may replace.
+// The main window's device actions: Configure and Set IP Address as the
+// presentation layer sequences them, the row menu, copying and saving the
+// list. Each action works on its own copy of the current device, which a
+// rebuild behind an open dialog may replace.
 #include "win32/main_window.h"
 
 #include <filesystem>
@@ -9,10 +10,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include "discovery/device_page.h"
 #include "discovery/device_table.h"
-#include "discovery/pinger.h"
 #include "platform/wide_text.h"
+#include "presentation/device_actions.h"
 #include "presentation/device_json.h"
 #include "presentation/device_list_export.h"
 #include "ui/app_texts.h"
@@ -20,6 +20,7 @@
 #include "win32/resource_ids.h"
 #include "win32/set_ip_dialog.h"
 #include "win32/table_access.h"
+#include "win32/window_action_host.h"
 #include "win32/window_text.h"
 
 namespace quillmere::win32 {
@@ -29,24 +30,12 @@ void MainWindow::configureDevice()
     updateCurrentDevice();
     if (!currentDevice_)
         return;
-    DeviceRecord targetDevice = *currentDevice_;
-
-    if (targetDevice.ipAddress == 0) {
-        const SetIpResult result = runSetIpDialog(window_, targetDevice, profile_, listedDevices());
-        if (!result.accepted || !result.applySucceeded)
-            return;
-        targetDevice.ipAddress = result.newAddress;
-    }
-
-    const std::string url = devicePageUrl(targetDevice.ipAddress);
-    WaitCursor wait;
-    const std::uint32_t address = targetDevice.ipAddress;
-    if (waitWhileAnsweringFor([address] { return Pinger::rawPing(address); })) {
-        if (!urlOpener_(url))
-            showProgramMessage(window_, fillIn(texts::NoBrowser, {url}));
-    } else {
-        showProgramMessage(window_, texts::NotResponding);
-    }
+    // The action's own copy: a rebuild during its waits replaces the current device.
+    const DeviceRecord device = *currentDevice_;
+    WindowActionHost host(window_, window_, urlOpener_, [this](const DeviceRecord& target) {
+        return runSetIpDialog(window_, target, profile_, listedDevices());
+    });
+    quillmere::configureDevice(device, host);
 }
 
 void MainWindow::onSetIpAddress()
@@ -55,8 +44,8 @@ void MainWindow::onSetIpAddress()
     updateCurrentDevice();
     if (!currentDevice_)
         return;
-    const DeviceRecord targetDevice = *currentDevice_;
-    runSetIpDialog(window_, targetDevice, profile_, listedDevices());
+    const DeviceRecord device = *currentDevice_;
+    runSetIpDialog(window_, device, profile_, listedDevices());
 }
 
 std::vector<DeviceRecord> MainWindow::listedDevices() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <windows.h>
@@ -13,17 +14,11 @@ class Profile;
 
 namespace quillmere::win32 {
 
-struct SetIpResult {
-    bool accepted = false;        // ended with OK (whether or not the change took)
-    bool applySucceeded = false;  // the device took the new settings
-    std::uint32_t newAddress = 0; // network byte order
-};
-
-// "Set IP Address" for `device`, modal, owned by `owner`: the settings
-// checked against the address rules (`listed`: who has which address), sent
-// with the default password and, when refused, the device's own; after a
-// change, the settle pause, the probe and a new discovery when it answers.
-SetIpResult runSetIpDialog(HWND owner, const DeviceRecord& device, Profile& profile,
-                           const std::vector<DeviceRecord>& listed);
+// "Set IP Address" for `device`, modal, owned by `owner`, its OK as the
+// device actions sequence it (`listed`: who has which address, for the
+// address rules). The address the device now has (network byte order), none
+// when the user cancelled or the change failed.
+std::optional<std::uint32_t> runSetIpDialog(HWND owner, const DeviceRecord& device, Profile& profile,
+                                            const std::vector<DeviceRecord>& listed);
 
 } // namespace quillmere::win32
