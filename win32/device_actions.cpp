@@ -27,25 +27,21 @@ namespace quillmere::win32 {
 
 void MainWindow::configureDevice()
 {
-    updateCurrentDevice();
-    if (!currentDevice_)
+    // The action's own copy: a rebuild during its waits changes the list.
+    const std::optional<DeviceRecord> device = devices_.currentRecord(*this);
+    if (!device)
         return;
-    // The action's own copy: a rebuild during its waits replaces the current device.
-    const DeviceRecord device = *currentDevice_;
     WindowActionHost host(window_, window_, urlOpener_, [this](const DeviceRecord& target) {
         return runSetIpDialog(window_, target, profile_, listedDevices());
     });
-    quillmere::configureDevice(device, host);
+    quillmere::configureDevice(*device, host);
 }
 
 void MainWindow::onSetIpAddress()
 {
     ensureRowSelected();
-    updateCurrentDevice();
-    if (!currentDevice_)
-        return;
-    const DeviceRecord device = *currentDevice_;
-    runSetIpDialog(window_, device, profile_, listedDevices());
+    if (const std::optional<DeviceRecord> device = devices_.currentRecord(*this))
+        runSetIpDialog(window_, *device, profile_, listedDevices());
 }
 
 std::vector<DeviceRecord> MainWindow::listedDevices() const

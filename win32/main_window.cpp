@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -256,7 +255,16 @@ LRESULT MainWindow::onNotify(const NMHDR& header)
     }
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED: onUserSelection(); return 0;
-    case NM_DBLCLK: configureDevice(); return 0;
+    case NM_DBLCLK: {
+        // On empty space, nothing; on a row, that row, and Configure when it shows a device.
+        const int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+        const bool onDevice = devices_.activate(row);
+        if (row >= 0)
+            showSelection();
+        if (onDevice)
+            configureDevice();
+        return 0;
+    }
     case NM_RETURN: configureDevice(); return 0;
     case NM_SETFOCUS:
         if (!opening_)
@@ -301,6 +309,8 @@ void MainWindow::showList()
     InvalidateRect(list_, nullptr, TRUE);
     tipBuffer_ = platform::wideText(devices_.hint());
     showSelection();
+    // Drawn now: a wait may follow (Refresh's pause).
+    UpdateWindow(list_);
 }
 
 void MainWindow::showSelection()
@@ -313,7 +323,6 @@ void MainWindow::showSelection()
         ListView_EnsureVisible(list_, row, FALSE);
     }
     showingSelection_ = false;
-    updateCurrentDevice();
     const BOOL enabled = devices_.deviceButtonsEnabled();
     EnableWindow(GetDlgItem(window_, IDC_CONFIGURE), enabled);
     EnableWindow(GetDlgItem(window_, IDC_SET_IP), enabled);
@@ -332,8 +341,8 @@ void MainWindow::onUserSelection()
 
 bool MainWindow::rebuildDeviceList()
 {
-    // Held until the selection's lookup is done, so that the rows and the
-    // current device come from the same picture of the table.
+    // Never waited for here: a running cycle holds the table, and the retry
+    // (or its "FinishedDiscovery") comes back for it.
     std::unique_lock lock(tableLock(), std::try_to_lock);
     if (!lock.owns_lock())
         return false;
@@ -383,34 +392,19 @@ void MainWindow::runOwedUpdates()
 
 void MainWindow::onRefresh()
 {
-    devices_.refreshing();
-    showList();
-    // Shown before the pause and the wait for a running cycle.
-    UpdateWindow(list_);
-    waitWhileAnswering([] {
-        std::this_thread::sleep_for(windowTiming().refreshPause);
-        deviceTable().clearAndRediscover();
-    });
+    devices_.refresh(*this, windowTiming().refreshPause);
+}
+
+void MainWindow::wait(const std::function<void()>& work)
+{
+    WaitCursor busy;
+    waitWhileAnswering(work);
 }
 
 void MainWindow::ensureRowSelected()
 {
     devices_.ensureSelected();
     showSelection();
-}
-
-void MainWindow::updateCurrentDevice()
-{
-    // No row, or a status row, which carries no device: no need to wait for the table.
-    const ListedDevice* shown = devices_.selectedDevice();
-    if (shown == nullptr) {
-        currentDevice_.reset();
-        return;
-    }
-    currentDevice_ = underTableLock([mac = shown->mac] {
-        const auto record = deviceTable().recordFor(mac);
-        return record ? std::make_unique<DeviceRecord>(*record) : nullptr;
-    });
 }
 
 void MainWindow::layOut()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ bool openInBrowser(const std::string& url);
 // DeviceList decides: rows, order, selection, buttons), kept in step by the
 // worker's two messages, and the device actions. The object outlives its
 // window: a cycle still running when the program ends may post to it.
-class MainWindow {
+class MainWindow : private ListHost {
 public:
     explicit MainWindow(Profile& profile, UrlOpener opener = openInBrowser);
 
@@ -46,7 +45,8 @@ private:
     void onInit();
 
     // The list: each handler calls DeviceList, then shows what it decided.
-    void showList();
+    void showList() override;
+    void wait(const std::function<void()>& work) override;
     void showSelection();
     bool rebuildDeviceList();
     void onFinishedDiscovery();
@@ -54,7 +54,6 @@ private:
     void onRefresh();
     void onUserSelection();
     void ensureRowSelected();
-    void updateCurrentDevice();
     const wchar_t* cellText(int row, int column);
 
     // The device actions.
@@ -86,7 +85,6 @@ private:
     DeviceList devices_;
     std::wstring cellBuffer_; // the text last handed to the list view
     std::wstring tipBuffer_;
-    std::unique_ptr<DeviceRecord> currentDevice_;
 
     // Where the controls sit in the template, in client pixels: the list
     // takes whatever the window grows by, the buttons keep to the bottom.
