@@ -248,7 +248,12 @@ void Simulator::State::handle(std::span<const std::uint8_t> datagram, const Peer
         answerDiscovery(request, from);
         break;
     case NetConfigRequest: answerNetConfig(request, from, line); break;
-    default: answerReboot(request, from, line); break;
+    default:
+        answerReboot(request, from, line);
+        // The port closes before the reply leaves, so that whoever acts on the
+        // reply finds it refusing, never a listener that no device stands behind.
+        keepWebInStep(Clock::now());
+        break;
     }
     record(datagram, line);
     flushOutbox();
