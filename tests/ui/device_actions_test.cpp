@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <deque>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,7 @@
 #include "protocol/timing.h"
 #include "settings/settings_profile.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/support/device_action_cases.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
@@ -629,6 +632,95 @@ TEST_F(DeviceActionsTest, ConfigureReportsAProbeFailureAndAFailedOpen)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(opened.size(), c.http ? 1u : 0u);
         opened.clear();
+    }
+}
+
+// What a box says, as the case names it: each text by the words before its
+// first blank to fill; a question is SendAnyway, anything else a rule's own.
+ActionText shownTextId(const QMessageBox& box)
+{
+    if (box.button(QMessageBox::Yes) != nullptr)
+        return ActionText::SendAnyway;
+    const std::pair<ActionText, const char*> known[] = {
+        {ActionText::NotResponding, texts::NotResponding},
+        {ActionText::NoBrowser, texts::NoBrowser},
+        {ActionText::SetIpFailed, texts::SetIpFailed},
+        {ActionText::SetIpRefused, texts::SetIpRefused},
+        {ActionText::RestartUnconfirmed, texts::RestartUnconfirmed},
+        {ActionText::ChangeUnconfirmed, texts::ChangeUnconfirmed},
+        {ActionText::DefaultPasswordTooLong, texts::DefaultPasswordTooLong},
+        {ActionText::PasswordTooLong, texts::PasswordTooLong},
+    };
+    for (const auto& [id, text] : known)
+        if (box.text().startsWith(QString::fromLatin1(text).section(QLatin1Char('%'), 0, 0)))
+            return id;
+    return ActionText::AddressRule;
+}
+
+// The device actions' cases through this window's own buttons and dialogs.
+// A device that answers nothing cannot be listed, so its case is not run here.
+TEST_F(DeviceActionsTest, EveryDeviceActionCase)
+{
+    for (const test::ActionCase& c : test::actionCases()) {
+        if (c.silent)
+            continue;
+        SCOPED_TRACE(c.name);
+        QSettings settings(QString::fromStdString(profile.filePath()), QSettings::IniFormat);
+        settings.setValue("DefaultPassword", QString::fromStdString(c.defaultPassword));
+        settings.sync();
+        SimDevice device = simDevice(1, c.hasAddress ? test::ActionDeviceAddress : "0.0.0.0", c.devicePassword);
+        start({device, simDevice(2, test::ActionOtherAddress)}, c.webPage);
+        openSucceeds = c.browserOpens;
+        opened.clear();
+
+        std::deque<std::optional<std::string>> passwords(c.passwords.begin(), c.passwords.end());
+        std::vector<ActionText> said;
+        int prompts = 0;
+        const auto answer = [&](QWidget* shown) {
+            if (shown->objectName() == "setIpDialog") {
+                shown->findChild<IpAddressEdit*>("address")->setAddress(ntohl(address(c.entered)));
+                shown->findChild<IpAddressEdit*>("gateway")->setAddress(ntohl(address(c.gateway)));
+                test::click(shown, "ok");
+            } else if (shown->objectName() == "passwordDialog") {
+                ++prompts;
+                const std::optional<std::string> next = passwords.empty() ? std::nullopt : passwords.front();
+                if (!passwords.empty())
+                    passwords.pop_front();
+                if (next)
+                    enterPassword(next->c_str())(shown);
+                else
+                    cancel(shown);
+            } else if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+                said.push_back(shownTextId(*box));
+                if (said.back() == ActionText::SendAnyway)
+                    test::clickMessageBoxButton(box, c.sendAnyway ? QMessageBox::Yes : QMessageBox::No);
+                else
+                    closeBox(box);
+                if (!c.sent) // the dialog stays open for the settings to be mended: leave it
+                    QTimer::singleShot(100, [] {
+                        if (QWidget* dialog = QApplication::activeModalWidget())
+                            if (dialog->objectName() == "setIpDialog")
+                                test::click(dialog, "cancel");
+                    });
+            }
+        };
+        const bool setIpShown = c.action == test::DeviceAction::SetIp || !c.hasAddress;
+        test::ModalScript script;
+        const std::size_t dialogs = (setIpShown ? 1 : 0) + static_cast<std::size_t>(c.passwordPrompts) + c.said.size();
+        for (std::size_t i = 0; i < dialogs; ++i)
+            script.then(answer);
+        QTest::mouseClick(button(c.action == test::DeviceAction::SetIp ? "setIp" : "configure"), Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(prompts, c.passwordPrompts);
+        EXPECT_EQ(netConfigRequests(), c.netConfigRequests);
+        EXPECT_EQ(simulator->requestCount(RebootRequest), c.restartRequests);
+        EXPECT_EQ(simulator->devices()[0].ipAddress, address(c.addressAfter));
+        const QString page = QStringLiteral("http://") + QString::fromLatin1(c.addressAfter);
+        EXPECT_EQ(opened, c.pageOpened || !c.browserOpens ? std::vector<QString>{page} : std::vector<QString>{});
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
     }
 }
 
