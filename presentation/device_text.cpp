@@ -155,7 +155,7 @@ std::string escapeControls(std::string_view text)
 {
     std::string shown;
     shown.reserve(text.size());
-    char escaped[8];
+    char escaped[12]; // an escape of up to eight hex digits, as the compiler counts an unsigned
     for (std::size_t position = 0; position < text.size();) {
         const std::size_t length = utf8SequenceLength(text, position);
         if (length == 0) {
