@@ -53,6 +53,19 @@ LONG scaled(LONG pixels, UINT to, UINT from)
     return MulDiv(pixels, static_cast<int>(to), static_cast<int>(from));
 }
 
+// The height a static control's text takes wrapped in `width` pixels.
+LONG textHeight(HWND control, LONG width)
+{
+    const std::wstring text = platform::wideText(windowText(control));
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT place{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &place, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return place.bottom;
+}
+
 HICON programIcon(int size)
 {
     return static_cast<HICON>(
@@ -141,6 +154,12 @@ void MainWindow::onInit()
         HWND button = GetDlgItem(window_, id);
         buttonPlaces_.emplace_back(button, childPlace(window_, button));
     }
+
+    // The hint wraps in the list's width and takes room from the list's bottom, as on Linux.
+    hint_ =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_HINT)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(hint_, WM_SETFONT, SendMessageW(window_, WM_GETFONT, 0, 0), FALSE);
 
     layOut();
     showList();
@@ -308,6 +327,11 @@ void MainWindow::showList()
     ListView_SetItemCountEx(list_, devices_.rowCount(), 0);
     InvalidateRect(list_, nullptr, TRUE);
     tipBuffer_ = platform::wideText(devices_.hint());
+    if (windowText(hint_) != devices_.hint()) {
+        SetWindowTextW(hint_, tipBuffer_.c_str());
+        ShowWindow(hint_, tipBuffer_.empty() ? SW_HIDE : SW_SHOW);
+        layOut();
+    }
     showSelection();
     // Drawn now: a wait may follow (Refresh's pause).
     UpdateWindow(list_);
@@ -418,10 +442,18 @@ void MainWindow::layOut()
     GetClientRect(window_, &client);
     const LONG extraWidth = std::max(0L, client.right - scale(templateClient_.cx));
     const LONG extraHeight = std::max(0L, client.bottom - scale(templateClient_.cy));
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(buttonPlaces_.size()) + 1);
-    moves = DeferWindowPos(moves, list_, nullptr, scale(listPlace_.left), scale(listPlace_.top),
-                           scale(listPlace_.right - listPlace_.left) + extraWidth,
-                           scale(listPlace_.bottom - listPlace_.top) + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const LONG listWidth = scale(listPlace_.right - listPlace_.left) + extraWidth;
+    LONG listHeight = scale(listPlace_.bottom - listPlace_.top) + extraHeight;
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(buttonPlaces_.size()) + 2);
+    if (IsWindowVisible(hint_)) {
+        const LONG gap = scale(6);
+        const LONG hintHeight = std::min(textHeight(hint_, listWidth), listHeight / 2);
+        listHeight -= hintHeight + gap;
+        moves = DeferWindowPos(moves, hint_, nullptr, scale(listPlace_.left), scale(listPlace_.top) + listHeight + gap,
+                               listWidth, hintHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    moves = DeferWindowPos(moves, list_, nullptr, scale(listPlace_.left), scale(listPlace_.top), listWidth, listHeight,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
     for (const auto& [button, place] : buttonPlaces_)
         moves = DeferWindowPos(moves, button, nullptr, scale(place.left), scale(place.top) + extraHeight,
                                scale(place.right - place.left), scale(place.bottom - place.top),

@@ -78,6 +78,7 @@ private:
     Win32WorkerHost* host_ = nullptr;
     HWND window_ = nullptr;
     HWND list_ = nullptr;
+    HWND hint_ = nullptr; // why nothing was found, under the list; hidden when there is none
     HIMAGELIST images_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

@@ -25,6 +25,7 @@
 #define IDC_SET_IP 1037
 #define IDC_INTRODUCTION 1043
 #define IDC_BANNER 1044
+#define IDC_HINT 1045 // made at run time, under the list
 
 // Set IP Address.
 #define IDC_ADDRESS 1007

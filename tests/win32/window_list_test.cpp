@@ -103,7 +103,23 @@ public:
         return platform::utf8Text(text);
     }
 
-    // Whether the status row has a tip to give, as it gives the hint.
+    // Whether the hint shows: under the list, and as the status row's tip.
+    bool hintShown()
+    {
+        HWND hint = GetDlgItem(window_->handle(), IDC_HINT);
+        if (!IsWindowVisible(hint) || GetWindowTextLengthW(hint) == 0)
+            return false;
+        // Room taken from the list's bottom, above the buttons.
+        RECT hintPlace, listPlace, buttonPlace;
+        GetWindowRect(hint, &hintPlace);
+        GetWindowRect(list_, &listPlace);
+        GetWindowRect(GetDlgItem(window_->handle(), IDC_REFRESH), &buttonPlace);
+        EXPECT_GE(hintPlace.top, listPlace.bottom);
+        EXPECT_GT(hintPlace.bottom, hintPlace.top);
+        EXPECT_LE(hintPlace.bottom, buttonPlace.top);
+        return tipShown();
+    }
+
     bool tipShown()
     {
         wchar_t text[1024] = L"";
@@ -123,7 +139,7 @@ public:
                               ListView_GetNextItem(list_, -1, LVNI_SELECTED),
                               IsWindowEnabled(GetDlgItem(window, IDC_CONFIGURE))
                                   && IsWindowEnabled(GetDlgItem(window, IDC_SET_IP)),
-                              tipShown()};
+                              hintShown()};
         const int rows = ListView_GetItemCount(list_);
         for (int row = 0; row < rows; ++row) {
             const std::string mac = cell(row, ColumnMac);
