@@ -36,8 +36,9 @@ struct Exchanged {
 // meanwhile (another device's reply, a DiscoveryReply) is passed over within
 // the same limit, counted from the first send. A request or reply lost on the
 // way must not fail the change: while no reply has come the same bytes go
-// again, first after `firstResend`, then at doubling intervals, within the
-// limit; a reply to any of them is matched alike.
+// again, first after `firstResend`, then at intervals doubling from
+// timing().firstResend, within the limit; a reply to any of them is matched
+// alike.
 Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageType replyType, const MacAddress& mac,
                    DeviceMessage* deviceMessage, std::chrono::milliseconds firstResend)
 {
@@ -53,7 +54,8 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
         return {ResultNetworkFailure};
     WaitClock clock;
     const auto limit = timing().replyWait;
-    auto interval = firstResend;
+    // A first repeat put off does not thin out the ones after it.
+    auto interval = timing().firstResend;
     auto resendAt = firstResend;
 
     for (;;) {
@@ -131,7 +133,9 @@ ExchangeResult rebootDevice(platform::DatagramSocket& socket, const MacAddress& 
     // A device that took the request reboots and is deaf until it is up
     // again; a repeat that reaches it after that restarts it once more, with
     // the settings it already keeps. So the first repeat waits twice the
-    // round trip seen, lest a slow reply be taken for a lost one.
+    // round trip seen, lest a slow reply be taken for a lost one. That round
+    // trip counts from the change's first request: when a repeat of it was
+    // answered, it is long, and the later repeats keep their pace.
     const auto firstResend = std::max(timing().firstResend, 2 * roundTrip);
     return exchange(socket, size, RebootReply, mac, deviceMessage, firstResend).result;
 }

@@ -225,8 +225,9 @@ TEST(ExchangeRetransmission, TheRequestGoesAgainUntilAReplyComesWithinTheReplyWa
         {"the third request answered", 2, false, false, ResultOk, {0ms, 500ms, 1500ms}},
         {"the restart answered", 3, true, true, ResultOk, {0ms, 500ms, 1500ms, 3500ms, 3500ms}},
         // The NetConfigReply came 1.5 s after the first request: the
-        // RebootRequest goes again 3 s after it, then 6 s later.
-        {"the restart unanswered", 2, true, false, ResultNoReply, {0ms, 500ms, 1500ms, 1500ms, 4500ms, 10500ms}},
+        // RebootRequest goes again 3 s after it, then 1 and 2 s later; the
+        // next would come past its reply wait.
+        {"the restart unanswered", 2, true, false, ResultNoReply, {0ms, 500ms, 1500ms, 1500ms, 4500ms, 5500ms, 7500ms}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
