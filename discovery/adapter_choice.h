@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/profile.h"
+#include "settings/profile.h"
 
 namespace quillmere {
 

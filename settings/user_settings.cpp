@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "protocol/exchanges.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
 

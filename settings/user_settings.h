@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "discovery/profile.h"
+#include "settings/profile.h"
 
 namespace quillmere {
 

@@ -2,10 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QString>
-#include <QStringList>
 
-#include "discovery/profile.h"
+#include "presentation/stored_window_frame.h"
 
 namespace quillmere {
 
@@ -31,19 +29,11 @@ bool reachable(const QRect& placement)
 
 std::optional<QRect> storedWindowPlacement(Profile& profile)
 {
-    const QStringList parts =
-        QString::fromStdString(profile.readString(SettingsSection, WindowPlacementEntry, {})).split(QLatin1Char(','));
-    if (parts.size() != 4)
+    const auto frame = readWindowFrame(profile);
+    if (!frame)
         return std::nullopt;
-    int numbers[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    const QRect placement(numbers[0], numbers[1], numbers[2], numbers[3]);
-    if (placement.width() <= 0 || placement.height() <= 0 || !reachable(placement))
+    const QRect placement(frame->left, frame->top, frame->width, frame->height);
+    if (!reachable(placement))
         return std::nullopt;
     return placement;
 }
@@ -62,12 +52,7 @@ void storeWindowPlacement(Profile& profile, const QRect& shown, bool positionKno
         else if (const QScreen* screen = QGuiApplication::primaryScreen())
             placement.moveCenter(screen->availableGeometry().center());
     }
-    const QString text = QStringLiteral("%1,%2,%3,%4")
-                             .arg(placement.left())
-                             .arg(placement.top())
-                             .arg(placement.width())
-                             .arg(placement.height());
-    profile.writeString(SettingsSection, WindowPlacementEntry, text.toStdString());
+    writeWindowFrame(profile, {placement.left(), placement.top(), placement.width(), placement.height()});
 }
 
 } // namespace quillmere

@@ -18,6 +18,7 @@
 #include "protocol/channel.h"
 #include "tests/discovery/engine_fixture.h"
 #include "tests/support/engine_state.h"
+#include "tests/support/memory_profile.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere::test {

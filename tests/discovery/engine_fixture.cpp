@@ -20,28 +20,6 @@ void drainWakeEvent()
 
 } // namespace
 
-unsigned int MemoryProfile::readInt(const std::string& section, const std::string& entry, unsigned int fallback)
-{
-    const auto found = ints.find(section + "/" + entry);
-    return found == ints.end() ? fallback : found->second;
-}
-
-void MemoryProfile::writeInt(const std::string& section, const std::string& entry, unsigned int value)
-{
-    ints[section + "/" + entry] = value;
-}
-
-std::string MemoryProfile::readString(const std::string& section, const std::string& entry, const std::string& fallback)
-{
-    const auto found = strings.find(section + "/" + entry);
-    return found == strings.end() ? fallback : found->second;
-}
-
-void MemoryProfile::writeString(const std::string& section, const std::string& entry, const std::string& value)
-{
-    strings[section + "/" + entry] = value;
-}
-
 WorkerRun::WorkerRun(WorkerHost& host)
 {
     runLock().lock();

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,25 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/profile.h"
 #include "discovery/worker_host.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
 #include "tests/support/recording_host.h"
 
 namespace quillmere::test {
-
-// The per-user settings, in memory.
-class MemoryProfile : public Profile {
-public:
-    std::map<std::string, unsigned int> ints;
-    std::map<std::string, std::string> strings;
-
-    unsigned int readInt(const std::string& section, const std::string& entry, unsigned int fallback) override;
-    void writeInt(const std::string& section, const std::string& entry, unsigned int value) override;
-    std::string readString(const std::string& section, const std::string& entry, const std::string& fallback) override;
-    void writeString(const std::string& section, const std::string& entry, const std::string& value) override;
-};
 
 // Runs discoveryThreadMain on a thread of its own while this object holds the
 // run lock, as the user-interface thread does between start and stop. The

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "discovery/local_adapters.h"
-#include "discovery/profile.h"
 #include "discovery/worker.h"
+#include "settings/profile.h"
 #include "settings/settings_profile.h"
 #include "tests/support/isolation.h"
 #include "tests/ui/ui_test_support.h"

@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "discovery/profile.h"
 #include "quillmere_version.h"
+#include "settings/profile.h"
 #include "settings/settings_profile.h"
 #include "tests/support/device_record_builder.h"
 #include "tests/ui/ui_test_support.h"

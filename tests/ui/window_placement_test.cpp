@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "discovery/profile.h"
+#include "presentation/stored_window_frame.h"
 #include "settings/settings_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/discovery_dialog.h"

@@ -17,10 +17,11 @@ inline constexpr char ReplyPortEntry[] = "ReplyPort";
 // How long a search waits for a new device before it ends, in milliseconds
 // (the command line's --quiet-wait); absent or 0: the engine's own second.
 inline constexpr char QuietWaitEntry[] = "QuietWait";
-// The main window's place and size: "left,top,width,height" in pixels.
-inline constexpr char WindowPlacementEntry[] = "WindowPlacement";
 
-// The per-user settings store; the desktop program backs it with its own.
+// The per-user settings store the engine reads its settings from; the
+// programs back it with the settings file or the registry (user_settings.h),
+// the tests with their own. The entries here are the engine's; each window
+// keeps its own entries with it.
 class Profile {
 public:
     virtual ~Profile() = default;
