@@ -1,14 +1,13 @@
 #include "discovery/device_search.h"
 
 #include "discovery/device_table.h"
-#include "protocol/channel.h"
 
 namespace quillmere {
 
-DeviceSearch findDeviceByMac(const MacAddress& mac, WorkerHost& host)
+DeviceSearch findDeviceByMac(platform::DatagramSocket& socket, const MacAddress& mac, WorkerHost& host)
 {
     DeviceSearch search;
-    search.cycle = runDiscoveryCycle(protocolDatagrams(), host, mac);
+    search.cycle = runDiscoveryCycle(socket, host, mac);
     if (!search.cycle.failed())
         search.device = deviceTable().recordFor(mac);
     return search;

@@ -61,7 +61,7 @@ ChangeOutcome confirmByMac(const SetAddressRequest& request, std::uint32_t route
                            FlowHost& host, PasswordedOutcome& exchanges)
 {
     std::optional<DeviceRecord> found;
-    host.wait(FlowStep::Search, [&] { found = findDeviceByMac(request.settings.mac); });
+    host.wait(FlowStep::Search, [&] { found = findDeviceByMac(protocolDatagrams(), request.settings.mac); });
     if (!found)
         return ChangeOutcome::Unknown;
     if (!hasSettings(*found, request.settings))
@@ -97,8 +97,8 @@ SetAddressOutcome setDeviceAddress(const SetAddressRequest& request, FlowHost& h
             // back restarts the device again: the restart's first repeat
             // waits twice the time the change's reply took.
             std::chrono::milliseconds roundTrip{0};
-            const ExchangeResult set =
-                setNetworkConfig(request.settings, given, request.defaultPassword, deviceMessage, false, &roundTrip);
+            const ExchangeResult set = setNetworkConfig(protocolDatagrams(), request.settings, given,
+                                                        request.defaultPassword, deviceMessage, false, &roundTrip);
             settingsConfirmed = set == ResultOk;
             if (!settingsConfirmed || !request.rebootAfterwards)
                 return set;

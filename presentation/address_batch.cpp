@@ -10,6 +10,7 @@
 #include "platform/ipv4.h"
 #include "presentation/change_steps.h"
 #include "presentation/program_texts.h"
+#include "protocol/channel.h"
 #include "protocol/mac_address.h"
 
 namespace quillmere {
@@ -79,7 +80,7 @@ ChangeRecord changeOne(const RangeEntry& entry, const std::string& defaultPasswo
     host.deviceConfirming(entry);
     const Confirmation confirmation = confirmChange(settings, [&] {
         std::optional<DeviceRecord> found;
-        host.wait([&] { found = findDeviceByMac(settings.mac); });
+        host.wait([&] { found = findDeviceByMac(protocolDatagrams(), settings.mac); });
         return found;
     });
     if (confirmation.device) {

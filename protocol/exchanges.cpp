@@ -94,13 +94,13 @@ Exchanged exchange(platform::DatagramSocket& socket, std::size_t size, MessageTy
 
 } // namespace
 
-ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards,
+ExchangeResult setNetworkConfig(platform::DatagramSocket& socket, const NetConfigSettings& settings,
+                                const std::optional<std::string>& password, std::string_view defaultPassword,
+                                DeviceMessage* deviceMessage, bool rebootAfterwards,
                                 std::chrono::milliseconds* answeredAfter)
 {
     std::lock_guard lock(tableLock());
     const std::string_view used = password ? std::string_view(*password) : defaultPassword;
-    platform::DatagramSocket& socket = protocolDatagrams();
     if (!socket.valid())
         return ResultNetworkFailure;
 

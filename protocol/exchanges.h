@@ -11,15 +11,20 @@
 
 namespace quillmere {
 
+// Every exchange sends and receives on the socket it is given (the programs
+// give protocolDatagrams(), a test its fake) and builds its request in the
+// message buffer.
+
 // Sends `settings` to the device named by settings.mac with `password`, or with
 // `defaultPassword` when none is given, and waits for its NetConfigReply,
 // sending it again while none has come (see timing().firstResend); on
 // success and with `rebootAfterwards`, follows with rebootDevice. Holds the
-// table lock throughout and uses protocolDatagrams() and the message buffer.
-// `answeredAfter`, when given, receives how long after the first request the
-// NetConfigReply came, for a RebootRequest the caller sends itself.
-ExchangeResult setNetworkConfig(const NetConfigSettings& settings, const std::optional<std::string>& password,
-                                std::string_view defaultPassword, DeviceMessage* deviceMessage, bool rebootAfterwards,
+// table lock throughout. `answeredAfter`, when given, receives how long after
+// the first request the NetConfigReply came, for a RebootRequest the caller
+// sends itself.
+ExchangeResult setNetworkConfig(platform::DatagramSocket& socket, const NetConfigSettings& settings,
+                                const std::optional<std::string>& password, std::string_view defaultPassword,
+                                DeviceMessage* deviceMessage, bool rebootAfterwards,
                                 std::chrono::milliseconds* answeredAfter = nullptr);
 
 // Sends a RebootRequest and waits for its RebootReply, sending it again while

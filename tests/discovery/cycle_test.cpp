@@ -238,10 +238,8 @@ TEST_F(Cycle, ASoughtDeviceKeepsTheRepeatsGoingUntilItAnswers)
 TEST_F(Cycle, FindingADeviceByMacGivesItsRecordAsItAnswered)
 {
     answerOnly(network, {{0}, {4}});
-    replaceProtocolDatagrams(&network);
-    const DeviceSearch found = findDeviceByMac({0x02, 0, 0, 0, 0, 2}, host);
-    const DeviceSearch absent = findDeviceByMac({0x02, 0, 0, 0, 0, 7}, host);
-    replaceProtocolDatagrams(nullptr);
+    const DeviceSearch found = findDeviceByMac(network, {0x02, 0, 0, 0, 0, 2}, host);
+    const DeviceSearch absent = findDeviceByMac(network, {0x02, 0, 0, 0, 0, 7}, host);
 
     ASSERT_TRUE(found.device.has_value());
     EXPECT_EQ(found.device->ipAddress, dottedQuad("10.0.0.3"));

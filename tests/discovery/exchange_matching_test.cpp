@@ -42,7 +42,7 @@ Datagram discoveryReplyOf(const MacAddress& mac)
     return devsim::encodeDiscoveryReply(device);
 }
 
-// The exchanges against the fake, which stands in for the protocol socket.
+// The exchanges against the fake, given in place of the protocol socket.
 class ExchangeMatching : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,15 +50,15 @@ protected:
         Timing limits;
         limits.replyWait = 300ms;
         resetEngineState(limits);
-        replaceProtocolDatagrams(&network);
     }
     void TearDown() override { resetEngineState(timing()); }
 
-    ExchangeResult change(const std::optional<std::string>& password = std::nullopt, bool reboot = false)
+    ExchangeResult change(FakeDatagramSocket& socket, const std::optional<std::string>& password = std::nullopt,
+                          bool reboot = false)
     {
         // The addresses travel as they are; only the MAC picks the reply.
         const NetConfigSettings settings{0x0106000Au, 0x0000FFFFu, 0x0100000Au, Asked};
-        return setNetworkConfig(settings, password, ShippedDefaultPassword, &deviceMessage, reboot);
+        return setNetworkConfig(socket, settings, password, ShippedDefaultPassword, &deviceMessage, reboot);
     }
 
     FakeDatagramSocket network;
@@ -96,12 +96,11 @@ TEST_F(ExchangeMatching, OnlyAReplyOfTheRightTypeAndDeviceThatCameAfterTheReques
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeDatagramSocket exchanged;
-        replaceProtocolDatagrams(&exchanged);
         for (const Datagram& datagram : c.waitingBefore)
             exchanged.deliver(datagram);
         exchanged.answer = [&c](std::span<const std::uint8_t>) { return c.arrivingAfter; };
 
-        EXPECT_EQ(change(), c.expected);
+        EXPECT_EQ(change(exchanged), c.expected);
         const auto records = exchanged.records();
         ASSERT_GE(records.size(), 2u);
         EXPECT_EQ(records[0].call, Call::Discard);
@@ -109,7 +108,6 @@ TEST_F(ExchangeMatching, OnlyAReplyOfTheRightTypeAndDeviceThatCameAfterTheReques
         EXPECT_EQ(records[1].call, Call::Send);
         for (const auto& record : records)
             EXPECT_TRUE(record.tableLockHeld) << static_cast<int>(record.call);
-        replaceProtocolDatagrams(&network);
     }
 }
 
@@ -118,7 +116,7 @@ TEST_F(ExchangeMatching, TheRequestCarriesTheDeviceAndPasswordAndARebootFollowsO
     network.answer = [](std::span<const std::uint8_t> sent) {
         return std::vector<Datagram>{sent[5] == NetConfigRequest ? configReply(Asked, Success) : rebootReply(Asked)};
     };
-    EXPECT_EQ(change(std::string("s3cret"), true), ResultOk);
+    EXPECT_EQ(change(network, std::string("s3cret"), true), ResultOk);
 
     const auto sent = network.records(Call::Send);
     ASSERT_EQ(sent.size(), 2u);
@@ -132,15 +130,14 @@ TEST_F(ExchangeMatching, TheRequestCarriesTheDeviceAndPasswordAndARebootFollowsO
 
     FakeDatagramSocket refusing;
     refusing.answer = [](std::span<const std::uint8_t>) { return std::vector<Datagram>{configReply(Asked, Refusal)}; };
-    replaceProtocolDatagrams(&refusing);
-    EXPECT_EQ(change(std::nullopt, true), ResultRefused);
+    EXPECT_EQ(change(refusing, std::nullopt, true), ResultRefused);
     EXPECT_EQ(std::string(deviceMessage.data()), "Invalid password");
     EXPECT_EQ(refusing.records(Call::Send).size(), 1u);
 }
 
 TEST_F(ExchangeMatching, NoReplyWaitsOnceForTheWholeReplyWait)
 {
-    EXPECT_EQ(change(), ResultNoReply);
+    EXPECT_EQ(change(network), ResultNoReply);
     const auto waits = network.records(Call::Wait);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_LE(waits[0].timeout, timing().replyWait);
@@ -152,7 +149,7 @@ TEST_F(ExchangeMatching, AStreamOfOtherDatagramsEndsTheWaitAtItsLimit)
 {
     network.flood(configReply(Other, Success));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(change(), ResultNoReply);
+    EXPECT_EQ(change(network), ResultNoReply);
     const auto lasted = std::chrono::steady_clock::now() - start;
 
     EXPECT_GE(lasted, timing().replyWait);
@@ -186,16 +183,14 @@ TEST_F(ExchangeMatching, AFailingSocketIsANetworkFailureAndNothingFollowsIt)
             return std::vector<Datagram>{configReply(Asked, Success)};
         };
         failing.fail(c.failing, c.error);
-        replaceProtocolDatagrams(&failing);
-        EXPECT_EQ(change(std::nullopt, true), ResultNetworkFailure);
+        EXPECT_EQ(change(failing, std::nullopt, true), ResultNetworkFailure);
         EXPECT_EQ(failing.records(Call::Send).size() > 1, c.repeated);
     }
     timing().firstResend = firstResend;
 
     FakeDatagramSocket closed;
     closed.open = false;
-    replaceProtocolDatagrams(&closed);
-    EXPECT_EQ(change(), ResultNetworkFailure);
+    EXPECT_EQ(change(closed), ResultNetworkFailure);
     EXPECT_EQ(rebootDevice(closed, Asked, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
     EXPECT_TRUE(closed.records().empty());
 }
@@ -239,11 +234,10 @@ TEST(ExchangeRetransmission, TheRequestGoesAgainUntilAReplyComesWithinTheReplyWa
                 return std::vector<Datagram>{};
             return std::vector<Datagram>{configuring ? configReply(Asked, Success) : rebootReply(Asked)};
         };
-        replaceProtocolDatagrams(&network);
         DeviceMessage message{};
         const NetConfigSettings settings{0x0106000Au, 0x0000FFFFu, 0x0100000Au, Asked};
-        EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, c.reboot), c.expected);
-        replaceProtocolDatagrams(nullptr);
+        EXPECT_EQ(setNetworkConfig(network, settings, std::nullopt, ShippedDefaultPassword, &message, c.reboot),
+                  c.expected);
 
         const auto sent = network.records(Call::Send);
         const auto times = network.sendTimes();

@@ -199,8 +199,8 @@ TEST_F(Exchanges, ASuccessfulChangeSendsOneRequestOrTwoWithTheReboot)
         sim.password = "s3cret";
         start({sim});
 
-        EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("s3cret"), ShippedDefaultPassword,
-                                   &deviceMessage, reboot),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::string("s3cret"),
+                                   ShippedDefaultPassword, &deviceMessage, reboot),
                   ResultOk);
 
         const auto sent = sentRequests(simulator(), reboot ? RebootRequest : NetConfigRequest);
@@ -226,7 +226,8 @@ TEST_F(Exchanges, WithoutAPasswordTheCallersDefaultGoesOut)
     sim.password = "site-default";
     start({sim});
 
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, "site-default", &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::nullopt, "site-default",
+                               &deviceMessage, false),
               ResultOk);
     EXPECT_EQ(sentRequests(simulator(), NetConfigRequest).at(0).password, "site-default");
 }
@@ -245,8 +246,8 @@ TEST_F(Exchanges, ARefusalReturnsTheDevicesMessageWhenItSendsOneAndNoRebootFollo
         deviceMessage = {};
         std::copy_n("untouched", 10, deviceMessage.begin());
 
-        EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("wrong"), ShippedDefaultPassword,
-                                   &deviceMessage, true),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::string("wrong"),
+                                   ShippedDefaultPassword, &deviceMessage, true),
                   ResultRefused);
         EXPECT_STREQ(deviceMessage.data(), c.expected);
         EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
@@ -261,9 +262,9 @@ TEST_F(Exchanges, NoReplyEndsAfterTheReplyWaitAndSendsNoReboot)
     start({sim});
 
     const auto begin = Clock::now();
-    EXPECT_EQ(
-        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, true),
-        ResultNoReply);
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, true),
+              ResultNoReply);
     const auto lasted = Clock::now() - begin;
 
     EXPECT_GE(lasted, timing().replyWait);
@@ -277,7 +278,9 @@ TEST_F(Exchanges, ARebootThatGetsNoReplyIsNoReply)
     ScriptedDevice device({message(NetConfigReply, join({macField(macOf(1)), field(TagResultFlag, {0})}))});
     const NetConfigSettings settings{address("127.0.6.1"), address("255.0.0.0"), 0, macOf(1)};
 
-    EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &deviceMessage, true), ResultNoReply);
+    EXPECT_EQ(
+        setNetworkConfig(protocolDatagrams(), settings, std::nullopt, ShippedDefaultPassword, &deviceMessage, true),
+        ResultNoReply);
     EXPECT_EQ(device.requestTypes(), (std::vector<std::uint16_t>{NetConfigRequest, RebootRequest}));
 }
 
@@ -289,13 +292,13 @@ TEST_F(Exchanges, ADiscoveryReplyWaitingInTheSocketIsNotTakenForTheReply)
     start({answering, silent});
 
     leaveDiscoveryRepliesWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(silent, "127.0.6.2"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
-                               false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(silent, "127.0.6.2"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, false),
               ResultNoReply);
 
     leaveDiscoveryRepliesWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(answering, "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
-                               &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(answering, "127.0.6.1"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, false),
               ResultOk);
     EXPECT_EQ(simulator().devices().at(0).ipAddress, address("127.0.6.1"));
 }
@@ -308,12 +311,12 @@ TEST_F(Exchanges, ALateReplyToAnEarlierExchangeIsPassedOver)
     start({late, prompt});
 
     // The late device refuses, after the first exchange has given up on it.
-    EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string("wrong"), ShippedDefaultPassword,
-                               &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(late, "127.0.6.1"), std::string("wrong"),
+                               ShippedDefaultPassword, &deviceMessage, false),
               ResultNoReply);
     waitUntilSomethingIsWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(prompt, "127.0.6.2"), std::nullopt, ShippedDefaultPassword, &deviceMessage,
-                               false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(prompt, "127.0.6.2"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, false),
               ResultOk);
     EXPECT_EQ(simulator().devices().at(1).ipAddress, address("127.0.6.2"));
 }
@@ -328,12 +331,12 @@ TEST_F(Exchanges, ADuplicatedRefusalDoesNotAnswerTheRetry)
     sim.answerTwice = true;
     start({sim});
 
-    EXPECT_EQ(
-        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, true),
-        ResultRefused);
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, true),
+              ResultRefused);
     waitUntilSomethingIsWaiting();
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("right"), ShippedDefaultPassword,
-                               &deviceMessage, true),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::string("right"),
+                               ShippedDefaultPassword, &deviceMessage, true),
               ResultOk);
     EXPECT_EQ(simulator().requestCount(RebootRequest), 1u);
     EXPECT_EQ(simulator().devices().at(0).ipAddress, address("127.0.6.1"));
@@ -360,8 +363,8 @@ TEST_F(Exchanges, ASuccessReplyWaitingBeforeTheRequestIsPassedOver)
                   static_cast<long>(forged.size()));
         waitUntilSomethingIsWaiting();
 
-        EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::string("wrong"), ShippedDefaultPassword,
-                                   &deviceMessage, true),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::string("wrong"),
+                                   ShippedDefaultPassword, &deviceMessage, true),
                   c.expected);
         EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
     }
@@ -377,12 +380,12 @@ TEST_F(Exchanges, ALateReplyOfTheSameDeviceNeverAnswersALaterRequest)
         late.replyDelayMs = static_cast<int>(timing().replyWait.count()) + 100;
         start({late});
 
-        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.1"), std::string(firstPassword), ShippedDefaultPassword,
-                                   &deviceMessage, false),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(late, "127.0.6.1"), std::string(firstPassword),
+                                   ShippedDefaultPassword, &deviceMessage, false),
                   ResultNoReply);
         waitUntilSomethingIsWaiting();
-        EXPECT_EQ(setNetworkConfig(newAddressFor(late, "127.0.6.2"), std::nullopt, ShippedDefaultPassword,
-                                   &deviceMessage, true),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(late, "127.0.6.2"), std::nullopt,
+                                   ShippedDefaultPassword, &deviceMessage, true),
                   ResultNoReply);
         EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
     }
@@ -411,8 +414,8 @@ TEST_F(Exchanges, AStreamOfOtherDatagramsDoesNotStretchTheWait)
         });
 
     const auto begin = Clock::now();
-    const auto result = setNetworkConfig(newAddressFor(device(1), "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
-                                         &deviceMessage, false);
+    const auto result = setNetworkConfig(protocolDatagrams(), newAddressFor(device(1), "127.0.6.1"), std::nullopt,
+                                         ShippedDefaultPassword, &deviceMessage, false);
     const auto lasted = Clock::now() - begin;
     stop = true;
     for (auto& sender : senders)
@@ -429,8 +432,8 @@ TEST_F(Exchanges, AResultFlagOtherThanSuccessOrRefusalIsABadReply)
         SimDevice sim = device(1);
         sim.resultFlag = flag;
         start({sim});
-        EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword,
-                                   &deviceMessage, true),
+        EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::nullopt,
+                                   ShippedDefaultPassword, &deviceMessage, true),
                   ResultBadReply)
             << int{flag};
         EXPECT_EQ(simulator().requestCount(RebootRequest), 0u);
@@ -444,15 +447,17 @@ TEST_F(Exchanges, PasswordsUpToTheLimitGoOutWholeAndLongerOnesNotAtAll)
     sim.password = std::string(MaxPasswordLength, 'p');
     start({sim});
 
-    EXPECT_EQ(
-        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), sim.password, ShippedDefaultPassword, &deviceMessage, true),
-        ResultOk);
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), sim.password,
+                               ShippedDefaultPassword, &deviceMessage, true),
+              ResultOk);
     EXPECT_EQ(sentRequests(simulator(), RebootRequest).at(1).password, sim.password);
 
     const std::string tooLong(MaxPasswordLength + 1, 'p');
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.2"), tooLong, ShippedDefaultPassword, &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.2"), tooLong, ShippedDefaultPassword,
+                               &deviceMessage, false),
               ResultPasswordTooLong);
-    EXPECT_EQ(setNetworkConfig(newAddressFor(sim, "127.0.6.2"), std::nullopt, tooLong, &deviceMessage, false),
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.2"), std::nullopt, tooLong,
+                               &deviceMessage, false),
               ResultPasswordTooLong);
     EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, tooLong, &deviceMessage), ResultPasswordTooLong);
     std::this_thread::sleep_for(100ms);
@@ -464,8 +469,8 @@ TEST_F(Exchanges, ARequestThatCannotLeaveFailsAtOnce)
     // A host without a route for the group, and a socket given no adapter.
     ASSERT_EQ(std::system("ip route del 224.0.0.0/4"), 0);
     const auto begin = Clock::now();
-    const ExchangeResult result = setNetworkConfig(newAddressFor(device(1), "127.0.6.1"), std::nullopt,
-                                                   ShippedDefaultPassword, &deviceMessage, false);
+    const ExchangeResult result = setNetworkConfig(protocolDatagrams(), newAddressFor(device(1), "127.0.6.1"),
+                                                   std::nullopt, ShippedDefaultPassword, &deviceMessage, false);
     const auto lasted = Clock::now() - begin;
     ASSERT_EQ(std::system("ip route add 224.0.0.0/4 dev lo src 127.0.0.1"), 0);
 
@@ -480,9 +485,9 @@ TEST_F(Exchanges, WithoutAProtocolSocketNothingIsSent)
         protocolSocket().close();
     }
     SimDevice sim = device(1);
-    EXPECT_EQ(
-        setNetworkConfig(newAddressFor(sim, "127.0.6.1"), std::nullopt, ShippedDefaultPassword, &deviceMessage, false),
-        ResultNetworkFailure);
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), newAddressFor(sim, "127.0.6.1"), std::nullopt,
+                               ShippedDefaultPassword, &deviceMessage, false),
+              ResultNetworkFailure);
     EXPECT_EQ(rebootDevice(protocolDatagrams(), sim.mac, ShippedDefaultPassword, &deviceMessage), ResultNetworkFailure);
 }
 

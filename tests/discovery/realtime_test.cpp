@@ -98,8 +98,9 @@ TEST_F(RealTime, AnExchangeWithNoReplyGivesUpAfterTenSeconds)
     DeviceMessage message{};
     const NetConfigSettings settings{address("127.0.6.1"), address("255.0.0.0"), 0, macOf(1)};
     ExchangeResult result = ResultOk;
-    const auto lasted =
-        timed([&] { result = setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, true); });
+    const auto lasted = timed([&] {
+        result = setNetworkConfig(protocolDatagrams(), settings, std::nullopt, ShippedDefaultPassword, &message, true);
+    });
     EXPECT_EQ(result, ResultNoReply);
     EXPECT_GE(lasted, 10s);
     EXPECT_LT(lasted, 10300ms);

@@ -266,7 +266,8 @@ TEST_F(Worker, AnExchangeStartedDuringACycleWaitsForItsEndAndGetsItsOwnReply)
     simulator.waitForRequests(DiscoveryRequest, 1, 2000);
     DeviceMessage message{};
     const NetConfigSettings settings{address("127.0.6.2"), prompt.subnetMask, prompt.gateway, prompt.mac};
-    EXPECT_EQ(setNetworkConfig(settings, std::nullopt, ShippedDefaultPassword, &message, false), ResultOk);
+    EXPECT_EQ(setNetworkConfig(protocolDatagrams(), settings, std::nullopt, ShippedDefaultPassword, &message, false),
+              ResultOk);
 
     // The slow device's reply, stored inside the cycle, came before the exchange could start.
     EXPECT_GE(host.count(HostCall::Update), 2u);
