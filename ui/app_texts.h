@@ -51,6 +51,9 @@ inline constexpr char AssignAddressesCaption[] = "Assign Addresses";
 inline constexpr char AssignAddressesIntroduction[] =
     "Give the %1 selected devices consecutive addresses from the start address, with one subnet mask and gateway. "
     "Addresses that another listed device has are skipped.";
+inline constexpr char AssignAddressesIntroductionOne[] =
+    "Give the selected device the start address, with the subnet mask and gateway below. "
+    "An address that another listed device has is skipped.";
 inline constexpr char StartAddressLabel[] = "Start Address:";
 inline constexpr char NowHeading[] = "Now";
 inline constexpr char NewHeading[] = "New";

@@ -45,8 +45,10 @@ AssignAddressesDialog::AssignAddressesDialog(QWidget* parent, std::vector<Device
 
     auto* layout = new QVBoxLayout(this);
     // Wrapped: on one line it would make the dialog wider than most screens.
-    auto* introduction =
-        new QLabel(QString::fromLatin1(texts::AssignAddressesIntroduction).arg(selected_.size()), this);
+    auto* introduction = new QLabel(selected_.size() == 1
+                                        ? QString::fromLatin1(texts::AssignAddressesIntroductionOne)
+                                        : QString::fromLatin1(texts::AssignAddressesIntroduction).arg(selected_.size()),
+                                    this);
     introduction->setWordWrap(true);
     layout->addWidget(introduction);
     auto* form = new QFormLayout;

@@ -20,7 +20,9 @@ void DiscoveryDialog::configureDevice()
         dialog.exec();
         return dialog.takenAddress();
     });
-    quillmere::configureDevice(*currentDevice_, host);
+    // A rebuild during the action's waits replaces currentDevice_.
+    const DeviceRecord device = *currentDevice_;
+    quillmere::configureDevice(device, host);
 }
 
 std::vector<DeviceRecord> DiscoveryDialog::listedDevices() const
