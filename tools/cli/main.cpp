@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <span>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +27,32 @@ std::string helpHint(const CLI::App& app)
     return std::string(" (see ") + ProgramName + command + " --help)";
 }
 
+// A command: its subcommand in the parser, and what runs it with the options
+// the parser filled in.
+struct Command {
+    CLI::App* parser = nullptr;
+    std::function<int()> run;
+};
+
+template <typename Options>
+Command command(CLI::App& app, CLI::App* (*add)(CLI::App&, Options&), int (*run)(const Options&))
+{
+    auto options = std::make_shared<Options>();
+    return {add(app, *options), [options, run] { return run(*options); }};
+}
+
+// "discover, set-ip, ... and open", with `last` before the last name.
+std::string commandNames(std::span<const Command> commands, const std::string& last)
+{
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == commands.size() ? " " + last + " " : ", ";
+        names += commands[i].parser->get_name();
+    }
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,24 +68,16 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", version);
     app.require_subcommand(1);
 
-    DiscoverOptions discover;
-    SetIpOptions setIp;
-    RebootOptions reboot;
-    ApplyOptions apply;
-    WatchOptions watch;
-    ProbeOptions probe;
-    OpenOptions open;
-    CLI::App* discoverCommand = addDiscoverCommand(app, discover);
-    CLI::App* setIpCommand = addSetIpCommand(app, setIp);
-    CLI::App* rebootCommand = addRebootCommand(app, reboot);
-    CLI::App* applyCommand = addApplyCommand(app, apply);
-    CLI::App* watchCommand = addWatchCommand(app, watch);
-    CLI::App* probeCommand = addProbeCommand(app, probe);
-    CLI::App* openCommand = addOpenCommand(app, open);
-    CLI::App* const commands[] = {discoverCommand, setIpCommand, rebootCommand, applyCommand,
-                                  watchCommand,    probeCommand, openCommand};
-    for (CLI::App* command : commands)
-        command->set_version_flag("--version", version);
+    // Every command, once: the help (which the completion reads), the
+    // messages and the dispatch all come from this list, in this order.
+    const Command commands[] = {
+        command(app, addDiscoverCommand, runDiscover), command(app, addSetIpCommand, runSetIp),
+        command(app, addRebootCommand, runReboot),     command(app, addApplyCommand, runApply),
+        command(app, addWatchCommand, runWatch),       command(app, addProbeCommand, runProbe),
+        command(app, addOpenCommand, runOpen),
+    };
+    for (const Command& each : commands)
+        each.parser->set_version_flag("--version", version);
     // After the commands, which would otherwise inherit it.
     app.footer(
         "Exit status: 0 done, 1 no reply or not reachable, 2 wrong arguments or bad input (nothing was "
@@ -66,15 +88,15 @@ int main(int argc, char** argv)
         + std::string(ProgramName) + " COMMAND --help' for a command's options.");
 
     if (argc < 2) {
-        reportError("a command is required: discover, set-ip, reboot, apply, watch, probe or open" + helpHint(app));
+        reportError("a command is required: " + commandNames(commands, "or") + helpHint(app));
         return ExitUsage;
     }
     const std::string first = argv[1];
     const bool known = std::any_of(std::begin(commands), std::end(commands),
-                                   [&](const CLI::App* command) { return command->check_name(first); });
+                                   [&](const Command& each) { return each.parser->check_name(first); });
     if (!first.starts_with("-") && !known) {
-        reportError("unknown command \"" + first
-                    + "\"; the commands are discover, set-ip, reboot, apply, watch, probe and open" + helpHint(app));
+        reportError("unknown command \"" + first + "\"; the commands are " + commandNames(commands, "and")
+                    + helpHint(app));
         return ExitUsage;
     }
     // Said plainly, since a script's author would otherwise look for the option's spelling.
@@ -95,19 +117,9 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
 
-    if (discoverCommand->parsed())
-        return runDiscover(discover);
-    if (setIpCommand->parsed())
-        return runSetIp(setIp);
-    if (rebootCommand->parsed())
-        return runReboot(reboot);
-    if (applyCommand->parsed())
-        return runApply(apply);
-    if (watchCommand->parsed())
-        return runWatch(watch);
-    if (probeCommand->parsed())
-        return runProbe(probe);
-    if (openCommand->parsed())
-        return runOpen(open);
+    for (const Command& each : commands) {
+        if (each.parser->parsed())
+            return each.run();
+    }
     return ExitUsage;
 }
