@@ -6,8 +6,8 @@
 
 #include "presentation/device_rows.h"
 
-// The texts both programs show, each in one place; the window's own are in
-// ui/app_texts.h.
+// The texts both programs show, each in one place; the windows' own are in
+// presentation/window_texts.h.
 
 namespace quillmere::texts {
 

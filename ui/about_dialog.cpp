@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "quillmere_version.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/pictures.h"

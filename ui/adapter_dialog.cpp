@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/title_bar.h"

@@ -21,7 +21,7 @@
 #include "presentation/address_batch.h"
 #include "protocol/mac_address.h"
 #include "settings/user_settings.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/assign_addresses_dialog.h"
 #include "ui/device_list_model.h"
 #include "ui/platform_qt/message_box.h"

@@ -12,7 +12,7 @@
 #include "platform/ipv4.h"
 #include "presentation/device_columns.h"
 #include "presentation/device_text.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/ip_address_edit.h"
 #include "ui/title_bar.h"

@@ -22,7 +22,7 @@
 #include "protocol/message.h"
 #include "protocol/timing.h"
 #include "settings/user_settings.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_list_export.h"
 #include "ui/device_list_model.h"
 #include "ui/platform_qt/message_box.h"

@@ -6,7 +6,7 @@
 
 #include "discovery/local_adapters.h"
 #include "presentation/program_texts.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/pictures.h"
 

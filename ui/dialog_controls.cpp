@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 
 namespace quillmere {
 

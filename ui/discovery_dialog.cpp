@@ -16,7 +16,7 @@
 #include "presentation/device_text.h"
 #include "presentation/nothing_found_hint.h"
 #include "ui/about_dialog.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_list_export.h"
 #include "ui/device_list_model.h"
 #include "ui/dialog_controls.h"
@@ -26,7 +26,7 @@
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/platform_qt/window_messages.h"
 #include "ui/window_placement.h"
-#include "ui/window_timing.h"
+#include "presentation/window_timing.h"
 
 namespace quillmere {
 

@@ -18,7 +18,7 @@
 
 #include "platform/ipv4.h"
 #include "presentation/address_paste.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 
 namespace quillmere {
 

@@ -6,7 +6,7 @@
 #include "platform/socket.h"
 #include "settings/settings_profile.h"
 #include "settings/user_settings.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/command_line.h"
 #include "ui/discovery_dialog.h"
 #include "ui/exit_codes.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "protocol/message.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/elided_label.h"
 #include "ui/title_bar.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "protocol/timing.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/title_bar.h"
 

@@ -9,7 +9,7 @@
 #include "presentation/device_actions.h"
 #include "presentation/device_text.h"
 #include "settings/settings_profile.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_qstring.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"

@@ -1,7 +1,7 @@
 #include "win32/about_dialog.h"
 
 #include "quillmere_version.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/dialog_placement.h"
 #include "win32/resource_ids.h"
 #include "win32/window_text.h"

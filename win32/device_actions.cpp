@@ -15,7 +15,7 @@
 #include "presentation/device_actions.h"
 #include "presentation/device_json.h"
 #include "presentation/device_list_export.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/background_wait.h"
 #include "win32/resource_ids.h"
 #include "win32/set_ip_dialog.h"

@@ -12,7 +12,7 @@
 #include "platform/wide_text.h"
 #include "settings/registry_profile.h"
 #include "settings/user_settings.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/main_window.h"
 #include "win32/resource_ids.h"
 #include "win32/win32_worker_host.h"
@@ -35,6 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     // Neither the window nor the host is ever deleted: a discovery cycle
     // still running when the program ends may post to them.
     auto* profile = new RegistryProfile();
+    setReplyPort(replyPortSetting(*profile));
     applyQuietWaitSetting(*profile);
     auto* mainWindow = new win32::MainWindow(*profile);
     if (mainWindow->create() == nullptr) {

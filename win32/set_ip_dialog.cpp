@@ -6,7 +6,7 @@
 #include "presentation/device_text.h"
 #include "protocol/mac_address.h"
 #include "settings/user_settings.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/address_control.h"
 #include "win32/background_wait.h"
 #include "win32/dialog_placement.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/wide_text.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/adapter_dialog.h"
 
 namespace quillmere::win32 {

@@ -2,7 +2,7 @@
 
 #include "platform/wide_text.h"
 #include "presentation/device_text.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 
 namespace quillmere::win32 {
 

@@ -35,7 +35,7 @@
 #include "tests/support/record_lines.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/devsim/simulator.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/ip_address_edit.h"

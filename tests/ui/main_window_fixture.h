@@ -18,7 +18,7 @@
 #include "ui/device_list_model.h"
 #include "ui/discovery_dialog.h"
 #include "ui/platform_qt/window_messages.h"
-#include "ui/window_timing.h"
+#include "presentation/window_timing.h"
 
 namespace quillmere::test {
 

@@ -28,7 +28,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/adapter_dialog.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/assign_addresses_dialog.h"
 #include "ui/password_dialog.h"
 #include "ui/pictures.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 
 namespace quillmere {
 namespace {

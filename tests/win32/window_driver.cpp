@@ -28,7 +28,7 @@
 
 #include "platform/wide_text.h"
 #include "quillmere_version.h"
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "win32/resource_ids.h"
 
 using namespace quillmere;

@@ -1,6 +1,6 @@
 #include "ui/platform_qt/message_box.h"
 
-#include "ui/app_texts.h"
+#include "presentation/window_texts.h"
 #include "ui/platform_qt/wait_cursor.h"
 #include "ui/title_bar.h"
 

@@ -1,4 +1,4 @@
-#include "ui/window_timing.h"
+#include "presentation/window_timing.h"
 
 namespace quillmere {
 

@@ -2,8 +2,8 @@
 
 #include "presentation/program_texts.h"
 
-// The window's own texts, each in one place. Those with %s or %d are filled
-// with QString::arg in the order given by the comment.
+// The texts both windows show and the command line does not, each in one
+// place. Those with %1, %2 are filled in the order given by the comment.
 
 namespace quillmere::texts {
 
