@@ -239,7 +239,7 @@ std::optional<std::vector<DeviceRecord>> discoverAgain()
     return runCycle(std::nullopt);
 }
 
-std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac)
+std::optional<DeviceRecord> discoverDeviceAgain(const MacAddress& mac)
 {
     deviceTable().clearAndRediscover();
     const auto devices = runCycle(mac);

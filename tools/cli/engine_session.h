@@ -34,9 +34,9 @@ std::string receiveBufferNote(platform::Socket& socket);
 // After discoverOnce: the table emptied, then one more cycle on the same socket.
 std::optional<std::vector<DeviceRecord>> discoverAgain();
 
-// After discoverOnce: the device with `mac` as a fresh discovery finds it,
-// repeating its request until it answered (or the repeats ran out); none
-// when it did not answer (or the discovery failed).
-std::optional<DeviceRecord> findDeviceByMac(const MacAddress& mac);
+// After discoverOnce: the device with `mac` as a fresh discovery on the same
+// socket finds it, repeating its request until it answered (or the repeats
+// ran out); none when it did not answer (or the discovery failed).
+std::optional<DeviceRecord> discoverDeviceAgain(const MacAddress& mac);
 
 } // namespace quillmere::cli

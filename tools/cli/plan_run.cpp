@@ -177,7 +177,7 @@ LineResult carryOutLine(const PlanLine& line, const DeviceRecord* device, const 
         // Each look is a whole discovery, which waits for the network to be quiet.
         showProgress(progress + ": waiting for it to answer at " + platform::dottedQuadFromNetworkOrder(line.ipAddress)
                      + " \u2026");
-        return findDeviceByMac(line.mac);
+        return discoverDeviceAgain(line.mac);
     });
     if (confirmation.device)
         run.addresses.moved(line.mac, confirmation.device->ipAddress);
