@@ -78,12 +78,20 @@ std::string_view DeviceListing::keep(std::string_view text)
     return {kept, text.size()};
 }
 
+ListedDevice listedView(const DeviceView& device)
+{
+    return ListedDevice{device.mac,          device.ipAddress,  device.name,
+                        productName(device), device.receivedOn, device.alsoReceivedOn};
+}
+
 void DeviceListing::add(const DeviceView& device)
 {
-    const std::string_view product = productName(device);
-    devices_.push_back(ListedDevice{device.mac, device.ipAddress, keep(device.name),
-                                    device.productText.empty() ? product : keep(product), device.receivedOn,
-                                    device.alsoReceivedOn});
+    ListedDevice listed = listedView(device);
+    listed.name = keep(listed.name);
+    // A product named by its code is the product table's text, which stays.
+    if (!device.productText.empty())
+        listed.product = keep(listed.product);
+    devices_.push_back(listed);
 }
 
 std::string DeviceRow::text(int columnIndex) const

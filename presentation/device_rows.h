@@ -34,6 +34,10 @@ struct ListedDevice {
     std::uint32_t alsoReceivedOn = 0;
 };
 
+// The list's part of `device`, its texts viewing the device's own: valid for
+// as long as those are (a listing that outlives them copies, below).
+ListedDevice listedView(const DeviceView& device);
+
 // The devices of one rebuild, in the table's order, with their texts in one
 // block of their own: at 100,000 devices two strings each would be a second
 // table. Moving keeps every device and text where it is, so rows stay valid.

@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/ipv4.h"
 #include "presentation/device_rows.h"
 #include "tests/support/device_record_builder.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/table_row.h"
 
 namespace quillmere::cli {
 namespace {
@@ -31,23 +32,27 @@ TEST(SortedByAddress, OrdersNumericallyWithNoAddressFirstAndTiesByMac)
     EXPECT_EQ(order, "decba");
 }
 
-TEST(MakeDeviceView, ShowsWhatTheDesktopListShows)
+TEST(TableRow, ShowsWhatTheDesktopListShows)
 {
-    const DeviceView coded = makeDeviceView(device(1).ip("127.0.5.10").name("(none)").productCode(200));
-    EXPECT_EQ(coded.name, "(none)");
-    EXPECT_EQ(coded.product, "Unknown");
+    const TableRow coded = tableRow(viewOf(device(1).ip("127.0.5.10").name("(none)").productCode(200)));
+    EXPECT_EQ(coded.cells, (std::vector<std::string>{"127.0.5.10", "02:00:00:00:00:01", "(none)", "Unknown"}));
 
-    const DeviceView texted =
-        makeDeviceView(device(2).ip("127.0.5.11").name("Caf\xE9").productCode(3).productText("Own product"));
-    EXPECT_EQ(texted.name, "Caf\xC3\xA9");
-    EXPECT_EQ(texted.product, "Own product");
-    EXPECT_EQ(texted.mac, "02:00:00:00:00:02");
+    const TableRow texted =
+        tableRow(viewOf(device(2).ip("127.0.5.11").name("Caf\xE9").productCode(3).productText("Own product")));
+    EXPECT_EQ(texted.cells,
+              (std::vector<std::string>{"127.0.5.11", "02:00:00:00:00:02", "Caf\xC3\xA9", "Own product"}));
 }
 
 TEST(FormatDeviceTable, AlignsColumnsByCharactersAndEscapesControls)
 {
-    DeviceView first{"127.0.5.10", "02:00:00:00:00:01", "Caf\xC3\xA9", "Tarq PS-1", "10.50.0.2 (c0)"};
-    DeviceView second{"127.0.5.100", "02:00:00:00:00:02", "a\x1B[2Jb", "X", "10.60.0.2 (w0)"};
+    const std::vector<LocalAdapter> adapters = {{*platform::hostOrderFromDottedQuad("10.50.0.2"), 0, "c0"},
+                                                {*platform::hostOrderFromDottedQuad("10.60.0.2"), 0, "w0"}};
+    DeviceRecord cafe = device(1).ip("127.0.5.10").name("Caf\xE9").productText("Tarq PS-1");
+    cafe.receivedOn = *platform::networkOrderFromDottedQuad("10.50.0.2");
+    DeviceRecord control = device(2).ip("127.0.5.100").name("a\x1B[2Jb").productText("X");
+    control.receivedOn = *platform::networkOrderFromDottedQuad("10.60.0.2");
+    const TableRow first = tableRow(viewOf(cafe), adapters);
+    const TableRow second = tableRow(viewOf(control), adapters);
     EXPECT_EQ(formatDeviceTable({first, second}), "IP Address   MAC Address        Name       Product\n"
                                                   "127.0.5.10   02:00:00:00:00:01  Caf\xC3\xA9       Tarq PS-1\n"
                                                   "127.0.5.100  02:00:00:00:00:02  a\\x1B[2Jb  X\n");
@@ -69,10 +74,10 @@ TEST(WriteDeviceTable, IsTheTableOfTheSameDevices)
         records[1].receivedOn = secondAdapter;
         for (std::size_t count = 0; count <= records.size(); ++count) {
             std::vector<quillmere::DeviceView> devices;
-            std::vector<DeviceView> shown;
+            std::vector<TableRow> shown;
             for (std::size_t i = 0; i < count; ++i) {
                 devices.push_back(viewOf(records[i]));
-                shown.push_back(makeDeviceView(records[i], localAdapters()));
+                shown.push_back(tableRow(viewOf(records[i]), localAdapters()));
             }
             std::ostringstream streamed;
             writeDeviceTable(streamed, devices);
@@ -84,9 +89,9 @@ TEST(WriteDeviceTable, IsTheTableOfTheSameDevices)
 // The column appears where it tells something: devices heard on more than one adapter.
 TEST(FormatDeviceTable, TheAdapterColumnOnlyWhereDevicesAnsweredOnSeveralAdapters)
 {
-    const DeviceView a{"10.50.0.11", "02:00:00:00:00:01", "a", "X", "10.50.0.2 (c0)"};
-    const DeviceView b{"10.60.0.11", "02:00:00:00:00:02", "b", "X", "10.60.0.2 (w0)"};
-    const DeviceView unknown{"127.0.5.10", "02:00:00:00:00:03", "c", "X", ""};
+    const TableRow a{{"10.50.0.11", "02:00:00:00:00:01", "a", "X"}, "10.50.0.2 (c0)"};
+    const TableRow b{{"10.60.0.11", "02:00:00:00:00:02", "b", "X"}, "10.60.0.2 (w0)"};
+    const TableRow unknown{{"127.0.5.10", "02:00:00:00:00:03", "c", "X"}, ""};
     EXPECT_FALSE(showsAdapterColumn({}));
     EXPECT_FALSE(showsAdapterColumn({a, a}));
     EXPECT_FALSE(showsAdapterColumn({unknown, unknown}));

@@ -19,7 +19,7 @@
 #include "tests/support/device_record_builder.h"
 #include "tests/support/engine_state.h"
 #include "tests/ui/ui_test_support.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/table_row.h"
 #include "tools/cli/listing_output.h"
 #include "ui/device_list_model.h"
 #include "ui/set_ip_dialog.h"
@@ -102,7 +102,7 @@ TEST_F(HostileTextsTest, EverySurfaceShowsTheTextAndNoneObeysIt)
         EXPECT_EQ(dialog.findChild<QLabel*>("product")->text(), shown);
 
         // The command line's table.
-        const std::string table = cli::formatDeviceTable({cli::makeDeviceView(record)});
+        const std::string table = cli::formatDeviceTable({cli::tableRow(viewOf(record))});
         const std::string row = table.substr(table.find('\n') + 1);
         EXPECT_EQ(row, "10.0.0.1    00:0A:1B:00:00:01  " + std::string(t.shown) + "  " + t.shown + "\n");
 

@@ -7,7 +7,7 @@
 #include "presentation/device_text.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/configure_device.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/device_lookup.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/file_text.h"

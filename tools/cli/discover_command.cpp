@@ -24,19 +24,13 @@ namespace quillmere::cli {
 
 namespace {
 
-std::vector<DeviceView> viewsOf(const std::vector<DeviceRecord>& devices)
-{
-    const std::vector<LocalAdapter> adapters = localAdapters();
-    std::vector<DeviceView> views;
-    for (const DeviceRecord& record : devices)
-        views.push_back(makeDeviceView(record, adapters));
-    return views;
-}
-
 std::string tableOf(const std::vector<DeviceRecord>& devices)
 {
-    const std::vector<DeviceView> views = viewsOf(devices);
-    return formatDeviceTable(views, showsAdapterColumn(views));
+    const std::vector<LocalAdapter> adapters = localAdapters();
+    std::vector<TableRow> rows;
+    for (const DeviceRecord& record : devices)
+        rows.push_back(tableRow(viewOf(record), adapters));
+    return formatDeviceTable(rows, showsAdapterColumn(rows));
 }
 
 // Cursor home, then erase the screen: the table is redrawn in place.

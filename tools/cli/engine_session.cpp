@@ -19,7 +19,7 @@
 #include "settings/user_settings.h"
 #include "protocol/message.h"
 #include "protocol/timing.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/device_lookup.h"
 #include "tools/cli/messages.h"
 #include "tools/cli/progress.h"
 

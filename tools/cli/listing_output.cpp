@@ -39,12 +39,12 @@ std::string alignedRow(const std::vector<std::string>& row, const std::vector<st
 
 } // namespace
 
-bool showsAdapterColumn(const std::vector<DeviceView>& devices)
+bool showsAdapterColumn(const std::vector<TableRow>& rows)
 {
     if (allAdaptersChosen())
         return true;
-    return std::any_of(devices.begin(), devices.end(),
-                       [&](const DeviceView& d) { return !d.adapter.empty() && d.adapter != devices.front().adapter; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const TableRow& r) { return !r.adapter.empty() && r.adapter != rows.front().adapter; });
 }
 
 std::string alignedTable(const std::vector<std::vector<std::string>>& rows)
@@ -68,23 +68,22 @@ std::vector<std::string> deviceColumnHeadings(bool withAdapter)
     return headings;
 }
 
-std::vector<std::string> deviceColumns(const DeviceView& device, bool withAdapter)
+std::vector<std::string> deviceColumns(const TableRow& row, bool withAdapter)
 {
-    std::vector<std::string> columns{device.ip, device.mac, escapeControls(device.name),
-                                     escapeControls(device.product)};
+    std::vector<std::string> columns = row.cells;
     if (withAdapter)
-        columns.push_back(escapeControls(device.adapter));
+        columns.push_back(escapeControls(row.adapter));
     return columns;
 }
 
-std::string formatDeviceTable(const std::vector<DeviceView>& devices, bool withAdapter)
+std::string formatDeviceTable(const std::vector<TableRow>& rows, bool withAdapter)
 {
-    if (devices.empty())
+    if (rows.empty())
         return std::string(texts::NothingFound) + "\n";
-    std::vector<std::vector<std::string>> rows{deviceColumnHeadings(withAdapter)};
-    for (const DeviceView& device : devices)
-        rows.push_back(deviceColumns(device, withAdapter));
-    return alignedTable(rows);
+    std::vector<std::vector<std::string>> table{deviceColumnHeadings(withAdapter)};
+    for (const TableRow& row : rows)
+        table.push_back(deviceColumns(row, withAdapter));
+    return alignedTable(table);
 }
 
 void writeDeviceTable(std::ostream& out, std::span<const quillmere::DeviceView> devices)
@@ -97,14 +96,14 @@ void writeDeviceTable(std::ostream& out, std::span<const quillmere::DeviceView> 
     // the rows, so that no row is kept.
     const std::vector<LocalAdapter> adapters = localAdapters();
     const auto row = [&](const quillmere::DeviceView& device, bool withAdapter) {
-        return deviceColumns(makeDeviceView(device, adapters), withAdapter);
+        return deviceColumns(tableRow(device, adapters), withAdapter);
     };
     std::vector<std::size_t> widths;
     widen(widths, deviceColumnHeadings(true));
     bool severalAdapters = false;
     std::string firstAdapter;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        const DeviceView shown = makeDeviceView(devices[i], adapters);
+        const TableRow shown = tableRow(devices[i], adapters);
         if (i == 0)
             firstAdapter = shown.adapter;
         severalAdapters = severalAdapters || (!shown.adapter.empty() && shown.adapter != firstAdapter);

@@ -5,7 +5,7 @@
 #include "presentation/change_record.h"
 #include "platform/ipv4.h"
 #include "presentation/device_text.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/device_lookup.h"
 #include "tools/cli/rule_text.h"
 
 namespace quillmere::cli {

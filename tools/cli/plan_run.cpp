@@ -6,7 +6,7 @@
 #include "discovery/host_at_address.h"
 #include "platform/ipv4.h"
 #include "protocol/mac_address.h"
-#include "tools/cli/device_view.h"
+#include "tools/cli/device_lookup.h"
 #include "tools/cli/engine_session.h"
 #include "tools/cli/exit_codes.h"
 #include "tools/cli/file_text.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "presentation/device_columns.h"
 #include "presentation/device_json.h"
 #include "presentation/device_text.h"
 #include "presentation/program_texts.h"
@@ -129,23 +130,25 @@ std::vector<SiteListing> discoverVia(const DiscoverOptions& options)
 std::string siteTable(const std::vector<SiteListing>& listings)
 {
     // Each site's devices as this host's own listing shows them.
-    std::vector<std::pair<std::string, std::vector<DeviceView>>> sites;
+    // The host's JSON carries each column under the column table's name,
+    // already as UTF-8: only escaped here, as this host's own cells are.
+    std::vector<std::pair<std::string, std::vector<TableRow>>> sites;
     bool withAdapter = false;
     for (const SiteListing& listing : listings) {
-        std::vector<DeviceView> views;
+        std::vector<TableRow> views;
         for (const auto& device : listing.devices.value_or(nlohmann::ordered_json::array())) {
+            TableRow& row = views.emplace_back();
+            for (const ColumnEntry& column : columnEntries())
+                row.cells.push_back(escapeControls(text(device, column.jsonName)));
             const std::string other = text(device, "otherAdapter");
-            views.push_back(DeviceView{text(device, "ip"), text(device, "mac"), text(device, "name"),
-                                       text(device, "product"),
-                                       text(device, "adapter") + (other.empty() ? "" : ", " + other)});
-            const std::string& adapter = views.back().adapter;
-            withAdapter = withAdapter || (!adapter.empty() && adapter != views.front().adapter);
+            row.adapter = text(device, "adapter") + (other.empty() ? "" : ", " + other);
+            withAdapter = withAdapter || (!row.adapter.empty() && row.adapter != views.front().adapter);
         }
         sites.emplace_back(escapeControls(listing.site), std::move(views));
     }
     std::vector<std::vector<std::string>> rows;
     for (const auto& [site, views] : sites) {
-        for (const DeviceView& view : views) {
+        for (const TableRow& view : views) {
             std::vector<std::string> row{site};
             const auto columns = deviceColumns(view, withAdapter);
             row.insert(row.end(), columns.begin(), columns.end());
