@@ -73,6 +73,8 @@ inline constexpr char CsvFilter[] = "CSV files (*.csv)";
 inline constexpr char JsonFilter[] = "JSON files (*.json)";
 // %1: the file, %2: why
 inline constexpr char SaveFailed[] = "The list could not be saved to %1.\n\n%2";
+// The same for Assign Addresses' record. %1: the file, %2: why
+inline constexpr char RecordSaveFailed[] = "The record could not be saved to %1.\n\n%2";
 
 // %1: the product name
 inline constexpr char AboutSummary[] =

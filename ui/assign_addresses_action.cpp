@@ -108,7 +108,7 @@ void saveRecords(QWidget* parent, const std::vector<ChangeRecord>& records)
     const auto size = static_cast<qint64>(content.size());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), size) != size || !file.commit())
-        showProgramMessage(parent, QString::fromLatin1(texts::SaveFailed).arg(path, file.errorString()));
+        showProgramMessage(parent, QString::fromLatin1(texts::RecordSaveFailed).arg(path, file.errorString()));
 }
 
 } // namespace
