@@ -98,8 +98,10 @@ protected:
             }
             return true;
         };
-        for (int cycle = 0; cycle < 20 && (cycle == 0 || !everyDeviceListed()); ++cycle)
+        int cycles = 0;
+        do
             runDiscoveryCycle(protocolDatagrams(), host);
+        while (!everyDeviceListed() && ++cycles < 20);
         ASSERT_TRUE(everyDeviceListed());
         window = std::make_unique<DiscoveryDialog>(profile);
         window->setUrlOpener([this](const QUrl& url) {
