@@ -31,6 +31,11 @@ def labelled(node):
 def check(title, top):
     """Every shown control a user can reach, every picture, and every group
     of reachable controls has a name or a label that names it."""
+    problems.extend(wait_for(lambda: unnamed_controls(title, top), f"a whole reading of {title!r}"))
+
+
+def unnamed_controls(title, top):
+    found = []
     checked = 0
     for node in descendants(top):
         if not showing(node):
@@ -43,9 +48,10 @@ def check(title, top):
             continue
         checked += 1
         if not node.get_name().strip() and not labelled(node):
-            problems.append(f"{title}: an unnamed {role}")
+            found.append(f"{title}: an unnamed {role}")
     if checked == 0:
-        problems.append(f"{title}: no control found to check")
+        found.append(f"{title}: no control found to check")
+    return found
 
 
 def main_window_and_dialogs():

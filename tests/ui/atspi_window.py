@@ -7,7 +7,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402,F401 (the users' Atspi too)
+from gi.repository import Atspi, GLib  # noqa: E402,F401 (the users' Atspi too)
 
 TIMEOUT = 20
 
@@ -15,13 +15,24 @@ TIMEOUT = 20
 def wait_for(find, what):
     end = time.monotonic() + TIMEOUT
     while time.monotonic() < end:
-        found = find()
+        found = still_walking(find)
         if found is not None:
             return found
         time.sleep(0.1)
     app = program()
     titles = [app.get_child_at_index(i).get_name() for i in range(app.get_child_count())] if app else []
     sys.exit(f"accessibility: {what} did not appear (windows: {titles})")
+
+
+def still_walking(walk):
+    """`walk()`, or None when a node it met was removed under it: a list
+    still filling rebuilds its rows while a walk reads them."""
+    try:
+        return walk()
+    except GLib.GError as error:
+        if "No such object" not in str(error):
+            raise
+        return None
 
 
 def program():
