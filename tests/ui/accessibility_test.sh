@@ -15,11 +15,18 @@ if [ -z "${QUILLMERE_A11Y_INSIDE:-}" ]; then
     done
     /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' \
         || { echo "accessibility test: python3-pyatspi is missing (scripts/setup)" >&2; exit 1; }
+    # The accessibility bus's socket lives in the runtime folder: without one
+    # of this run's own, tests at once would share one bus and each other's
+    # windows.
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    export XDG_RUNTIME_DIR=$runtime QUILLMERE_A11Y_INSIDE=1
     if [ "$display" = wayland ]; then
-        exec env QUILLMERE_A11Y_INSIDE=1 dbus-run-session -- "$here/with-weston" "$0" "$@"
+        dbus-run-session -- "$here/with-weston" "$0" "$@"
+    else
+        xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
     fi
-    exec env QUILLMERE_A11Y_INSIDE=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-        dbus-run-session -- "$0" "$@"
+    exit
 fi
 
 # Inside the display and the bus. Sends only in the namespace run-isolated made.

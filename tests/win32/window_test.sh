@@ -92,11 +92,13 @@ wait "${simulators[0]}" 2>/dev/null || true
 simulators+=($!)
 started "$work/linux-wire"
 mkdir -p "$work/bin" "$work/config"
+mkdir -m 700 "$work/runtime"
 : >"$work/linux-pages"
 printf '#!/bin/sh\necho "$1" >>"%s"\n' "$work/linux-pages" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 status=0
-PATH=$work/bin:$PATH XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+# The accessibility bus's socket lives in the runtime folder: one of its own.
+PATH=$work/bin:$PATH XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     dbus-run-session -- bash -c '"$1" >"$2" 2>&1 & shown=$!
         /usr/bin/python3 "$3" "$4"; status=$?
         kill $shown; wait $shown 2>/dev/null; exit $status' \
