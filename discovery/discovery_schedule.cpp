@@ -9,6 +9,8 @@ namespace {
 // The two repeats every cycle makes, in quarters of the quiet wait.
 constexpr int FirstRepeatQuarter = 1;
 constexpr int SecondRepeatQuarter = 3;
+// Replies closer together than this part of the quiet wait are one stream.
+constexpr int StreamGapPart = 40;
 
 } // namespace
 
@@ -46,13 +48,30 @@ void DiscoverySchedule::requestSent(Duration at, bool wentOut)
     if (wentOut && requests_ > 1)
         silentBeforeLast_ = repliedSinceLastRequest_ ? 0 : silentBeforeLast_ + 1;
     repliedSinceLastRequest_ = repliedSinceLastRequest_ && !wentOut;
+    if (wentOut) {
+        streamEndedSinceLastRequest_ = !lastHeard_ || at - *lastHeard_ >= quietWait_ / StreamGapPart;
+        repeatedSinceLastRequest_ = false;
+    }
 }
 
-void DiscoverySchedule::newDevice(Duration at)
+void DiscoverySchedule::heard(Duration at, std::size_t newDevices, std::size_t repeated)
 {
-    newSinceLastRequest_ = true;
-    anyDevice_ = true;
-    quietFrom_ = std::max(quietFrom_, at);
+    if (newDevices + repeated == 0)
+        return;
+    repliedSinceLastRequest_ = true;
+    if (lastHeard_ && at - *lastHeard_ >= quietWait_ / StreamGapPart)
+        streamEndedSinceLastRequest_ = true;
+    lastHeard_ = at;
+    if (newDevices > 0) {
+        // Those taken together with the first answer again may still be the
+        // stream's: only later ones count for the repeat.
+        if (streamEndedSinceLastRequest_ || repeatedSinceLastRequest_)
+            newSinceLastRequest_ = true;
+        anyDevice_ = true;
+        quietFrom_ = std::max(quietFrom_, at);
+    }
+    if (repeated > 0)
+        repeatedSinceLastRequest_ = true;
 }
 
 } // namespace quillmere

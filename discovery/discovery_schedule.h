@@ -20,7 +20,10 @@ inline constexpr int LateRepliesWaitFactor = 3;
 // (the radio never retransmits multicast), so the request goes again a
 // quarter and three quarters into the quiet wait, and then every half quiet
 // wait for as long as the one before brought a device not seen before in the
-// cycle, or the device sought has not answered yet. A repeat that drew no
+// cycle, or the device sought has not answered yet. A burst of thousands of
+// first answers may still be arriving when a repeat goes out: its new
+// devices are the repeat's finds only once that stream has paused or the
+// answers of devices already seen have begun. A repeat that drew no
 // reply at all, not even from the devices already seen, was itself lost on
 // the way: once some device has answered, it is sent again, though not after
 // two such in a row (the devices have gone quiet). Only a new device starts
@@ -43,10 +46,9 @@ public:
     // The request that was due went out at `at`, or failed to: then the
     // devices new before it still call for a repeat.
     void requestSent(Duration at, bool wentOut = true);
-    // A device not seen before in this cycle arrived at `at`.
-    void newDevice(Duration at);
-    // A datagram arrived, a duplicate of what the cycle holds or not.
-    void replyArrived() { repliedSinceLastRequest_ = true; }
+    // Replies taken at `at`: `newDevices` of them from devices not seen
+    // before in this cycle, `repeated` from devices already held.
+    void heard(Duration at, std::size_t newDevices, std::size_t repeated);
     // While a sought device has not answered, the repeats go on.
     void setSeeking(bool seeking) { seeking_ = seeking; }
 
@@ -62,6 +64,11 @@ private:
     Duration quietFrom_{0};
     bool newSinceLastRequest_ = false;
     bool repliedSinceLastRequest_ = false;
+    // Whether the stream of replies that ran when the last request went out
+    // has paused since, or a device already held has answered again.
+    bool streamEndedSinceLastRequest_ = true;
+    bool repeatedSinceLastRequest_ = false;
+    std::optional<Duration> lastHeard_;
     // Requests before the last one that drew nothing, in a row.
     std::size_t silentBeforeLast_ = 0;
     bool anyDevice_ = false;

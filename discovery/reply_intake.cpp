@@ -31,6 +31,7 @@ long ReplyIntake::takeWaiting(platform::DatagramSocket& socket, std::chrono::ste
             auto device = decodeDiscoveryReply(batch_[i]);
             if (!device)
                 continue;
+            ++answers_;
             device->receivedOn = batch_.arrivedAt(i);
             // A repeated request draws the same replies again: one that
             // changes nothing is neither stored again nor announced.

@@ -22,14 +22,17 @@ public:
     // the number of datagrams taken, or -1 when receiving failed before any.
     long takeWaiting(platform::DatagramSocket& socket, std::chrono::steady_clock::time_point deadline);
 
-    // Since the intake was made: the datagrams taken, and the replies stored.
+    // Since the intake was made: the datagrams taken, the DiscoveryReplies
+    // among them (stored or the same again), and the replies stored.
     std::size_t received() const { return received_; }
+    std::size_t answers() const { return answers_; }
     std::size_t stored() const { return stored_; }
 
 private:
     WorkerHost& host_;
     platform::DatagramBatch batch_;
     std::size_t received_ = 0;
+    std::size_t answers_ = 0;
     std::size_t stored_ = 0;
 };
 

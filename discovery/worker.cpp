@@ -338,13 +338,12 @@ CycleResult runDiscoveryCycle(platform::DatagramSocket& socket, WorkerHost& host
             result.ending = CycleResult::Ending::WaitFailed;
             break;
         }
-        const std::size_t heard = intake.received();
+        const std::size_t answered = intake.answers();
         intake.takeWaiting(socket, deadline);
-        if (intake.received() > heard)
-            schedule.replyArrived();
-        if (const std::size_t count = deviceTable().count(); count > known) {
-            known = count;
-            schedule.newDevice(clock.elapsed());
+        const std::size_t newDevices = deviceTable().count() - known;
+        schedule.heard(clock.elapsed(), newDevices, intake.answers() - answered - newDevices);
+        if (newDevices > 0) {
+            known += newDevices;
             seek();
         }
     }
