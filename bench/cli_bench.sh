@@ -5,13 +5,15 @@
 # with the floor, so that two builds compare side by side; after the runs, the
 # median of each figure per program. Sends, so it runs only in a private namespace:
 #   tests/netns/run-isolated --loopback -- bench/cli_bench.sh \
-#     --build build-rel [--counts "5000 50000"] [--runs 3] [--cpus "3 4"] [--ahead] [CLI ...]
+#     --build build-rel [--counts "5000 50000"] [--runs 3] [--cpus "3 4"] [--ahead] [--rmem-max 212992] [CLI ...]
 # CLI defaults to the build's own quillmere-cli; the simulator and the floor
 # come from --build. On a shared machine, --cpus pins the measured program to
 # the first CPU and the simulator to the second (taskset), so that neither
 # waits for the other's core, and --ahead runs both ahead of ordinary
 # processes (SCHED_FIFO, as root), so that the machine's load does not pass
-# for the program's own time.
+# for the program's own time. --rmem-max grants the command lines and the
+# floor the receive buffer of an ordinary user on a host with that
+# net.core.rmem_max (the command lines through a preloaded library).
 set -euo pipefail
 
 build=build
@@ -19,6 +21,8 @@ counts="5000 50000"
 runs=3
 cpus=
 ahead=()
+buffer=()
+capped=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --build) build=$2; shift 2 ;;
@@ -26,6 +30,7 @@ while [[ $# -gt 0 ]]; do
     --runs) runs=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
     --ahead) ahead=(chrt --fifo 1); shift ;;
+    --rmem-max) buffer=(--rmem-max "$2"); capped=(env QUILLMERE_RMEM_MAX="$2"); shift 2 ;;
     *) break ;;
     esac
 done
@@ -33,6 +38,8 @@ clis=("$@")
 [[ ${#clis[@]} -gt 0 ]] || clis=("$build/tools/cli/quillmere-cli")
 devsim=$build/tools/devsim/quillmere-devsim
 floor=$build/bench/quillmere_bench_plain_receive
+[[ ${#capped[@]} -eq 0 ]] ||
+    capped+=(LD_PRELOAD="$(realpath "$build/bench/libquillmere_bench_receive_buffer_cap.so")")
 measured=("${ahead[@]}")
 simulated=("${ahead[@]}")
 if [[ -n $cpus ]]; then
@@ -80,9 +87,9 @@ for count in $counts; do
     for ((run = 1; run <= runs; run++)); do
         for program in floor "${clis[@]}"; do
             if [[ $program == floor ]]; then
-                read -r found wall cpu peak < <(measure "$floor")
+                read -r found wall cpu peak < <(measure "$floor" "${buffer[@]}")
             else
-                read -r found wall cpu peak < <(measure "$program" discover --json)
+                read -r found wall cpu peak < <(measure "${capped[@]}" "$program" discover --json)
             fi
             printf 'devices=%s program=%s found=%s wall=%s s cpu=%s s max-rss=%s kB\n' \
                 "$count" "$program" "$found" "$wall" "$cpu" "$peak" | tee -a "$work/runs"
