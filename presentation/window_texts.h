@@ -44,6 +44,9 @@ inline constexpr char QuietWaitPrompt[] =
     "and the command line uses it too.";
 inline constexpr char QuietWaitFieldName[] = "Wait for replies";
 inline constexpr char MillisecondsSuffix[] = " ms";
+// A field that takes any text (Windows lets one be pasted) says what it wants.
+// %1: the shortest wait, %2: the longest
+inline constexpr char QuietWaitNotANumber[] = "Give the wait in milliseconds, a whole number from %1 to %2.";
 
 // Assign Addresses: a range for the selected devices, its progress and summary.
 inline constexpr char AssignAddressesCaption[] = "Assign Addresses";

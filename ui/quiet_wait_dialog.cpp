@@ -6,18 +6,12 @@
 #include <QVBoxLayout>
 
 #include "protocol/timing.h"
+#include "presentation/quiet_wait_field.h"
 #include "presentation/window_texts.h"
 #include "ui/dialog_controls.h"
 #include "ui/title_bar.h"
 
 namespace quillmere {
-
-namespace {
-
-// A step a user notices; the bounds themselves stay reachable by typing.
-constexpr int WaitStepMs = 500;
-
-} // namespace
 
 QuietWaitDialog::QuietWaitDialog(QWidget* parent, std::chrono::milliseconds current) : QDialog(parent)
 {
@@ -32,7 +26,7 @@ QuietWaitDialog::QuietWaitDialog(QWidget* parent, std::chrono::milliseconds curr
     wait_ = new QSpinBox(this);
     wait_->setObjectName(QStringLiteral("quietWait"));
     wait_->setRange(static_cast<int>(ShortestQuietWait.count()), static_cast<int>(LongestQuietWait.count()));
-    wait_->setSingleStep(WaitStepMs);
+    wait_->setSingleStep(static_cast<int>(QuietWaitStep.count()));
     wait_->setSuffix(QString::fromLatin1(texts::MillisecondsSuffix));
     wait_->setValue(static_cast<int>(current.count()));
     wait_->setAccessibleName(QString::fromLatin1(texts::QuietWaitFieldName));

@@ -1,7 +1,7 @@
 // The main window's device actions: Configure and Set IP Address as the
 // presentation layer sequences them, the row menu, copying and saving the
-// list. Each action works on its own copy of the current device, which a
-// rebuild behind an open dialog may replace.
+// list, and the search's wait. Each action works on its own copy of the
+// current device, which a rebuild behind an open dialog may replace.
 #include "win32/main_window.h"
 
 #include <filesystem>
@@ -16,7 +16,10 @@
 #include "presentation/device_json.h"
 #include "presentation/device_list_export.h"
 #include "presentation/window_texts.h"
+#include "protocol/timing.h"
+#include "settings/user_settings.h"
 #include "win32/background_wait.h"
+#include "win32/quiet_wait_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/set_ip_dialog.h"
 #include "win32/table_access.h"
@@ -96,10 +99,29 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, enabledIf(devices_.status() == StatusRow::None && devices_.rowCount() > 0), IDM_SAVE_LIST,
                 platform::wideText(texts::SaveListAs).c_str());
+    // Anywhere in the list: "No devices found." calls for it most.
+    AppendMenuW(menu, MF_STRING, IDM_QUIET_WAIT, platform::wideText(texts::QuietWaitMenuItem).c_str());
     const auto chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, window_, nullptr);
     DestroyMenu(menu);
     if (chosen != 0)
         SendMessageW(window_, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+void MainWindow::chooseQuietWait()
+{
+    const std::optional<std::chrono::milliseconds> wait = askQuietWait(window_, timing().quietWait);
+    if (!wait)
+        return;
+    storeQuietWaitSetting(profile_, *wait);
+    // Searching from here on; a running cycle may hold the table a while yet.
+    devices_.refreshing();
+    showList();
+    // A cycle reads the wait under the table lock, which it holds until it ends.
+    underTableLock([&] {
+        timing().quietWait = *wait;
+        return true;
+    });
+    onRefresh();
 }
 
 void MainWindow::copyToClipboard(const std::string& text)

@@ -21,7 +21,7 @@ using namespace quillmere;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), win32::WindowControlClasses};
     InitCommonControlsEx(&controls);
     win32::updateDiscoveryMessage();
     win32::finishedDiscoveryMessage();

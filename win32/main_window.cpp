@@ -244,6 +244,7 @@ void MainWindow::onCommand(int id)
             copyToClipboard(tabSeparatedRow(*row));
         break;
     case IDM_SAVE_LIST: saveListAs(); break;
+    case IDM_QUIET_WAIT: chooseQuietWait(); break;
     }
 }
 
@@ -379,7 +380,7 @@ bool MainWindow::rebuildDeviceList()
 
 void MainWindow::onFinishedDiscovery()
 {
-    devices_.finished(deviceTable().count(), nothingFoundHint(texts::OtherAdapterAdvice));
+    devices_.finished(deviceTable().count(), nothingFoundHint(texts::OtherAdapterAdvice, texts::SlowLinkAdvice));
     showList();
 }
 

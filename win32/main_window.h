@@ -19,6 +19,9 @@ namespace quillmere::win32 {
 
 class Win32WorkerHost;
 
+// The common controls of the window's templates, registered before it opens.
+inline constexpr DWORD WindowControlClasses = ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS;
+
 // Opens a device's page; false when no browser took it.
 using UrlOpener = std::function<bool(const std::string& url)>;
 bool openInBrowser(const std::string& url);
@@ -65,6 +68,7 @@ private:
     std::string rowText(int row, int column) const;
     const DeviceRow* shownRow(int row) const;
     void saveListAs();
+    void chooseQuietWait();
 
     // The window.
     void layOut();

@@ -3,6 +3,7 @@
 #include "platform/wide_text.h"
 #include "protocol/message.h"
 #include "win32/background_wait.h"
+#include "win32/dialog_buttons.h"
 #include "win32/dialog_placement.h"
 #include "win32/resource_ids.h"
 
@@ -20,7 +21,7 @@ INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SendDlgItemMessageW(dialog, IDC_PASSWORD, EM_SETLIMITTEXT, MaxPasswordLength, 0);
         return TRUE; // the focus goes to the first tab stop, the field
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
+        return answerOkOrCancel(dialog, wParam, [dialog] {
             HWND field = GetDlgItem(dialog, IDC_PASSWORD);
             std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
             typed.resize(static_cast<std::size_t>(GetWindowTextW(field, typed.data(), static_cast<int>(typed.size()))));
@@ -30,17 +31,11 @@ INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                 // Longer than the request carries: the user shortens it.
                 SecureZeroMemory(password.data(), password.size());
                 MessageBeep(MB_ICONWARNING);
-                return TRUE;
+                return;
             }
             *reinterpret_cast<std::optional<std::string>*>(GetWindowLongPtrW(dialog, DWLP_USER)) = std::move(password);
             EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
+        });
     }
     return FALSE;
 }

@@ -9,6 +9,7 @@
 #include "presentation/window_texts.h"
 #include "win32/address_control.h"
 #include "win32/background_wait.h"
+#include "win32/dialog_buttons.h"
 #include "win32/dialog_placement.h"
 #include "win32/resource_ids.h"
 #include "win32/window_action_host.h"
@@ -84,16 +85,7 @@ INT_PTR CALLBACK setIpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         }
         return FALSE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            onOk(dialog, *state);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
+    case WM_COMMAND: return answerOkOrCancel(dialog, wParam, [&] { onOk(dialog, *state); });
     }
     return FALSE;
 }

@@ -58,6 +58,9 @@ TEST(ResourceTexts, TemplatesShowTheSharedTexts)
         texts::PasswordPrompt,
         texts::AdapterCaption,
         texts::AdapterIntroduction,
+        texts::QuietWaitCaption,
+        texts::QuietWaitPrompt,
+        texts::MillisecondsSuffix,
     };
     for (const char* text : shown)
         EXPECT_NE(script.find(quoted(text)), std::string::npos) << "not in the resource script: " << quoted(text);

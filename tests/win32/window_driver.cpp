@@ -320,12 +320,14 @@ std::string fileText(const std::wstring& path, bool binary = false)
     return text.str();
 }
 
+// Where the program keeps its settings.
+constexpr wchar_t SettingsKey[] = L"Software\\Tarq\\quillmere";
+
 std::string settingsText(const wchar_t* name)
 {
     wchar_t text[256] = L"";
     DWORD size = sizeof text;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tarq\\quillmere", name, RRF_RT_REG_SZ, nullptr, text, &size)
-        != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
         fail("no setting " + platform::utf8Text(name));
     return platform::utf8Text(text);
 }
@@ -341,10 +343,14 @@ std::string placementText(HWND window)
 DWORD settingsNumber(const wchar_t* name)
 {
     DWORD value = 0, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tarq\\quillmere", name, RRF_RT_REG_DWORD, nullptr, &value, &size)
-        != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
         fail("no setting " + platform::utf8Text(name));
     return value;
+}
+
+bool hasSetting(const wchar_t* name)
+{
+    return RegGetValueW(HKEY_CURRENT_USER, SettingsKey, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 // The devices tests/win32/window_test.sh simulates, as the list shows them
@@ -624,6 +630,10 @@ HWND programMenu()
 void chooseFromRowMenu(HWND main, int steps)
 {
     SetForegroundWindow(main);
+    // The menu key opens the list's menu only with the focus on the list, where
+    // a dialog that closed (the save dialog) need not have given it back.
+    SendMessageTimeoutW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, IDC_DEVICE_LIST)), TRUE,
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
     pressKeys({}, VK_APPS);
     waitFor(
         "the row menu", [] { return programMenu() != nullptr; }, 5s);
@@ -644,7 +654,7 @@ void copying(HWND main, ListView& list)
     const std::string row = "10.99.0.10\t00:0A:1B:00:10:03\tNew camera\tTarq CAM-1 Network Camera";
     waitFor(
         "the row copied", [&] { return clipboardText() == row; }, 5s);
-    // Copy IP Address, Copy MAC Address, -, Configure, Set IP Address, -, Save List As...
+    // Copy IP Address, Copy MAC Address, -, Configure, Set IP Address, -, Save List As..., Wait for Replies...
     chooseFromRowMenu(main, 2);
     waitFor(
         "the MAC copied", [] { return clipboardText() == "00:0A:1B:00:10:03"; }, 5s);
@@ -653,7 +663,7 @@ void copying(HWND main, ListView& list)
 void savingTheList(HWND main, const std::wstring& folder)
 {
     step("Save List As: the system's save dialog, CSV unless JSON is chosen");
-    chooseFromRowMenu(main, -1);
+    chooseFromRowMenu(main, -2);
     HWND save = waitForDialog(texts::SaveListCaption);
     // The name without a suffix: the chosen type (CSV, the first) gives it.
     const std::wstring name = folder + L"\\devices";
@@ -672,6 +682,35 @@ void savingTheList(HWND main, const std::wstring& folder)
                 "10.99.0.10,00:0A:1B:00:10:03,New camera,Tarq CAM-1 Network Camera\r\n"
                 "10.99.0.20,00:0A:1B:00:10:02,Caf\xc3\xa9\\x07\\u202E,Tarq NB-100 Network Bridge\r\n"
                 "10.99.0.30,00:0A:1B:00:10:04,Rack console,Tarq SC-8 Serial Console\r\n");
+}
+
+// A slow link's longer wait, from the row menu's last item: the wait in use
+// shown, Cancel keeping it, OK keeping the new one where the command line
+// reads it too, and a search again.
+void waitingForReplies(HWND main, ListView& list)
+{
+    step("Wait for Replies: the wait shown, Cancel, then a longer one kept and searched with");
+    chooseFromRowMenu(main, -1);
+    HWND dialog = waitForDialog(texts::QuietWaitCaption);
+    expectEqual("the wait in use", itemText(dialog, IDC_QUIET_WAIT), "1000");
+    screenshot("quiet-wait-dialog", {main, dialog});
+    press(dialog, IDCANCEL);
+    waitUntilClosed(dialog, "Wait for Replies");
+    if (hasSetting(L"QuietWait"))
+        fail("Cancel kept a wait");
+
+    chooseFromRowMenu(main, -1);
+    dialog = waitForDialog(texts::QuietWaitCaption);
+    SendMessageW(GetDlgItem(dialog, IDC_QUIET_WAIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2000"));
+    press(dialog, IDOK);
+    waitUntilClosed(dialog, "Wait for Replies");
+    waitFor(
+        "\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
+    if (settingsNumber(L"QuietWait") != 2000)
+        fail("QuietWait is " + std::to_string(settingsNumber(L"QuietWait")) + ", expected 2000");
+    waitFor("the devices again", [&] { return list.rows() == 3 && list.cell(0, ColumnMac) != ""; });
+    // The 5,000 devices' launch is timed with the engine's own wait.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey, L"QuietWait");
 }
 
 // A move to a monitor of another DPI, as Windows tells the window of it:
@@ -794,6 +833,7 @@ void scenario(const std::wstring& urlLog, const std::wstring& folder)
 
     copying(main, list);
     savingTheList(main, folder);
+    waitingForReplies(main, list);
     dpiChange(main, list);
 
     step("closing ends the program with 0 and keeps the choices");

@@ -3,6 +3,8 @@
 // would, the user's steps done to the list view and the buttons, and what
 // the controls show read back.
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +15,9 @@
 
 #include "discovery/device_table.h"
 #include "platform/wide_text.h"
+#include "protocol/timing.h"
 #include "settings/registry_profile.h"
+#include "settings/user_settings.h"
 #include "tests/support/device_list_cases.h"
 #include "tests/support/engine_state.h"
 #include "presentation/window_texts.h"
@@ -33,6 +37,48 @@ void pump()
         DispatchMessageW(&message);
     }
 }
+
+// Answers the next "Wait for Replies" from inside its own modal loop: a
+// thread timer looks for it there, as the dialog blocks the test's thread.
+class QuietWaitScript {
+public:
+    explicit QuietWaitScript(std::function<void(HWND)> answer)
+    {
+        answer_ = std::move(answer);
+        timer_ = SetTimer(nullptr, 0, 10, lookForDialog);
+    }
+    ~QuietWaitScript() { KillTimer(nullptr, timer_); }
+    QuietWaitScript(const QuietWaitScript&) = delete;
+    QuietWaitScript& operator=(const QuietWaitScript&) = delete;
+
+    static void press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void type(HWND dialog, const wchar_t* text) { SetDlgItemTextW(dialog, IDC_QUIET_WAIT, text); }
+
+private:
+    static void CALLBACK lookForDialog(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t caption[64] = L"";
+                GetWindowTextW(window, caption, static_cast<int>(std::size(caption)));
+                if (IsWindowVisible(window) && platform::utf8Text(caption) == texts::QuietWaitCaption) {
+                    *reinterpret_cast<HWND*>(found) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (dialog == nullptr || !answer_)
+            return;
+        KillTimer(nullptr, timer);
+        std::exchange(answer_, nullptr)(dialog);
+    }
+
+    static inline std::function<void(HWND)> answer_;
+    UINT_PTR timer_;
+};
 
 // A main window as it opens, over an empty table. Left open when done: with
 // no window manager on the test's display, Wine waits two seconds for one at
@@ -96,6 +142,15 @@ public:
         pump();
     }
 
+    void command(int id) { SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+    std::string hintText() const
+    {
+        wchar_t text[2048] = L"";
+        GetDlgItemTextW(window_->handle(), IDC_HINT, text, static_cast<int>(std::size(text)));
+        return platform::utf8Text(text);
+    }
+
     std::string cell(int row, int column) const
     {
         wchar_t text[256] = L"";
@@ -157,10 +212,15 @@ private:
     HWND list_ = nullptr;
 };
 
+void registerControls()
+{
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), win32::WindowControlClasses};
+    InitCommonControlsEx(&controls);
+}
+
 TEST(WindowList, EveryListCase)
 {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
-    InitCommonControlsEx(&controls);
+    registerControls();
     RegistryProfile profile; // in the run's own Wine prefix
     for (const test::ListCase& c : test::listCases()) {
         OpenWindow window(profile);
@@ -172,6 +232,71 @@ TEST(WindowList, EveryListCase)
         EXPECT_EQ(state.buttonsEnabled, c.expected.buttonsEnabled) << c.name;
         EXPECT_EQ(state.hint, c.expected.hint) << c.name;
     }
+}
+
+} // namespace
+} // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A slow link needs a longer wait: the hint says where to set it, the
+// dialog shows the wait in use, Cancel leaves everything, and OK keeps the
+// new wait in the registry, gives it to the engine and searches again.
+TEST(WindowList, WaitForRepliesKeepsTheWaitAndSearchesAgainWithIt)
+{
+    using test::ListAction;
+    registerControls();
+    RegistryProfile profile;
+    OpenWindow window(profile);
+    window.run({ListAction::Finished, 0});
+    EXPECT_NE(window.hintText().find(texts::SlowLinkAdvice), std::string::npos) << window.hintText();
+    window.run({ListAction::Update});
+    window.run({ListAction::Finished, 1});
+    const std::chrono::milliseconds before = timing().quietWait;
+
+    std::string shown;
+    int lowest = 0, highest = 0;
+    {
+        QuietWaitScript script([&](HWND dialog) {
+            wchar_t text[64] = L"";
+            GetDlgItemTextW(dialog, IDC_QUIET_WAIT, text, static_cast<int>(std::size(text)));
+            shown = platform::utf8Text(text);
+            SendDlgItemMessageW(dialog, IDC_QUIET_WAIT_STEPS, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lowest),
+                                reinterpret_cast<LPARAM>(&highest));
+            QuietWaitScript::type(dialog, L"3000");
+            QuietWaitScript::press(dialog, IDCANCEL);
+        });
+        window.command(IDM_QUIET_WAIT);
+    }
+    EXPECT_EQ(shown, std::to_string(before.count())) << "it shows the wait in use";
+    EXPECT_EQ(lowest, ShortestQuietWait.count());
+    EXPECT_EQ(highest, LongestQuietWait.count());
+    EXPECT_EQ(timing().quietWait, before);
+    EXPECT_EQ(quietWaitSetting(profile), std::nullopt);
+    EXPECT_EQ(window.shown().rows.size(), test::listCaseRecords().size()) << "cancelled: the list stays";
+
+    bool refusedStaysOpen = false;
+    {
+        QuietWaitScript script([&](HWND dialog) {
+            QuietWaitScript::type(dialog, L"");
+            QuietWaitScript::press(dialog, IDOK);
+            refusedStaysOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+            QuietWaitScript::type(dialog, L"3000");
+            QuietWaitScript::press(dialog, IDOK);
+        });
+        window.command(IDM_QUIET_WAIT);
+    }
+    EXPECT_TRUE(refusedStaysOpen) << "an empty field is refused";
+    EXPECT_EQ(timing().quietWait, std::chrono::milliseconds(3000));
+    // Read back as the command line reads it.
+    DWORD stored = 0, size = sizeof stored;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tarq\\quillmere", L"QuietWait", RRF_RT_REG_DWORD, nullptr,
+                           &stored, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(stored, 3000u);
+    EXPECT_EQ(window.shown().rows, std::vector<int>{test::SearchingRow}) << "searching again";
+    EXPECT_EQ(deviceTable().count(), 0u) << "the table emptied for the new search";
 }
 
 } // namespace
