@@ -685,24 +685,30 @@ void savingTheList(HWND main, const std::wstring& folder)
 }
 
 // A slow link's longer wait, from the row menu's last item: the wait in use
-// shown, Cancel keeping it, OK keeping the new one where the command line
-// reads it too, and a search again.
+// shown, Escape (Cancel) keeping it, Enter (OK) keeping the new one where the
+// command line reads it too, and a search again.
 void waitingForReplies(HWND main, ListView& list)
 {
-    step("Wait for Replies: the wait shown, Cancel, then a longer one kept and searched with");
+    step("Wait for Replies: the wait shown, Escape, then two steps up kept with Enter and searched with");
     chooseFromRowMenu(main, -1);
     HWND dialog = waitForDialog(texts::QuietWaitCaption);
     expectEqual("the wait in use", itemText(dialog, IDC_QUIET_WAIT), "1000");
     screenshot("quiet-wait-dialog", {main, dialog});
-    press(dialog, IDCANCEL);
+    SetForegroundWindow(dialog);
+    pressKeys({}, VK_ESCAPE);
     waitUntilClosed(dialog, "Wait for Replies");
     if (hasSetting(L"QuietWait"))
         fail("Cancel kept a wait");
 
     chooseFromRowMenu(main, -1);
     dialog = waitForDialog(texts::QuietWaitCaption);
-    SendMessageW(GetDlgItem(dialog, IDC_QUIET_WAIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2000"));
-    press(dialog, IDOK);
+    // Two steps up from the field, which has the focus.
+    SetForegroundWindow(dialog);
+    pressKeys({}, VK_UP);
+    pressKeys({}, VK_UP);
+    waitFor(
+        "the wait stepped up to 2000", [&] { return itemText(dialog, IDC_QUIET_WAIT) == "2000"; }, 5s);
+    pressKeys({}, VK_RETURN);
     waitUntilClosed(dialog, "Wait for Replies");
     waitFor(
         "\"Searching...\"", [&] { return list.cell(0, ColumnAddress) == texts::Searching; }, 5s);
