@@ -3,8 +3,7 @@
 #include "platform/wide_text.h"
 #include "protocol/message.h"
 #include "win32/background_wait.h"
-#include "win32/dialog_buttons.h"
-#include "win32/dialog_placement.h"
+#include "win32/modal_dialog.h"
 #include "win32/resource_ids.h"
 
 namespace quillmere::win32 {
@@ -13,15 +12,14 @@ namespace {
 
 INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    auto* entered = dialogState<std::optional<std::string>>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG:
-        centreOnOwner(dialog);
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         // In UTF-16 units; the byte limit of the request is checked on OK.
         SendDlgItemMessageW(dialog, IDC_PASSWORD, EM_SETLIMITTEXT, MaxPasswordLength, 0);
         return TRUE; // the focus goes to the first tab stop, the field
     case WM_COMMAND:
-        return answerOkOrCancel(dialog, wParam, [dialog] {
+        return answerOkOrCancel(dialog, wParam, [dialog, entered] {
             HWND field = GetDlgItem(dialog, IDC_PASSWORD);
             std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
             typed.resize(static_cast<std::size_t>(GetWindowTextW(field, typed.data(), static_cast<int>(typed.size()))));
@@ -33,7 +31,7 @@ INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
                 MessageBeep(MB_ICONWARNING);
                 return;
             }
-            *reinterpret_cast<std::optional<std::string>*>(GetWindowLongPtrW(dialog, DWLP_USER)) = std::move(password);
+            *entered = std::move(password);
             EndDialog(dialog, IDOK);
         });
     }

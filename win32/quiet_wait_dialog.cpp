@@ -8,8 +8,7 @@
 #include "presentation/quiet_wait_field.h"
 #include "presentation/window_texts.h"
 #include "protocol/timing.h"
-#include "win32/dialog_buttons.h"
-#include "win32/dialog_placement.h"
+#include "win32/modal_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/window_text.h"
 
@@ -52,13 +51,9 @@ void refuse(HWND dialog)
 
 INT_PTR CALLBACK quietWaitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* state = reinterpret_cast<QuietWaitState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* state = dialogState<QuietWaitState>(dialog, message, lParam);
     switch (message) {
-    case WM_INITDIALOG:
-        centreOnOwner(dialog);
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        startDialog(dialog, *reinterpret_cast<QuietWaitState*>(lParam));
-        return FALSE; // the focus is on the field, its number selected
+    case WM_INITDIALOG: startDialog(dialog, *state); return FALSE; // the focus is on the field, its number selected
     case WM_COMMAND:
         return answerOkOrCancel(dialog, wParam, [&] {
             state->chosen = quietWaitFromText(windowText(GetDlgItem(dialog, IDC_QUIET_WAIT)));

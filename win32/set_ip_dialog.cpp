@@ -9,8 +9,7 @@
 #include "presentation/window_texts.h"
 #include "win32/address_control.h"
 #include "win32/background_wait.h"
-#include "win32/dialog_buttons.h"
-#include "win32/dialog_placement.h"
+#include "win32/modal_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/window_action_host.h"
 #include "win32/window_text.h"
@@ -72,13 +71,9 @@ void onOk(HWND dialog, SetIpState& state)
 
 INT_PTR CALLBACK setIpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* state = reinterpret_cast<SetIpState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* state = dialogState<SetIpState>(dialog, message, lParam);
     switch (message) {
-    case WM_INITDIALOG:
-        centreOnOwner(dialog);
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        startDialog(dialog, *reinterpret_cast<SetIpState*>(lParam));
-        return TRUE; // the focus goes to the first tab stop, the address
+    case WM_INITDIALOG: startDialog(dialog, *state); return TRUE; // the focus goes to the first tab stop, the address
     case WM_SETCURSOR:
         if (setWaitCursorIfWaiting()) {
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
