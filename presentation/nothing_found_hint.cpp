@@ -5,6 +5,9 @@
 #include "discovery/local_adapters.h"
 #include "discovery/worker.h"
 #include "platform/socket.h"
+#ifdef _WIN32
+#include "platform/program_path.h"
+#endif
 
 namespace quillmere {
 
@@ -13,8 +16,32 @@ namespace {
 // Where the rules start after each firewall's name, so that they line up.
 constexpr std::size_t RuleColumn = 10;
 
+#ifdef _WIN32
+constexpr char RulesIntroduction[] = "In a Command Prompt opened as administrator, for good:";
+// The rule covers the profiles Windows trusts; a direct cable often is neither.
+constexpr char RulesAfterword[] =
+    "\nA network that Windows calls Public (a laptop cabled straight to a device is often one) needs profile=any.";
+#else
+constexpr char RulesIntroduction[] = "As root, for good:";
+constexpr char RulesAfterword[] = "";
+#endif
+
 } // namespace
 
+#ifdef _WIN32
+std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
+{
+    // Windows Defender Firewall, for this program alone.
+    const std::string localPort = replyPort != 0 ? " localport=" + std::to_string(replyPort) : "";
+    return {
+        {"netsh",
+         "netsh advfirewall firewall add rule name=\"Quillmere device replies\" dir=in action=allow protocol=UDP "
+         "remoteport=2362"
+             + localPort + " program=\"" + platform::programPath() + "\" profile=domain,private",
+         ""},
+    };
+}
+#else
 std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
 {
     if (replyPort != 0) {
@@ -38,6 +65,7 @@ std::vector<FirewallRule> firewallRules(std::uint16_t replyPort)
         {"nftables", "udp sport 2362 accept", "in the input chain of /etc/nftables.conf"},
     };
 }
+#endif
 
 std::string discoveryRouteText()
 {
@@ -66,15 +94,15 @@ std::string nothingFoundAdvice(const std::string& otherAdapterAdvice, const std:
 
     // Replies come by unicast from the device's address, which a stateful
     // firewall does not link to the multicast request.
-    hint += replyPort() == 0
-                ? std::string("Devices answer from UDP port 2362; a firewall must let that in. As root, for good:")
-                : "Devices answer from UDP port 2362 to port " + std::to_string(replyPort())
-                      + " (the ReplyPort setting); a firewall must let that in. As root, for good:";
+    hint += replyPort() == 0 ? std::string("Devices answer from UDP port 2362")
+                             : "Devices answer from UDP port 2362 to port " + std::to_string(replyPort())
+                                   + " (the ReplyPort setting)";
+    hint += std::string("; a firewall must let that in. ") + RulesIntroduction;
     for (const FirewallRule& rule : firewallRules(replyPort()))
         hint += "\n  " + rule.firewall + ": "
                 + std::string(RuleColumn - std::min(RuleColumn, rule.firewall.size()), ' ') + rule.rule
                 + (rule.where.empty() ? "" : "  (" + rule.where + ")");
-    return hint;
+    return hint + RulesAfterword;
 }
 
 std::string nothingFoundHint(const std::string& otherAdapterAdvice, const std::string& slowLinkAdvice)

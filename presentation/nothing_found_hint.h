@@ -22,7 +22,9 @@ struct FirewallRule {
 // The rules the hint gives, in its order: for replies from port 2362 to any
 // local port, or, with a fixed reply port (the ReplyPort setting), only to
 // that one. The README, the troubleshooting page and the manual pages give
-// the same ones, which a test checks.
+// the same ones, which a test checks. On Windows, Windows Defender
+// Firewall's rule for the running program alone, as the README for Windows
+// gives it.
 std::vector<FirewallRule> firewallRules(std::uint16_t replyPort = 0);
 
 // Where the last discovery's request went, or why it could not go (no
