@@ -64,7 +64,8 @@ std::vector<DeviceRecord> MainWindow::listedDevices() const
 void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
 {
     // The row under the pointer (or, from the keyboard, the selected row)
-    // becomes the selected one, which the device actions act on.
+    // becomes the selected one, which the device actions act on; a click on
+    // one of several selected rows keeps them all.
     int row = devices_.selectedRow();
     if (fromKeyboard) {
         RECT place{};
@@ -76,7 +77,8 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
         hit.pt = screen;
         ScreenToClient(list_, &hit.pt);
         row = ListView_HitTest(list_, &hit);
-        if (row >= 0 && row != devices_.selectedRow()) {
+        if (row >= 0 && (ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED) == 0) {
+            dropSelection();
             devices_.select(row);
             showSelection();
         }

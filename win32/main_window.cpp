@@ -292,6 +292,7 @@ LRESULT MainWindow::onNotify(const NMHDR& header)
         return 0;
     case LVN_COLUMNCLICK:
         devices_.sortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        dropSelection();
         showList();
         return 0;
     case LVN_KEYDOWN: {
@@ -340,23 +341,35 @@ void MainWindow::showList()
 
 void MainWindow::showSelection()
 {
-    showingSelection_ = true;
+    // Rows the user added with Shift or Ctrl stay while the first selected
+    // one is the list's; anything else shows the list's row alone.
     const int row = devices_.selectedRow();
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (row >= 0) {
-        ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(list_, row, FALSE);
+    if (row < 0 || ListView_GetNextItem(list_, -1, LVNI_SELECTED) != row) {
+        showingSelection_ = true;
+        ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (row >= 0) {
+            ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_EnsureVisible(list_, row, FALSE);
+        }
+        showingSelection_ = false;
     }
-    showingSelection_ = false;
     const BOOL enabled = devices_.deviceButtonsEnabled();
     EnableWindow(GetDlgItem(window_, IDC_CONFIGURE), enabled);
     EnableWindow(GetDlgItem(window_, IDC_SET_IP), enabled);
+}
+
+void MainWindow::dropSelection()
+{
+    showingSelection_ = true;
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+    showingSelection_ = false;
 }
 
 void MainWindow::onUserSelection()
 {
     if (showingSelection_)
         return;
+    // With several rows selected the first is the current device.
     const int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
     if (row == devices_.selectedRow())
         return;
@@ -374,6 +387,8 @@ bool MainWindow::rebuildDeviceList()
     if (host_ != nullptr)
         host_->updateTaken();
     devices_.update(devicesFromTable());
+    // New rows: what else was selected may be other devices now.
+    dropSelection();
     showList();
     return true;
 }

@@ -51,6 +51,7 @@ private:
     void showList() override;
     void wait(const std::function<void()>& work) override;
     void showSelection();
+    void dropSelection();
     bool rebuildDeviceList();
     void onFinishedDiscovery();
     void runOwedUpdates();

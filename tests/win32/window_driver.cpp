@@ -210,9 +210,12 @@ struct ListView {
         return memory.get<LVITEMW>().iImage;
     }
 
+    // As a click: that row alone.
     void select(int row)
     {
         LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(memory.put(item)));
         item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.put(item)));
     }

@@ -130,17 +130,30 @@ public:
             break;
         case SortBy: notifyFromList(LVN_COLUMNCLICK, step.argument); break;
         case Select:
-            // What a click does to the list view: a row's state, or on empty space none.
-            if (step.argument < 0) {
-                ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
-            } else {
+            // What a click does to the list view: that row's state alone, or on empty space none.
+            ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+            if (step.argument >= 0)
                 ListView_SetItemState(list_, step.argument, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            }
             break;
         case EnsureSelected: notifyFromList(NM_SETFOCUS); break;
         }
         pump();
     }
+
+    // An arrow key in the list, with Shift held or not, as the list view reads the keyboard.
+    void arrow(UINT key, bool shift)
+    {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(list_, WM_KEYDOWN, key, 0);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        pump();
+    }
+
+    int selectedCount() const { return ListView_GetSelectedCount(list_); }
 
     void command(int id) { SendMessageW(window_->handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
@@ -297,6 +310,41 @@ TEST(WindowList, WaitForRepliesKeepsTheWaitAndSearchesAgainWithIt)
     EXPECT_EQ(stored, 3000u);
     EXPECT_EQ(window.shown().rows, std::vector<int>{test::SearchingRow}) << "searching again";
     EXPECT_EQ(deviceTable().count(), 0u) << "the table emptied for the new search";
+}
+
+} // namespace
+} // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// Shift adds rows for Assign Addresses; the first selected row stays the
+// current device, which the buttons act on, and a plain step or new rows
+// leave one row selected again.
+TEST(WindowList, ShiftSelectsSeveralRowsAndTheFirstStaysCurrent)
+{
+    using test::ListAction;
+    registerControls();
+    RegistryProfile profile;
+    OpenWindow window(profile);
+    window.run({ListAction::Update});
+    window.run({ListAction::Select, 0});
+    window.arrow(VK_DOWN, true);
+    window.arrow(VK_DOWN, true);
+    EXPECT_EQ(window.selectedCount(), 3);
+    EXPECT_EQ(window.shown().selected, 0);
+    EXPECT_TRUE(window.shown().buttonsEnabled);
+    window.run({ListAction::EnsureSelected});
+    EXPECT_EQ(window.selectedCount(), 3) << "focus on the list keeps the rows";
+
+    window.arrow(VK_UP, false);
+    EXPECT_EQ(window.selectedCount(), 1) << "a plain step selects one row";
+    EXPECT_EQ(window.shown().selected, 1);
+    window.arrow(VK_DOWN, true);
+    EXPECT_EQ(window.selectedCount(), 2);
+    window.run({ListAction::Update});
+    EXPECT_EQ(window.selectedCount(), 1) << "new rows: the current one alone";
+    EXPECT_EQ(window.shown().selected, 1);
 }
 
 } // namespace
