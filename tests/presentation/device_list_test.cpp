@@ -1,7 +1,7 @@
 #include "presentation/device_list.h"
 
 #include <cstdio>
-#include <latch>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -110,13 +110,15 @@ TEST(DeviceList, RefreshShowsSearchingThenWaitsForARunningCycle)
     DeviceList list;
     list.update(test::listCaseDevices());
     RecordingListHost host(&list);
-    std::latch started(1);
+    // Not std::latch: MinGW's GCC 12 library can miss its wake-up, and the
+    // test then hangs under Wine.
+    std::promise<void> started;
     std::thread cycle([&] {
         std::lock_guard held(tableLock());
-        started.count_down();
+        started.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     });
-    started.wait();
+    started.get_future().wait();
     const auto begin = std::chrono::steady_clock::now();
     list.refresh(host, std::chrono::milliseconds(10));
     const auto took = std::chrono::steady_clock::now() - begin;
