@@ -86,4 +86,14 @@ void acceptWholeAddressPastes(HWND control, HWND maskControl)
     EnumChildWindows(control, subclassField, reinterpret_cast<LPARAM>(maskControl));
 }
 
+void startSettingsControls(HWND dialog, SettingsControls ids, const DeviceRecord& device)
+{
+    setControlAddress(GetDlgItem(dialog, ids.address), device.ipAddress);
+    setControlAddress(GetDlgItem(dialog, ids.subnetMask), device.subnetMask);
+    setControlAddress(GetDlgItem(dialog, ids.gateway), device.gateway);
+    acceptWholeAddressPastes(GetDlgItem(dialog, ids.address), GetDlgItem(dialog, ids.subnetMask));
+    acceptWholeAddressPastes(GetDlgItem(dialog, ids.subnetMask), nullptr);
+    acceptWholeAddressPastes(GetDlgItem(dialog, ids.gateway), nullptr);
+}
+
 } // namespace quillmere::win32

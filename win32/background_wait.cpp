@@ -10,6 +10,12 @@ namespace {
 // Only the user-interface thread changes them; atomic for tests that ask from another.
 std::atomic<int> activeWaits{0};
 std::atomic<int> waitCursors{0};
+HWND inputDialog = nullptr;
+
+bool forInputDialog(HWND window)
+{
+    return inputDialog != nullptr && (window == inputDialog || IsChild(inputDialog, window));
+}
 
 bool isUserInput(UINT message)
 {
@@ -45,6 +51,13 @@ void waitWhileAnswering(const std::function<void()>& work)
                 quitCode = static_cast<int>(message.wParam);
                 continue;
             }
+            if (forInputDialog(message.hwnd)) {
+                if (!IsDialogMessageW(inputDialog, &message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                continue;
+            }
             if (isUserInput(message.message))
                 continue;
             TranslateMessage(&message);
@@ -56,6 +69,11 @@ void waitWhileAnswering(const std::function<void()>& work)
     --activeWaits;
     if (quit)
         PostQuitMessage(quitCode);
+}
+
+void takeInputDuringWaits(HWND dialog)
+{
+    inputDialog = dialog;
 }
 
 bool waitActive()

@@ -13,6 +13,10 @@ namespace quillmere::win32 {
 // clicks are dropped until the work is done. The wait cursor shows meanwhile.
 void waitWhileAnswering(const std::function<void()>& work);
 
+// A dialog whose keys and clicks such waits still take (a batch's progress,
+// whose Cancel is read between devices); null for none.
+void takeInputDuringWaits(HWND dialog);
+
 template <typename Work>
 auto waitWhileAnsweringFor(Work work)
 {

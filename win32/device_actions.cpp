@@ -4,11 +4,9 @@
 // current device, which a rebuild behind an open dialog may replace.
 #include "win32/main_window.h"
 
-#include <filesystem>
-#include <fstream>
+#include <numeric>
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include "discovery/device_table.h"
 #include "platform/wide_text.h"
@@ -21,6 +19,7 @@
 #include "win32/background_wait.h"
 #include "win32/quiet_wait_dialog.h"
 #include "win32/resource_ids.h"
+#include "win32/save_file_dialog.h"
 #include "win32/set_ip_dialog.h"
 #include "win32/table_access.h"
 #include "win32/window_action_host.h"
@@ -98,6 +97,9 @@ void MainWindow::showRowMenu(POINT screen, bool fromKeyboard)
                 platform::wideText(texts::ConfigureMenuItem).c_str());
     AppendMenuW(menu, enabledIf(onDevice && enabledButton(IDC_SET_IP)), IDM_SET_IP,
                 platform::wideText(texts::SetIpMenuItem).c_str());
+    // The selected devices, one or several, as Set IP Address is enabled.
+    AppendMenuW(menu, enabledIf(onDevice && enabledButton(IDC_SET_IP)), IDM_ASSIGN_ADDRESSES,
+                platform::wideText(texts::AssignAddressesMenuItem).c_str());
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, enabledIf(devices_.status() == StatusRow::None && devices_.rowCount() > 0), IDM_SAVE_LIST,
                 platform::wideText(texts::SaveListAs).c_str());
@@ -143,51 +145,31 @@ void MainWindow::copyToClipboard(const std::string& text)
 
 void MainWindow::saveListAs()
 {
-    wchar_t path[MAX_PATH] = L"";
-    const std::wstring caption = platform::wideText(texts::SaveListCaption);
-    // The filter list: pairs of a description and a pattern, ending with an
-    // empty one; CSV first, as on Linux.
-    const std::wstring filters = platform::wideText(texts::CsvFilter) + L'\0' + L"*.csv" + L'\0'
-                                 + platform::wideText(texts::JsonFilter) + L'\0' + L"*.json" + L'\0' + L'\0';
-    constexpr DWORD JsonFilterIndex = 2; // counted from 1
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = filters.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = caption.c_str();
-    // A name typed without a suffix gets the chosen type's.
-    dialog.lpstrDefExt = L"csv";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&dialog))
-        return;
+    // CSV first, as on Linux; JSON carries the rows' whole records as the table holds them now.
+    saveAs(
+        window_, texts::SaveListCaption, {texts::CsvFilter, L"csv"}, {texts::JsonFilter, L"json"},
+        [this](bool json) { return json ? jsonText(deviceListJson(listedRecords())) : deviceListCsv(devices_.rows()); },
+        texts::SaveFailed);
+}
 
-    // The name's own suffix decides; without one of ours, the chosen type.
-    const std::filesystem::path file(path);
-    const auto suffix = [&](const wchar_t* wanted) { return lstrcmpiW(file.extension().c_str(), wanted) == 0; };
-    const bool json = suffix(L".json") || (!suffix(L".csv") && dialog.nFilterIndex == JsonFilterIndex);
-    std::string content;
-    if (json) {
-        // The rows' whole records as the table holds them now, in the list's order.
-        std::vector<DeviceRecord> records;
-        underTableLock([&] {
-            for (const DeviceRow& row : devices_.rows())
-                if (row.device != nullptr)
-                    if (const auto record = deviceTable().recordFor(row.device->mac))
-                        records.push_back(*record);
-            return true;
-        });
-        content = jsonText(deviceListJson(records));
-    } else {
-        content = deviceListCsv(devices_.rows());
-    }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out)
-        showProgramMessage(window_, fillIn(texts::SaveFailed, {platform::utf8Text(path), "it could not be written"}));
+std::vector<DeviceRecord> MainWindow::listedRecords(const std::vector<int>& rows) const
+{
+    std::vector<DeviceRecord> records;
+    underTableLock([&] {
+        for (int row : rows)
+            if (const DeviceRow* shown = shownRow(row); shown != nullptr && shown->device != nullptr)
+                if (const auto record = deviceTable().recordFor(shown->device->mac))
+                    records.push_back(*record);
+        return true;
+    });
+    return records;
+}
+
+std::vector<DeviceRecord> MainWindow::listedRecords() const
+{
+    std::vector<int> rows(static_cast<std::size_t>(devices_.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return listedRecords(rows);
 }
 
 } // namespace quillmere::win32

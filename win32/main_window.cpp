@@ -245,6 +245,7 @@ void MainWindow::onCommand(int id)
         break;
     case IDM_SAVE_LIST: saveListAs(); break;
     case IDM_QUIET_WAIT: chooseQuietWait(); break;
+    case IDM_ASSIGN_ADDRESSES: assignAddresses(); break;
     }
 }
 

@@ -20,7 +20,8 @@ namespace quillmere::win32 {
 class Win32WorkerHost;
 
 // The common controls of the window's templates, registered before it opens.
-inline constexpr DWORD WindowControlClasses = ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS;
+inline constexpr DWORD WindowControlClasses =
+    ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
 
 // Opens a device's page; false when no browser took it.
 using UrlOpener = std::function<bool(const std::string& url)>;
@@ -64,6 +65,11 @@ private:
     void configureDevice();
     void onSetIpAddress();
     std::vector<DeviceRecord> listedDevices() const;
+    // The records of `rows` (of every row) as the table holds them now, in the list's order.
+    std::vector<DeviceRecord> listedRecords(const std::vector<int>& rows) const;
+    std::vector<DeviceRecord> listedRecords() const;
+    std::vector<DeviceRecord> selectedRecords() const;
+    void assignAddresses();
     void showRowMenu(POINT screen, bool fromKeyboard);
     void copyToClipboard(const std::string& text);
     std::string rowText(int row, int column) const;

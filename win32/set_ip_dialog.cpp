@@ -39,13 +39,7 @@ void startDialog(HWND dialog, SetIpState& state)
     setWindowText(dialog, fillIn(texts::SetIpCaption, {product}));
     setItemText(dialog, IDC_PRODUCT, product);
     setItemText(dialog, IDC_MAC, macText(device.mac));
-    setControlAddress(GetDlgItem(dialog, IDC_ADDRESS), device.ipAddress);
-    setControlAddress(GetDlgItem(dialog, IDC_SUBNET_MASK), device.subnetMask);
-    setControlAddress(GetDlgItem(dialog, IDC_GATEWAY), device.gateway);
-    // "10.0.0.5/24" pasted into the address gives the mask too.
-    acceptWholeAddressPastes(GetDlgItem(dialog, IDC_ADDRESS), GetDlgItem(dialog, IDC_SUBNET_MASK));
-    acceptWholeAddressPastes(GetDlgItem(dialog, IDC_SUBNET_MASK), nullptr);
-    acceptWholeAddressPastes(GetDlgItem(dialog, IDC_GATEWAY), nullptr);
+    startSettingsControls(dialog, {IDC_ADDRESS, IDC_SUBNET_MASK, IDC_GATEWAY}, device);
 }
 
 void onOk(HWND dialog, SetIpState& state)

@@ -17,6 +17,7 @@
 #include "protocol/timing.h"
 #include "tests/support/engine_state.h"
 #include "tests/support/isolation.h"
+#include "tests/support/range_devices.h"
 #include "tools/devsim/simulator.h"
 
 namespace quillmere {
@@ -25,19 +26,11 @@ namespace {
 using devsim::SimDevice;
 using devsim::Simulator;
 
-std::uint32_t address(const char* text)
-{
-    return platform::networkOrderFromDottedQuad(text).value();
-}
+using test::address;
 
 SimDevice simDevice(std::uint8_t index, const char* ip)
 {
-    SimDevice device;
-    device.mac = {0x02, 0, 0, 0, 0xA0, index};
-    device.ipAddress = address(ip);
-    device.subnetMask = address("255.255.0.0");
-    device.name = "Device " + std::to_string(index);
-    return device;
+    return test::rangeDevice(index, ip, "255.255.0.0");
 }
 
 // What the window would do, scripted: its answer to the question, a Cancel

@@ -61,6 +61,9 @@ TEST(ResourceTexts, TemplatesShowTheSharedTexts)
         texts::QuietWaitCaption,
         texts::QuietWaitPrompt,
         texts::MillisecondsSuffix,
+        texts::AssignAddressesCaption,
+        texts::StartAddressLabel,
+        texts::SaveRecordAs,
     };
     for (const char* text : shown)
         EXPECT_NE(script.find(quoted(text)), std::string::npos) << "not in the resource script: " << quoted(text);

@@ -657,7 +657,8 @@ void copying(HWND main, ListView& list)
     const std::string row = "10.99.0.10\t00:0A:1B:00:10:03\tNew camera\tTarq CAM-1 Network Camera";
     waitFor(
         "the row copied", [&] { return clipboardText() == row; }, 5s);
-    // Copy IP Address, Copy MAC Address, -, Configure, Set IP Address, -, Save List As..., Wait for Replies...
+    // Copy IP Address, Copy MAC Address, -, Configure, Set IP Address, Assign Addresses..., -, Save List As...,
+    // Wait for Replies...
     chooseFromRowMenu(main, 2);
     waitFor(
         "the MAC copied", [] { return clipboardText() == "00:0A:1B:00:10:03"; }, 5s);

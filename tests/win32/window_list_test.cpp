@@ -3,6 +3,9 @@
 // would, the user's steps done to the list view and the buttons, and what
 // the controls show read back.
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <functional>
 #include <utility>
 #include <stdexcept>
@@ -14,10 +17,17 @@
 #include <commctrl.h>
 
 #include "discovery/device_table.h"
+#include "discovery/worker.h"
+#include "platform/ipv4.h"
 #include "platform/wide_text.h"
 #include "protocol/timing.h"
 #include "settings/registry_profile.h"
 #include "settings/user_settings.h"
+#include "presentation/change_record.h"
+#include "tests/support/device_record_builder.h"
+#include "tests/support/isolation.h"
+#include "tests/support/range_devices.h"
+#include "tests/support/silent_worker_host.h"
 #include "tests/support/device_list_cases.h"
 #include "tests/support/engine_state.h"
 #include "presentation/window_texts.h"
@@ -38,45 +48,74 @@ void pump()
     }
 }
 
-// Answers the next "Wait for Replies" from inside its own modal loop: a
-// thread timer looks for it there, as the dialog blocks the test's thread.
-class QuietWaitScript {
+// Answers dialogs from inside their own modal loops, one after another: a
+// thread timer looks for the next, as a dialog blocks the test's thread.
+class DialogScript {
 public:
-    explicit QuietWaitScript(std::function<void(HWND)> answer)
+    struct Step {
+        std::function<bool(HWND)> is; // the dialog this step answers
+        std::function<void(HWND)> answer;
+    };
+
+    explicit DialogScript(std::vector<Step> steps)
     {
-        answer_ = std::move(answer);
+        steps_ = std::move(steps);
         timer_ = SetTimer(nullptr, 0, 10, lookForDialog);
     }
-    ~QuietWaitScript() { KillTimer(nullptr, timer_); }
-    QuietWaitScript(const QuietWaitScript&) = delete;
-    QuietWaitScript& operator=(const QuietWaitScript&) = delete;
+    ~DialogScript()
+    {
+        KillTimer(nullptr, timer_);
+        EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialogs did not show";
+        steps_.clear();
+    }
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
 
     static void press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    static void type(HWND dialog, const wchar_t* text) { SetDlgItemTextW(dialog, IDC_QUIET_WAIT, text); }
+    static void type(HWND dialog, int id, const wchar_t* text) { SetDlgItemTextW(dialog, id, text); }
+
+    // The dialog with `caption` (and the control `id`, where several share it).
+    static std::function<bool(HWND)> captioned(const char* caption, int id = 0)
+    {
+        return [caption, id](HWND window) {
+            wchar_t text[64] = L"";
+            GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+            return platform::utf8Text(text) == caption && (id == 0 || GetDlgItem(window, id) != nullptr);
+        };
+    }
 
 private:
-    static void CALLBACK lookForDialog(HWND, UINT, UINT_PTR timer, DWORD)
+    static void CALLBACK lookForDialog(HWND, UINT, UINT_PTR, DWORD)
     {
-        HWND dialog = nullptr;
+        if (steps_.empty() || answering_)
+            return;
+        struct Search {
+            const std::function<bool(HWND)>& is;
+            HWND found = nullptr;
+        } search{steps_.front().is};
         EnumThreadWindows(
             GetCurrentThreadId(),
-            [](HWND window, LPARAM found) -> BOOL {
-                wchar_t caption[64] = L"";
-                GetWindowTextW(window, caption, static_cast<int>(std::size(caption)));
-                if (IsWindowVisible(window) && platform::utf8Text(caption) == texts::QuietWaitCaption) {
-                    *reinterpret_cast<HWND*>(found) = window;
+            [](HWND window, LPARAM state) -> BOOL {
+                auto& looking = *reinterpret_cast<Search*>(state);
+                if (IsWindowVisible(window) && looking.is(window)) {
+                    looking.found = window;
                     return FALSE;
                 }
                 return TRUE;
             },
-            reinterpret_cast<LPARAM>(&dialog));
-        if (dialog == nullptr || !answer_)
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr)
             return;
-        KillTimer(nullptr, timer);
-        std::exchange(answer_, nullptr)(dialog);
+        // An answer may open the next dialog, whose loop brings this timer again.
+        const std::function<void(HWND)> answer = std::move(steps_.front().answer);
+        steps_.erase(steps_.begin());
+        answering_ = true;
+        answer(search.found);
+        answering_ = false;
     }
 
-    static inline std::function<void(HWND)> answer_;
+    static inline std::vector<Step> steps_;
+    static inline bool answering_ = false;
     UINT_PTR timer_;
 };
 
@@ -109,6 +148,13 @@ public:
         SendMessageW(window_->handle(), WM_NOTIFY, IDC_DEVICE_LIST, reinterpret_cast<LPARAM>(&notice));
     }
 
+    // The worker's "UpdateDiscovery" for what the table holds.
+    void showTable()
+    {
+        SendMessageW(window_->handle(), win32::updateDiscoveryMessage(), 0, 0);
+        pump();
+    }
+
     void run(const test::ListStep& step)
     {
         HWND window = window_->handle();
@@ -117,7 +163,7 @@ public:
         case Update:
             for (const DeviceRecord& record : test::listCaseRecords())
                 deviceTable().addOrReplace(record);
-            SendMessageW(window, win32::updateDiscoveryMessage(), 0, 0);
+            showTable();
             break;
         case Finished:
             if (step.argument == 0)
@@ -271,15 +317,16 @@ TEST(WindowList, WaitForRepliesKeepsTheWaitAndSearchesAgainWithIt)
     std::string shown;
     int lowest = 0, highest = 0;
     {
-        QuietWaitScript script([&](HWND dialog) {
-            wchar_t text[64] = L"";
-            GetDlgItemTextW(dialog, IDC_QUIET_WAIT, text, static_cast<int>(std::size(text)));
-            shown = platform::utf8Text(text);
-            SendDlgItemMessageW(dialog, IDC_QUIET_WAIT_STEPS, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lowest),
-                                reinterpret_cast<LPARAM>(&highest));
-            QuietWaitScript::type(dialog, L"3000");
-            QuietWaitScript::press(dialog, IDCANCEL);
-        });
+        DialogScript script({{DialogScript::captioned(texts::QuietWaitCaption), [&](HWND dialog) {
+                                  wchar_t text[64] = L"";
+                                  GetDlgItemTextW(dialog, IDC_QUIET_WAIT, text, static_cast<int>(std::size(text)));
+                                  shown = platform::utf8Text(text);
+                                  SendDlgItemMessageW(dialog, IDC_QUIET_WAIT_STEPS, UDM_GETRANGE32,
+                                                      reinterpret_cast<WPARAM>(&lowest),
+                                                      reinterpret_cast<LPARAM>(&highest));
+                                  DialogScript::type(dialog, IDC_QUIET_WAIT, L"3000");
+                                  DialogScript::press(dialog, IDCANCEL);
+                              }}});
         window.command(IDM_QUIET_WAIT);
     }
     EXPECT_EQ(shown, std::to_string(before.count())) << "it shows the wait in use";
@@ -291,13 +338,13 @@ TEST(WindowList, WaitForRepliesKeepsTheWaitAndSearchesAgainWithIt)
 
     bool refusedStaysOpen = false;
     {
-        QuietWaitScript script([&](HWND dialog) {
-            QuietWaitScript::type(dialog, L"");
-            QuietWaitScript::press(dialog, IDOK);
-            refusedStaysOpen = IsWindow(dialog) && IsWindowVisible(dialog);
-            QuietWaitScript::type(dialog, L"3000");
-            QuietWaitScript::press(dialog, IDOK);
-        });
+        DialogScript script({{DialogScript::captioned(texts::QuietWaitCaption), [&](HWND dialog) {
+                                  DialogScript::type(dialog, IDC_QUIET_WAIT, L"");
+                                  DialogScript::press(dialog, IDOK);
+                                  refusedStaysOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+                                  DialogScript::type(dialog, IDC_QUIET_WAIT, L"3000");
+                                  DialogScript::press(dialog, IDOK);
+                              }}});
         window.command(IDM_QUIET_WAIT);
     }
     EXPECT_TRUE(refusedStaysOpen) << "an empty field is refused";
@@ -345,6 +392,171 @@ TEST(WindowList, ShiftSelectsSeveralRowsAndTheFirstStaysCurrent)
     window.run({ListAction::Update});
     EXPECT_EQ(window.selectedCount(), 1) << "new rows: the current one alone";
     EXPECT_EQ(window.shown().selected, 1);
+}
+
+} // namespace
+} // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+using devsim::SimDevice;
+
+devsim::SimDevice simulated(std::uint8_t index, const char* ip)
+{
+    return test::rangeDevice(index, ip, "255.0.0.0");
+}
+
+std::string previewNew(HWND dialog, int row)
+{
+    wchar_t text[64] = L"";
+    ListView_GetItemText(GetDlgItem(dialog, IDC_ASSIGN_PREVIEW), row, 3, text, static_cast<int>(std::size(text)));
+    return platform::utf8Text(text);
+}
+
+std::string itemText(HWND dialog, int id)
+{
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
+    return platform::utf8Text(text);
+}
+
+void setStart(HWND dialog, BYTE a, BYTE b, BYTE c, BYTE d)
+{
+    SendDlgItemMessageW(dialog, IDC_ASSIGN_START, IPM_SETADDRESS, 0, MAKEIPADDRESS(a, b, c, d));
+}
+
+// Assign Addresses over two simulated devices on loopback, selected as
+// Shift with the down arrow selects them, and a listed device that is not
+// simulated, whose address the range skips.
+class AssignAddressesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::requireIsolatedNetwork();
+        registerControls();
+        window_.emplace(profile_);
+        Timing limits = test::quickTiming();
+        limits.confirmLimit = std::chrono::milliseconds(1500);
+        test::resetEngineState(limits);
+        ASSERT_EQ(setUpProtocolSocket(socketHost_), SetUpResult::Ready);
+        devsim::SimulatorOptions options;
+        options.rebootSilenceMs = 100;
+        devices_.emplace(std::vector<SimDevice>{simulated(1, "127.0.5.11"), simulated(2, "127.0.5.12")}, options);
+        ASSERT_TRUE(devices_->start()) << devices_->error();
+        for (const SimDevice& device : devices_->devices())
+            deviceTable().addOrReplace(test::deviceRecord(device.mac)
+                                           .ip(platform::dottedQuadFromNetworkOrder(device.ipAddress).c_str())
+                                           .subnetMask("255.0.0.0")
+                                           .name(*device.name));
+        deviceTable().addOrReplace(test::deviceRecord(9).ip("127.0.7.2").subnetMask("255.0.0.0"));
+        window_->showTable();
+        window_->run({test::ListAction::Select, 0});
+        window_->arrow(VK_DOWN, true);
+    }
+    void TearDown() override { devices_.reset(); }
+
+    std::string addressOf(std::size_t device) const
+    {
+        return platform::dottedQuadFromNetworkOrder(devices_->devices()[device].ipAddress);
+    }
+
+    RegistryProfile profile_;
+    std::optional<OpenWindow> window_;
+    test::SilentWorkerHost socketHost_;
+    std::optional<devsim::Simulator> devices_;
+};
+
+// The preview skips the listed address and refuses a range past the
+// subnet's end; each device is then given its address, seen there by its
+// MAC, and the command line's record is saved and read back.
+TEST_F(AssignAddressesTest, PreviewsTheRangeGivesItAndSavesTheRecord)
+{
+    std::vector<std::string> skipping, refused;
+    std::string refusal;
+    bool okWhileRefused = true;
+    std::string summary;
+    const std::filesystem::path record = std::filesystem::temp_directory_path() / "assign-record.jsonl";
+    std::filesystem::remove(record);
+    {
+        DialogScript script({
+            {DialogScript::captioned(texts::AssignAddressesCaption, IDC_ASSIGN_START),
+             [&](HWND dialog) {
+                 setStart(dialog, 127, 0, 7, 1);
+                 skipping = {previewNew(dialog, 0), previewNew(dialog, 1)};
+                 setStart(dialog, 127, 255, 255, 254);
+                 refused = {previewNew(dialog, 0), previewNew(dialog, 1)};
+                 refusal = itemText(dialog, IDC_ASSIGN_REFUSAL);
+                 okWhileRefused = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+                 setStart(dialog, 127, 0, 7, 1);
+                 DialogScript::press(dialog, IDOK);
+             }},
+            {DialogScript::captioned(texts::AssignSummaryCaption, IDC_ASSIGN_SUMMARY),
+             [&](HWND dialog) {
+                 summary = itemText(dialog, IDC_ASSIGN_SUMMARY);
+                 // Posted: the save dialog's own loop answers the next step.
+                 PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SAVE_RECORD, BN_CLICKED), 0);
+             }},
+            {DialogScript::captioned(texts::SaveRecordCaption),
+             [&](HWND dialog) {
+                 constexpr int FileNameCombo = 0x47c, FileNameEdit = 0x480; // the dialog's own ids, by version
+                 HWND field = GetDlgItem(dialog, FileNameCombo) != nullptr ? GetDlgItem(dialog, FileNameCombo)
+                                                                           : GetDlgItem(dialog, FileNameEdit);
+                 SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(record.c_str()));
+                 DialogScript::press(dialog, IDOK);
+             }},
+            {DialogScript::captioned(texts::AssignSummaryCaption, IDC_ASSIGN_SUMMARY),
+             [&](HWND dialog) { DialogScript::press(dialog, IDCANCEL); }},
+        });
+        window_->command(IDM_ASSIGN_ADDRESSES);
+    }
+    EXPECT_EQ(skipping, (std::vector<std::string>{"127.0.7.1", "127.0.7.3"})) << "127.0.7.2 is listed";
+    EXPECT_EQ(refused, (std::vector<std::string>{"", ""}));
+    EXPECT_FALSE(refusal.empty());
+    EXPECT_FALSE(okWhileRefused);
+    EXPECT_EQ(summary, "2 of 2 devices were given their new address.");
+    EXPECT_EQ(addressOf(0), "127.0.7.1");
+    EXPECT_EQ(addressOf(1), "127.0.7.3");
+    std::ifstream saved(record);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(saved, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u) << record;
+    EXPECT_EQ(lines[0]["mac"], "02:00:00:00:A0:01");
+    EXPECT_EQ(lines[0]["result"], words::Ok);
+    EXPECT_EQ(lines[0]["after"]["ip"], "127.0.7.1") << "seen at its new address by its MAC";
+    EXPECT_EQ(lines[1]["after"]["ip"], "127.0.7.3");
+    EXPECT_EQ(deviceTable().count(), 0u) << "emptied for a new search";
+}
+
+// Escape in the progress during the first device's waits: that device is
+// finished, the next is sent nothing, and the summary says so.
+TEST_F(AssignAddressesTest, CancelStopsAfterTheDeviceInHand)
+{
+    std::string cancelled;
+    {
+        DialogScript script({
+            {DialogScript::captioned(texts::AssignAddressesCaption, IDC_ASSIGN_START),
+             [&](HWND dialog) {
+                 setStart(dialog, 127, 0, 8, 1);
+                 DialogScript::press(dialog, IDOK);
+             }},
+            {[](HWND window) {
+                 return DialogScript::captioned(texts::AssignAddressesCaption, IDC_ASSIGN_BAR)(window)
+                        && !itemText(window, IDC_ASSIGN_STEP).empty();
+             },
+             [&](HWND dialog) { PostMessageW(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0); }},
+            {DialogScript::captioned(texts::AssignSummaryCaption, IDC_ASSIGN_SUMMARY),
+             [&](HWND dialog) {
+                 cancelled = itemText(dialog, IDC_ASSIGN_SUMMARY);
+                 DialogScript::press(dialog, IDCANCEL);
+             }},
+        });
+        window_->command(IDM_ASSIGN_ADDRESSES);
+    }
+    EXPECT_EQ(cancelled, std::string("1 of 2 devices were given their new address.\n") + texts::AssignCancelled);
+    EXPECT_EQ(addressOf(0), "127.0.8.1");
+    EXPECT_EQ(addressOf(1), "127.0.5.12") << "not sent";
 }
 
 } // namespace
