@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "presentation/device_text.h"
 #include "presentation/program_texts.h"
 #include "protocol/channel.h"
+#include "protocol/message.h"
 
 namespace quillmere {
 
@@ -205,6 +207,31 @@ void sortByAddress(std::vector<DeviceView>& devices)
 DeviceRow statusRow(StatusRow status)
 {
     return DeviceRow{nullptr, status};
+}
+
+std::vector<DeviceRecord> recordsOfRows(std::span<const DeviceRow> rows, std::span<const DeviceRecord> stored)
+{
+    std::map<MacAddress, const DeviceRecord*> byMac;
+    for (const DeviceRecord& record : stored)
+        byMac.emplace(record.mac, &record);
+    std::vector<DeviceRecord> records;
+    for (const DeviceRow& row : rows) {
+        if (row.device == nullptr)
+            continue;
+        if (const auto found = byMac.find(row.device->mac); found != byMac.end()) {
+            records.push_back(*found->second);
+            continue;
+        }
+        DeviceRecord& shown = records.emplace_back();
+        std::copy(Magic.begin(), Magic.end(), shown.marker.begin());
+        shown.messageType = DiscoveryReply;
+        shown.mac = row.device->mac;
+        shown.ipAddress = row.device->ipAddress;
+        // Cut so that each field keeps its last byte for the NUL.
+        row.device->name.copy(shown.name, TextFieldSize - 1);
+        row.device->product.copy(shown.productText, TextFieldSize - 1);
+    }
+    return records;
 }
 
 } // namespace quillmere

@@ -110,4 +110,10 @@ void sortByAddress(std::vector<DeviceView>& devices);
 
 DeviceRow statusRow(StatusRow status);
 
+// The records of the devices of `rows`, in their order (status rows left
+// out): each as `stored` holds it, found by its MAC, or, gone from there
+// since the list was built (a new discovery has begun), what its row shows,
+// which is all there is.
+std::vector<DeviceRecord> recordsOfRows(std::span<const DeviceRow> rows, std::span<const DeviceRecord> stored);
+
 } // namespace quillmere

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -90,30 +89,7 @@ std::vector<DeviceRecord> DiscoveryDialog::listedRecords() const
         deviceTable().forEachDevice([&](const DeviceView& device) { records.push_back(recordOf(device)); });
         return records;
     });
-    std::map<MacAddress, const DeviceRecord*> byMac;
-    for (const DeviceRecord& record : stored)
-        byMac.emplace(record.mac, &record);
-
-    std::vector<DeviceRecord> listed;
-    for (const DeviceRow& row : model_->rows()) {
-        if (row.device == nullptr)
-            continue;
-        if (const auto found = byMac.find(row.device->mac); found != byMac.end()) {
-            listed.push_back(*found->second);
-            continue;
-        }
-        // Gone from the table since the list was built (a new discovery has
-        // begun): what the row shows is all there is.
-        DeviceRecord& shown = listed.emplace_back();
-        std::copy(Magic.begin(), Magic.end(), shown.marker.begin());
-        shown.messageType = DiscoveryReply;
-        shown.mac = row.device->mac;
-        shown.ipAddress = row.device->ipAddress;
-        // Cut so that each field keeps its last byte for the NUL.
-        row.device->name.copy(shown.name, TextFieldSize - 1);
-        row.device->product.copy(shown.productText, TextFieldSize - 1);
-    }
-    return listed;
+    return recordsOfRows(model_->rows(), stored);
 }
 
 void DiscoveryDialog::chooseQuietWait()

@@ -154,15 +154,16 @@ void MainWindow::saveListAs()
 
 std::vector<DeviceRecord> MainWindow::listedRecords(const std::vector<int>& rows) const
 {
-    std::vector<DeviceRecord> records;
-    underTableLock([&] {
-        for (int row : rows)
-            if (const DeviceRow* shown = shownRow(row); shown != nullptr && shown->device != nullptr)
-                if (const auto record = deviceTable().recordFor(shown->device->mac))
-                    records.push_back(*record);
-        return true;
+    const std::vector<DeviceRecord> stored = underTableLock([] {
+        std::vector<DeviceRecord> records;
+        deviceTable().forEachDevice([&](const DeviceView& device) { records.push_back(recordOf(device)); });
+        return records;
     });
-    return records;
+    std::vector<DeviceRow> chosen;
+    for (int row : rows)
+        if (const DeviceRow* shown = shownRow(row))
+            chosen.push_back(*shown);
+    return recordsOfRows(chosen, stored);
 }
 
 std::vector<DeviceRecord> MainWindow::listedRecords() const

@@ -65,7 +65,7 @@ private:
     void configureDevice();
     void onSetIpAddress();
     std::vector<DeviceRecord> listedDevices() const;
-    // The records of `rows` (of every row) as the table holds them now, in the list's order.
+    // The records of `rows` (of every row) as the table holds them now, in the list's order (recordsOfRows).
     std::vector<DeviceRecord> listedRecords(const std::vector<int>& rows) const;
     std::vector<DeviceRecord> listedRecords() const;
     std::vector<DeviceRecord> selectedRecords() const;

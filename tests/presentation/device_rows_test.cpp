@@ -161,6 +161,27 @@ TEST(DeviceRows, ListedCopiesOutliveTheTablesChanges)
     test::resetEngineState();
 }
 
+// What an action is given for the rows: the stored record where there is
+// one, the row's own fields for a device a new discovery has not found yet.
+TEST(DeviceRows, RecordsOfRowsComeFromTheTableOrTheRowShown)
+{
+    const std::vector<DeviceRecord> listed = {deviceRecord(1).ip("10.0.0.1").name("kept").gateway("10.0.0.254"),
+                                              deviceRecord(2).ip("10.0.0.2").name("gone").productText("Own")};
+    DeviceListing listing = listingOf(listed);
+    std::vector<DeviceRow> rows = rowsFor(listing);
+    rows.push_back(DeviceRow{nullptr, StatusRow::Searching});
+    const DeviceRecord stored = deviceRecord(1).ip("10.0.0.1").name("kept").gateway("10.0.0.9");
+
+    const std::vector<DeviceRecord> records = recordsOfRows(rows, std::vector<DeviceRecord>{stored});
+    ASSERT_EQ(records.size(), 2u) << "the status row is left out";
+    EXPECT_EQ(records[0].gateway, stored.gateway) << "as the table holds it now";
+    EXPECT_EQ(records[1].mac, listed[1].mac);
+    EXPECT_EQ(records[1].ipAddress, listed[1].ipAddress);
+    EXPECT_STREQ(records[1].name, "gone");
+    EXPECT_STREQ(records[1].productText, "Own");
+    EXPECT_EQ(records[1].messageType, DiscoveryReply);
+}
+
 TEST(DeviceRows, ListingRefusesTextPastItsRoom)
 {
     const DeviceRecord record = deviceRecord(1).name("four");
