@@ -442,7 +442,10 @@ protected:
         ASSERT_EQ(setUpProtocolSocket(socketHost_), SetUpResult::Ready);
         devsim::SimulatorOptions options;
         options.rebootSilenceMs = 100;
-        devices_.emplace(std::vector<SimDevice>{simulated(1, "127.0.5.11"), simulated(2, "127.0.5.12")}, options);
+        // The second refuses the default password.
+        SimDevice own = simulated(2, "127.0.5.12");
+        own.password = "own";
+        devices_.emplace(std::vector<SimDevice>{simulated(1, "127.0.5.11"), own}, options);
         ASSERT_TRUE(devices_->start()) << devices_->error();
         for (const SimDevice& device : devices_->devices())
             deviceTable().addOrReplace(test::deviceRecord(device.mac)
@@ -468,13 +471,15 @@ protected:
 };
 
 // The preview skips the listed address and refuses a range past the
-// subnet's end; each device is then given its address, seen there by its
-// MAC, and the command line's record is saved and read back.
+// subnet's end; each device is then given its address (the second with the
+// password asked for over the progress), seen there by its MAC, and the
+// command line's record is saved and read back.
 TEST_F(AssignAddressesTest, PreviewsTheRangeGivesItAndSavesTheRecord)
 {
     std::vector<std::string> skipping, refused;
     std::string refusal;
     bool okWhileRefused = true;
+    bool overProgress = false;
     std::string summary;
     const std::filesystem::path record = std::filesystem::temp_directory_path() / "assign-record.jsonl";
     std::filesystem::remove(record);
@@ -489,6 +494,12 @@ TEST_F(AssignAddressesTest, PreviewsTheRangeGivesItAndSavesTheRecord)
                  refusal = itemText(dialog, IDC_ASSIGN_REFUSAL);
                  okWhileRefused = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
                  setStart(dialog, 127, 0, 7, 1);
+                 DialogScript::press(dialog, IDOK);
+             }},
+            {DialogScript::captioned(texts::PasswordCaption),
+             [&](HWND dialog) {
+                 overProgress = GetDlgItem(GetWindow(dialog, GW_OWNER), IDC_ASSIGN_BAR) != nullptr;
+                 DialogScript::type(dialog, IDC_PASSWORD, L"own");
                  DialogScript::press(dialog, IDOK);
              }},
             {DialogScript::captioned(texts::AssignSummaryCaption, IDC_ASSIGN_SUMMARY),
@@ -514,6 +525,7 @@ TEST_F(AssignAddressesTest, PreviewsTheRangeGivesItAndSavesTheRecord)
     EXPECT_EQ(refused, (std::vector<std::string>{"", ""}));
     EXPECT_FALSE(refusal.empty());
     EXPECT_FALSE(okWhileRefused);
+    EXPECT_TRUE(overProgress) << "the password asked over the progress";
     EXPECT_EQ(summary, "2 of 2 devices were given their new address.");
     EXPECT_EQ(addressOf(0), "127.0.7.1");
     EXPECT_EQ(addressOf(1), "127.0.7.3");
