@@ -9,6 +9,8 @@ namespace {
 // The two repeats every cycle makes, in quarters of the quiet wait.
 constexpr int FirstRepeatQuarter = 1;
 constexpr int SecondRepeatQuarter = 3;
+// When none of those three drew a single reply, one more, in eighths of the quiet wait.
+constexpr int SilenceRepeatEighth = 7;
 // Replies closer together than this part of the quiet wait are one stream.
 constexpr int StreamGapPart = 40;
 
@@ -22,6 +24,8 @@ std::optional<DiscoverySchedule::Duration> DiscoverySchedule::nextRequest() cons
         return std::nullopt;
     if (requests_ < CleanLinkRequests)
         return quietWait_ * (requests_ == 1 ? FirstRepeatQuarter : SecondRepeatQuarter) / 4;
+    if (silenceRepeatDue())
+        return quietWait_ * SilenceRepeatEighth / 8;
     const bool lastLost = anyDevice_ && !repliedSinceLastRequest_ && silentBeforeLast_ == 0;
     if (!newSinceLastRequest_ && !seeking_ && !lastLost)
         return std::nullopt;
@@ -39,8 +43,8 @@ DiscoverySchedule::Duration DiscoverySchedule::quietEnd() const
 void DiscoverySchedule::requestSent(Duration at, bool wentOut)
 {
     // Only a repeat that expects more answers restarts the quiet wait; the
-    // fixed ones lie inside the first one.
-    if (requests_ >= CleanLinkRequests)
+    // fixed ones and the one after silence lie inside the first one.
+    if (requests_ >= CleanLinkRequests && !silenceRepeatDue())
         quietFrom_ = std::max(quietFrom_, at);
     ++requests_;
     lastRequest_ = at;

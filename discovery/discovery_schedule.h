@@ -10,6 +10,8 @@ namespace quillmere {
 inline constexpr std::size_t MostDiscoveryRequests = 8;
 // As many as a cycle sends on a link that loses nothing: the first and two repeats.
 inline constexpr std::size_t CleanLinkRequests = 3;
+// As many as a cycle sends when nothing answers: those and one after the silence.
+inline constexpr std::size_t SilentLinkRequests = CleanLinkRequests + 1;
 
 // A cycle that finds the replies to the one before waiting (they came after
 // it had ended) waits this many times the quiet wait: the link is slow.
@@ -20,7 +22,10 @@ inline constexpr int LateRepliesWaitFactor = 3;
 // (the radio never retransmits multicast), so the request goes again a
 // quarter and three quarters into the quiet wait, and then every half quiet
 // wait for as long as the one before brought a device not seen before in the
-// cycle, or the device sought has not answered yet. A burst of thousands of
+// cycle, or the device sought has not answered yet. When none of the first
+// three drew a single reply, all three may have been lost on the way: one
+// more goes out seven eighths into the quiet wait, which it does not
+// prolong, so that "nothing there" still takes one quiet wait. A burst of thousands of
 // first answers may still be arriving when a repeat goes out: its new
 // devices are the repeat's finds only once that stream has paused or the
 // answers of devices already seen have begun. A repeat that drew no
@@ -58,6 +63,9 @@ public:
     std::size_t requests() const { return requests_; }
 
 private:
+    // The request after the first three when none of them drew a reply.
+    bool silenceRepeatDue() const { return requests_ == CleanLinkRequests && !lastHeard_; }
+
     Duration quietWait_;
     std::size_t requests_ = 0;
     Duration lastRequest_{0};

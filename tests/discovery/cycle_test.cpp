@@ -108,15 +108,15 @@ protected:
     RecordingHost host;
 };
 
-TEST_F(Cycle, WithNothingAnsweringSendsThreeRequestsWithinTheQuietWaitAndEndsAtIt)
+TEST_F(Cycle, WithNothingAnsweringSendsFourRequestsWithinTheQuietWaitAndEndsAtIt)
 {
     const CycleResult result = run();
 
     EXPECT_EQ(result.ending, CycleResult::Ending::Quiet);
     EXPECT_EQ(result.received, 0u);
     EXPECT_EQ(result.stored, 0u);
-    EXPECT_EQ(result.requests, 3u);
-    EXPECT_TRUE(nearTimes(network.sendTimes(), {0ms, 250ms, 750ms}));
+    EXPECT_EQ(result.requests, SilentLinkRequests);
+    EXPECT_TRUE(nearTimes(network.sendTimes(), {0ms, 250ms, 750ms, 875ms}));
     EXPECT_TRUE(nearTimes({timeWaited(network)}, {timing().quietWait})) << "no device: as long as one quiet wait";
     for (const auto& sent : network.records(Call::Send)) {
         EXPECT_EQ(sent.bytes, (Datagram{'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -177,6 +177,11 @@ TEST_F(Cycle, RepeatsWhileRepeatsFindNewDevicesAndOnlyNewDevicesProlongTheCycle)
          {0ms, 250ms, 750ms, 1250ms, 1750ms},
          1,
          2750ms},
+        {"the first three requests lost: the one after the silence finds it",
+         {{3}},
+         {0ms, 250ms, 750ms, 875ms, 1375ms, 1875ms},
+         1,
+         2875ms},
         {"each repeat finds one more", {{0}, {2}, {3}}, {0ms, 250ms, 750ms, 1250ms, 1750ms, 2250ms}, 3, 3250ms},
         {"a repeat lost after a new device: the next finds the last",
          {{0, 1, 2, 4, 5, 6, 7}, {2}, {4}},
@@ -353,7 +358,7 @@ TEST_F(Cycle, AFailureIsShownOnlyOnceTheTableLockIsReleased)
         EXPECT_TRUE(calls[0].tableLockFree);
         // A request refused on the way may go out on a repeat; only when none
         // of the cycle's did is the cycle's sending a failure.
-        EXPECT_EQ(failing.records(Call::Send).size(), c.failing == Call::Send ? CleanLinkRequests : 1u);
+        EXPECT_EQ(failing.records(Call::Send).size(), c.failing == Call::Send ? SilentLinkRequests : 1u);
         EXPECT_EQ(lastDiscoverySend().error, c.failing == Call::Send ? c.error : 0);
     }
 }

@@ -54,13 +54,13 @@ TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleItIsStoppedIn)
     // Stopped in the middle of a cycle, the worker finishes that cycle and
     // then ends: a later wake-up finds nobody.
     wakeEvent().set();
-    simulator.waitForRequests(DiscoveryRequest, CleanLinkRequests + 1, 2000);
+    simulator.waitForRequests(DiscoveryRequest, SilentLinkRequests + 1, 2000);
     stopDiscoveryWorker();
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 2, 2s));
     std::this_thread::sleep_for(timing().quietWait);
     wakeEvent().set();
     std::this_thread::sleep_for(3 * timing().quietWait);
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2 * CleanLinkRequests);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 2 * SilentLinkRequests);
     EXPECT_EQ(host.count(HostCall::Finished), 2u);
     EXPECT_TRUE(runLockFree()) << "released by the stop";
 
@@ -70,7 +70,7 @@ TEST_F(Lifecycle, TheWorkerCyclesOnWakeUpsAndEndsAfterTheCycleItIsStoppedIn)
     startDiscoveryWorker(host);
     EXPECT_FALSE(runLockFree());
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 3, 2s));
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 3 * CleanLinkRequests);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), 3 * SilentLinkRequests);
     EXPECT_EQ(host.callsUnderTableLock(), std::vector<HostCall::Kind>{});
     stopDiscoveryWorker(); // it ends after the cycle of its next wake-up
 }

@@ -81,7 +81,7 @@ Value protocolSocketOption(int name)
 
 class Worker : public EngineTest {};
 
-TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
+TEST_F(Worker, ACycleWithNoDeviceSendsItsRequestsWithinTheQuietWaitAndEndsAfterIt)
 {
     Simulator simulator({}, quietSimulator());
     ASSERT_TRUE(simulator.start()) << simulator.error();
@@ -96,10 +96,10 @@ TEST_F(Worker, ACycleWithNoDeviceSendsOneRequestAndEndsAfterTheQuietWait)
     // limits are measured by the real-time tests.
     EXPECT_GE(lasted, timing().quietWait);
     EXPECT_LT(lasted, timing().quietWait + 500ms);
-    simulator.waitForRequests(DiscoveryRequest, CleanLinkRequests, 1000);
+    simulator.waitForRequests(DiscoveryRequest, SilentLinkRequests, 1000);
     const std::vector<std::uint8_t> request = {'T', 'A', 'R', 'Q', 0, 1, 0, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>(CleanLinkRequests, request))
-        << "the request and its two repeats within the quiet wait";
+    EXPECT_EQ(simulator.requests(), std::vector<std::vector<std::uint8_t>>(SilentLinkRequests, request))
+        << "the request, its two repeats and the one after the silence, within the quiet wait";
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(deviceTable().count(), 0u);
 }
@@ -114,7 +114,7 @@ TEST_F(Worker, TheWorkerPostsOnlyFinishedDiscoveryWhenNoDeviceAnswers)
     ASSERT_TRUE(host.waitFor(HostCall::Finished, 1, 2s));
     std::this_thread::sleep_for(2 * timing().quietWait);
     EXPECT_EQ(host.kinds(), std::vector<HostCall::Kind>{HostCall::Finished});
-    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), CleanLinkRequests);
+    EXPECT_EQ(simulator.requestCount(DiscoveryRequest), SilentLinkRequests);
     EXPECT_EQ(worker.finish(), 0);
 }
 
