@@ -62,15 +62,18 @@ public:
 // Devices that keep turning up, each within the quiet wait of the one before
 // (a network of slow answerers, a sender of ever new MACs): the cycle ends at
 // its limit all the same. A flood of one reply holds it no longer than its
-// quiet wait, as only new devices do.
+// quiet wait, as only new devices do. Half a quiet wait apart, so that a
+// device whose every reply the kernel dropped under the flood (a sanitizer
+// build on a loaded machine) leaves no gap as long as the quiet wait.
 TEST_F(RealTime, DevicesThatKeepTurningUpCannotHoldACyclePastTenSeconds)
 {
+    constexpr int Before = 22; // the last of them 9.45 s in
     std::vector<devsim::SimDevice> devices;
-    for (std::uint8_t i = 0; i < 13; ++i) {
+    for (std::uint8_t i = 0; i <= Before; ++i) {
         devsim::SimDevice& device = devices.emplace_back();
         device.mac = macOf(i + 1);
         device.ipAddress = address("127.0.5.11");
-        device.replyDelayMs = 900 * i; // the last one after 10.8 s
+        device.replyDelayMs = i < Before ? 450 * i : 10800; // the last one after the limit
     }
     devices.front().floodMs = 12000;
     devsim::SimulatorOptions options;
@@ -87,7 +90,7 @@ TEST_F(RealTime, DevicesThatKeepTurningUpCannotHoldACyclePastTenSeconds)
     // A sanitizer build cannot drain the flood as fast as it comes, so the
     // kernel drops some of the other devices' single replies there.
     if (SanitizerSlowdown == 1) {
-        EXPECT_EQ(deviceTable().count(), 12u);
+        EXPECT_EQ(deviceTable().count(), static_cast<std::size_t>(Before));
     }
     EXPECT_GT(result.received, 1000u) << "the flood reached the cycle";
     EXPECT_EQ(host.updates.load(), static_cast<long>(deviceTable().count())) << "its copies change nothing";
